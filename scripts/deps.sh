@@ -1,0 +1,35 @@
+#!/bin/sh
+# Installs the Debian packages that are missing: those the build needs, and
+# with --test also those the test suite needs. Runs apt-get as root, or
+# through sudo.
+set -eu
+
+BUILD_PACKAGES="cmake make g++ liballegro4-dev libaldmb1-dev libdumb1-dev zlib1g-dev"
+TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev xvfb xauth
+  xdotool imagemagick xmp valgrind desktop-file-utils man-db groff-base file"
+
+packages="$BUILD_PACKAGES"
+if [ "${1:-}" = "--test" ]; then
+  packages="$packages $TEST_PACKAGES"
+fi
+
+missing=""
+for p in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+  as_root="sudo"
+else
+  echo "deps.sh: these packages are missing and I am not root:$missing" >&2
+  exit 1
+fi
+echo "Installing:$missing"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# shellcheck disable=SC2086
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

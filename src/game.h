@@ -1,0 +1,162 @@
+// The game world: the state of one game, the ship's flight, the objects
+// spawned from the level, the hazards, the crash test, and the game and
+// demonstration loops.
+//
+// Callers: the main loop (Game, Demo), the renderer (records, CreateHand,
+// PauseGame), the end screens (records, StopSamples), the options menu
+// (Ship.sprite, difficulty), the autopilot (InitGame, ProcessPlayer,
+// ProcessGame).
+#ifndef VORTANA_GAME_H
+#define VORTANA_GAME_H
+
+#include <allegro.h>
+
+// Ship.bonus: the active bonus effect.
+enum {
+  EFFECT_NONE = 0,
+  EFFECT_INVINCIBLE = 1,
+  EFFECT_TRANSPARENT = 2,
+  EFFECT_SHIELD = 3,
+  EFFECT_NOGRAVITY = 4,
+  EFFECT_REVGRAVITY = 5,
+};
+
+// Bonus kinds: the spawn codes 1..5 of the level data.
+enum {
+  KIND_INVINCIBILITY = 1,
+  KIND_SHIELD = 2,
+  KIND_TRANSPARENCY = 3,
+  KIND_NOGRAVITY = 4,
+  KIND_REVGRAVITY = 5,
+};
+
+// Spawn codes 10..14 of the level data (uservalue1 of a block).
+enum {
+  SPAWN_PLATFORM_DOWN = 10,
+  SPAWN_FOUNTAIN = 11,
+  SPAWN_BOMBWAVE = 12,
+  SPAWN_PLATFORM_UP = 13,
+  SPAWN_ANIMENEMY = 14,
+};
+
+// Object entry states.
+enum { STATE_FREE = 0, STATE_ACTIVE = 1, STATE_FLYING = 2 };
+
+enum { MAX_BONUS = 5, MAX_PLATFORMS = 5, MAX_ANIMENEMIES = 5 };
+
+struct ShipRecord {
+  double x;          // left edge on screen, 20.0 for the whole game
+  double y;          // top edge on screen
+  double vy;         // pixels per tick, positive downwards
+  BITMAP *sprite;    // the chosen ship image (borrowed from the data file)
+  BITMAP *scratch;   // work bitmap of the image's size (made by InitGame)
+  int tilt;          // drawn rotation in angle units, 0..9
+  int alive;         // 1 while flying
+  int score;
+  int deathtime;     // time_lapsed when the flight ended
+  int deathdistance; // Map.scrollx when the flight ended
+  int tilts;         // 1: this ship tilts while thrusting
+  int bonus;         // EFFECT_*
+  int bonustick;     // ticks towards the next bonustime decrement
+  int bonusangle;    // 0..255, advances 4 per tick while a bonus runs
+  int bonustime;     // bonus time units left
+};
+
+struct BonusRecord {
+  int x, y;
+  double vx, vy;  // while flying off
+  int flystep;
+  BITMAP *sprite;
+  int frame;      // spin phase 0..16
+  int state;
+  int tick;       // divider 0..2
+  int kind;       // KIND_*
+};
+
+struct PlatformRecord {
+  int x, y;
+  double vx, vy;  // vy: +2.0 / -2.0 in play, fly-off speed after a hit
+  int flystep;
+  BITMAP *sprite;
+  int frame;      // moves since the last reset
+  int state;
+  int tick;       // divider 0..2
+};
+
+struct AnimEnemyRecord {
+  int x, y;
+  int state;
+  int firstobject;  // data-file index of the first frame
+  int nframes;
+  int frame;
+  int delay;        // ticks to the next frame
+};
+
+struct PodRecord {
+  int x, y;
+  BITMAP *sprite;
+};
+
+struct MapRecord {
+  int scrollx;       // main layer scroll in pixels: the distance flown
+  int scrollcount;
+  int bgscrollx;     // background layer scroll in pixels
+  int bgscrollcount;
+  int scrolldelay;
+  int speed;         // pixels per main-layer step
+  int maxspeed;
+  int minspeed;
+};
+
+extern ShipRecord Ship;
+extern BonusRecord Bonus[MAX_BONUS];
+extern PlatformRecord Platform[MAX_PLATFORMS];
+extern AnimEnemyRecord AnimEnemy[MAX_ANIMENEMIES];
+extern PodRecord Pod;
+extern MapRecord Map;
+
+enum { DIFF_GRAVITY = 0, DIFF_LEVEL = 1 };
+extern int difficulty[2];  // [0] gravity 0..2, [1] level 0..3
+
+// The hand.
+extern int vicioushand, vicioushandx, vicioushandy, vicioushandrotx, vicioushandroty;
+extern int vicioushandrot, vicioushanddir, vicioushandendrot, vicioushandcounter;
+// The bomb wave.
+extern int bombwave, bombwavecounter, bombwavestart;
+
+// Called by ProcessGame when the level is completed with the ship alive;
+// GameWon unless a headless runner puts its own handler here.
+extern void (*gLevelCompleted)(void);
+
+// Set-up of one game (records, level, particle lists, clock).
+void InitGame(void);
+
+// Flight: one player tick; 1 when the game should end.
+int ProcessPlayer(void);
+
+// Objects.
+void CheckVisibleBonii(void);
+void CreateBonus(int y, int kind);
+void CreatePlatform(int y, int dir);
+void CreateAnimEnemy(int y);
+void ScrollObjects(int n);
+int detect_collision(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2);
+void ProcessObjects(void);
+
+// World tick and hazards.
+int ProcessGame(void);
+void CreateHand(void);
+void ProcessHand(void);
+
+// Crash and ship loss.
+int PlayerCrash(int *cx, int *cy);
+void KillShip(void);
+
+// Loops.
+int Game(void);
+void Demo(void);
+// The pause screen (POSIX already owns the name pause).
+void PauseGame(void);
+void StopSamples(void);
+
+#endif

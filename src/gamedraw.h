@@ -1,0 +1,24 @@
+// Game presentation: the ship, the objects and the hand, the game frame with
+// its HUD and attract overlays, screenshots, the result screen with name entry
+// and the victory scene.
+//
+// Callers: the game and demonstration loops (DrawGame, GameOver), the world
+// tick (GameWon), the main menu (ScreenShot).
+#ifndef VORTANA_GAMEDRAW_H
+#define VORTANA_GAMEDRAW_H
+
+extern int fpson;  // non-zero: the frame rate is shown
+
+void DrawPlayer(void);
+void DrawObjects(void);
+void DrawHand(void);
+// Composes one frame of play or demonstration and polls the in-game keys.
+void DrawGame(void);
+// Saves what the display shows to "dump%d.bmp".
+void ScreenShot(void);
+// The result screen with name entry; needs Ship.deathtime >= 1.
+void GameOver(void);
+// Fixes the winning result and plays the victory scene until Escape.
+void GameWon(void);
+
+#endif

@@ -1,0 +1,97 @@
+// Frame timing (the 60 Hz counters) and the text utilities.
+#include "global.h"
+
+#include <cstdlib>
+
+#include "display.h"
+
+std::atomic<int> speed_counter{0};
+std::atomic<int> time_counter{0};
+std::atomic<int> time_lapsed{0};
+std::atomic<int> fps_counter{0};
+std::atomic<int> fps_actual{0};
+
+namespace {
+
+// DrawText renders into this bitmap; it is kept between calls so that menus
+// and the HUD do not allocate on every frame.
+BITMAP *text_scratch = nullptr;
+
+// A cleared scratch bitmap of at least w x h at the current colour depth.
+BITMAP *TextScratch(int w, int h) {
+  if (text_scratch &&
+      (text_scratch->w < w || text_scratch->h < h ||
+       bitmap_color_depth(text_scratch) != get_color_depth())) {
+    destroy_bitmap(text_scratch);
+    text_scratch = nullptr;
+  }
+  if (!text_scratch) text_scratch = create_bitmap(w < 64 ? 64 : w, h < 16 ? 16 : h);
+  if (text_scratch) rectfill(text_scratch, 0, 0, w - 1, h - 1, 0);
+  return text_scratch;
+}
+
+}  // namespace
+
+// One tick: owe a logic step and keep the seconds and frame-rate counters.
+void increment_speed_counter(void) {
+  speed_counter.fetch_add(1);
+  int ticks = time_counter.load() + 1;
+  if (ticks >= 60) {
+    time_counter.store(0);
+    time_lapsed.fetch_add(1);
+    fps_actual.store(fps_counter.exchange(0));
+  } else {
+    time_counter.store(ticks);
+  }
+}
+
+void InstallGameTimer(void) { install_int_ex(increment_speed_counter, BPS_TO_TIMER(60)); }
+
+void StartGameTimer(void) { InstallGameTimer(); }
+
+void StopGameTimer(void) { remove_int(increment_speed_counter); }
+
+void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale, int jitter,
+              BITMAP *sprite, int color) {
+  if (x < 0 || x > RESX || y < 0 || y > RESY) return;
+  int w = text_length(font, text);
+  int h = text_height(font);
+  if (w <= 0 || h <= 0) return;
+  BITMAP *scratch = TextScratch(w, h);
+  if (!scratch) return;
+  int marker = makecol_depth(bitmap_color_depth(scratch), 255, 0, 0);
+  textout_ex(scratch, font, text, 0, 0, marker, -1);
+  for (int i = 0; i < w; i++) {
+    for (int j = 0; j < h; j++) {
+      if (getpixel(scratch, i, j) != marker) continue;
+      int px = x + i * scale;
+      if (jitter) px += std::rand() % jitter;
+      int py = y + j * scale;
+      if (jitter) py += std::rand() % jitter;
+      if (sprite)
+        draw_sprite(bmp, sprite, px, py);
+      else
+        rectfill(bmp, px, py, px + scale / 3, py + scale / 3, color);
+    }
+  }
+}
+
+// The outline is four diagonal copies; all text of the program is drawn with
+// a transparent background.
+void OutlineText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int color,
+                 int outlinecolor) {
+  textout_ex(bmp, font, text, x - 1, y - 1, outlinecolor, -1);
+  textout_ex(bmp, font, text, x - 1, y + 1, outlinecolor, -1);
+  textout_ex(bmp, font, text, x + 1, y - 1, outlinecolor, -1);
+  textout_ex(bmp, font, text, x + 1, y + 1, outlinecolor, -1);
+  textout_ex(bmp, font, text, x, y, color, -1);
+}
+
+int sign(int v) { return v > 0 ? 1 : -1; }
+
+void ToLog(const char *) {}
+
+void ReleaseTextScratch(void) {
+  if (text_scratch) destroy_bitmap(text_scratch);
+  text_scratch = nullptr;
+}

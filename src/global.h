@@ -1,0 +1,42 @@
+// Frame timing and the small text utilities every module shares.
+//
+// The 60 Hz timer callback only counts; each interactive loop installs it on
+// entry, runs the ticks it owes, draws one frame and removes it on exit.
+#ifndef VORTANA_GLOBAL_H
+#define VORTANA_GLOBAL_H
+
+#include <allegro.h>
+
+#include <atomic>
+
+// Raised by the timer callback, read and reset by the loops.
+extern std::atomic<int> speed_counter;  // logic ticks owed
+extern std::atomic<int> time_counter;   // ticks within the current second, 0..59
+extern std::atomic<int> time_lapsed;    // whole seconds since the last reset
+extern std::atomic<int> fps_counter;    // frames presented in this second (RenderScreen)
+extern std::atomic<int> fps_actual;     // frames presented in the last whole second
+
+// The timer callback: one 60 Hz tick.
+void increment_speed_counter(void);
+// Installs the callback at 60 Hz (installing again only resets the rate).
+void InstallGameTimer(void);
+// Resumes the callback after StopGameTimer (pause, screenshots).
+void StartGameTimer(void);
+// Removes the callback; no counter advances until it is installed again.
+void StopGameTimer(void);
+
+// Draws text as a grid of enlarged dots: a sprite, or a square of side
+// scale/3+1 in color, per lit font pixel; jitter > 0 shakes each dot.
+void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale, int jitter,
+              BITMAP *sprite, int color);
+// Draws text with a one-pixel outline; leaves the text background transparent.
+void OutlineText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int color,
+                 int outlinecolor);
+// 1 for v > 0, otherwise -1 (also for 0).
+int sign(int v);
+// Diagnostic hook: takes a one-line progress note and discards it.
+void ToLog(const char *text);
+// Releases the scratch bitmap DrawText keeps between calls (at shutdown).
+void ReleaseTextScratch(void);
+
+#endif

@@ -1,0 +1,141 @@
+// The ten-place high-score table and its scrambled 200-byte file.
+#include "hiscore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "global.h"
+
+char sHiScorers[HISCORE_PLACES][HISCORE_NAME_SIZE];
+int iHiScores[HISCORE_PLACES];
+
+namespace {
+
+const char kScoreFile[] = "scores.dat";
+const int kRecordSize = 20;
+const int kFieldSize = 10;
+const int kFileSize = HISCORE_PLACES * kRecordSize;
+const unsigned char kScramble = 0xA7;
+
+// Copies a field of the file as a string cut at its first zero byte and after
+// nine characters at most.
+void FieldText(const unsigned char *field, char *out) {
+  int n = 0;
+  while (n < kFieldSize - 1 && field[n] != 0) {
+    out[n] = static_cast<char>(field[n]);
+    n++;
+  }
+  out[n] = '\0';
+}
+
+// Puts up to ten characters of text into a field, zero-padded.
+void PutField(unsigned char *field, const char *text) {
+  size_t length = std::strlen(text);
+  for (int k = 0; k < kFieldSize; k++)
+    field[k] = static_cast<size_t>(k) < length ? static_cast<unsigned char>(text[k]) : 0;
+}
+
+void Scramble(unsigned char *bytes) {
+  for (int i = 0; i < kFileSize; i++) bytes[i] ^= kScramble;
+}
+
+void CopyName(char *to, const char *from) {
+  int n = 0;
+  while (n < HISCORE_NAME_SIZE - 1 && from[n] != '\0') {
+    to[n] = from[n];
+    n++;
+  }
+  to[n] = '\0';
+}
+
+// Writes the bytes beside the target and renames them over it, so that a
+// failed write leaves the old file whole.
+void ReplaceFile(const unsigned char *bytes) {
+  char temp[sizeof kScoreFile + 8];
+  std::snprintf(temp, sizeof temp, "%s.new", kScoreFile);
+  std::FILE *file = std::fopen(temp, "wb");
+  if (!file) return;
+  bool written = true;
+  for (int i = 0; i < kFileSize && written; i++) written = std::fputc(bytes[i], file) != EOF;
+  if (std::fclose(file) != 0) written = false;
+  if (!written || std::rename(temp, kScoreFile) != 0) std::remove(temp);
+}
+
+}  // namespace
+
+void FillHiScores(void) {
+  for (int i = 0; i < HISCORE_PLACES; i++) {
+    CopyName(sHiScorers[i], "PLY1");
+    iHiScores[i] = 200 - 10 * i;
+  }
+}
+
+void ReadScores(void) {
+  ToLog("Trying to read scores");
+  std::FILE *file = std::fopen(kScoreFile, "rb");
+  if (!file) return;
+  ToLog("File opened");
+  // A short file reads as if padded with zero bytes.
+  unsigned char bytes[kFileSize];
+  std::memset(bytes, 0, sizeof bytes);
+  size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  Scramble(bytes);
+  for (size_t i = got; i < sizeof bytes; i++) bytes[i] = 0;
+  ToLog("Starting loop...");
+  for (int pos = 0; pos < HISCORE_PLACES; pos++) {
+    int step = kRecordSize * pos;
+    char name[kFieldSize];
+    char score[kFieldSize];
+    FieldText(bytes + step, name);
+    FieldText(bytes + step + kFieldSize, score);
+    char line[128];
+    std::snprintf(line, sizeof line, "pos is %d, step is %d, name is %s, score is %s", pos, step,
+                  name, score);
+    ToLog(line);
+    CopyName(sHiScorers[pos], name);
+    iHiScores[pos] = std::atoi(score);
+  }
+  std::fclose(file);
+}
+
+void WriteScores(void) {
+  ToLog("Writing scores");
+  unsigned char bytes[kFileSize];
+  for (int i = 0; i < HISCORE_PLACES; i++) {
+    char score[16];
+    std::snprintf(score, sizeof score, "%d", iHiScores[i]);
+    char line[128];
+    std::snprintf(line, sizeof line, "Name %.9s - Score %s", sHiScorers[i], score);
+    ToLog(line);
+    PutField(bytes + kRecordSize * i, sHiScorers[i]);
+    PutField(bytes + kRecordSize * i + kFieldSize, score);
+  }
+  Scramble(bytes);
+  ReplaceFile(bytes);
+}
+
+int CheckScore(int score) {
+  for (int i = 0; i < HISCORE_PLACES; i++)
+    if (iHiScores[i] < score) return i;
+  return -1;
+}
+
+int AddScore(const char *name, int score) {
+  int p = CheckScore(score);
+  if (p == -1) return -1;
+  char line[128];
+  std::snprintf(line, sizeof line, "Add score %d at pos %d with name %s", score, p, name);
+  ToLog(line);
+  for (int j = HISCORE_PLACES - 1; j > p; j--) {
+    std::snprintf(line, sizeof line, "Moving score no %d (%s) at no %d", j, sHiScorers[j], j + 1);
+    ToLog(line);
+    iHiScores[j] = iHiScores[j - 1];
+    CopyName(sHiScorers[j], sHiScorers[j - 1]);
+  }
+  std::snprintf(line, sizeof line, "Adding score %d at pos %d with name %s", score, p, name);
+  ToLog(line);
+  iHiScores[p] = score;
+  CopyName(sHiScorers[p], name);
+  return p;
+}

@@ -1,0 +1,21 @@
+// The ten-place high-score table and its scrambled file "scores.dat".
+#ifndef VORTANA_HISCORE_H
+#define VORTANA_HISCORE_H
+
+enum { HISCORE_PLACES = 10, HISCORE_NAME_SIZE = 10 };
+
+extern char sHiScorers[HISCORE_PLACES][HISCORE_NAME_SIZE];  // names, at most 9 characters
+extern int iHiScores[HISCORE_PLACES];                       // place 0 is the best
+
+// Sets the built-in table: "PLY1" with 200, 190, .. 110.
+void FillHiScores(void);
+// Replaces the table with the file's, when the file can be opened.
+void ReadScores(void);
+// Writes the table to the file (through a temporary file and a rename).
+void WriteScores(void);
+// The place a score would take, or -1.
+int CheckScore(int score);
+// Inserts a score and returns its place, or -1 when it does not qualify.
+int AddScore(const char *name, int score);
+
+#endif

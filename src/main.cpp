@@ -1,0 +1,344 @@
+// The application shell: start-up, the main loop, shutdown, the
+// configuration file and the checks of the resource data file.
+#include "main.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "display.h"
+#include "global.h"
+#include "hiscore.h"
+#include "music.h"
+
+SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1};
+DATAFILE *data = nullptr;
+BITMAP *partlist[4] = {nullptr, nullptr, nullptr, nullptr};
+int gDemoMode = 0;
+int gHiScoreMode = 0;
+int gScreenshotNo = 0;
+
+namespace {
+
+const char kConfigFile[] = "vortana.cfg";
+const char kDataFile[] = "data.dat";
+
+// Leaves the program with one line on stderr, after giving the console back.
+[[noreturn]] void Fail(const char *what, const char *why) {
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  std::fprintf(stderr, "vortana: %s: %s\n", what, why && *why ? why : "unknown reason");
+  allegro_exit();
+  std::exit(1);
+}
+
+void OpenDisplay(void) {
+  char what[64];
+  int w = Settings.filter == FILTER_NORMAL ? 320 : 640;
+  int h = Settings.filter == FILTER_NORMAL ? 240 : 480;
+  std::snprintf(what, sizeof what, "cannot open a %dx%d display", w, h);
+  if (allegro_init() != 0) Fail(what, allegro_error);
+  if (InitScreen() != 0) Fail(what, allegro_error);
+}
+
+void LoadDataFile(void) {
+  data = load_datafile(kDataFile);
+  if (!data) Fail("cannot load data.dat", errno ? std::strerror(errno) : "not a data file");
+  char why[160];
+  if (CheckDataFile(data, why, sizeof why) != 0) Fail("data.dat", why);
+}
+
+// Sound is optional: without it the game plays silently.
+void OpenSound(void) {
+  if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 &&
+      install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
+    std::fprintf(stderr, "vortana: playing without sound: %s\n", allegro_error);
+  }
+  set_volume(128, 128);
+}
+
+// The three coloured dots and the white square the particles are drawn with.
+void MakeParticleDots(void) {
+  const int colours[3][3] = {{255, 0, 0}, {255, 255, 0}, {150, 255, 0}};
+  for (int i = 0; i < 3; i++) {
+    partlist[i] = create_bitmap(5, 5);
+    clear_to_color(partlist[i], makecol(255, 0, 255));
+    circlefill(partlist[i], 3, 3, 2, makecol(colours[i][0], colours[i][1], colours[i][2]));
+  }
+  partlist[3] = create_bitmap(2, 2);
+  clear_to_color(partlist[3], makecol(255, 255, 255));
+}
+
+void MakeFrameBitmaps(void) {
+  buffer = create_bitmap(RESX, RESY);
+  myscreen = create_bitmap(SCREEN_W, SCREEN_H);
+  effectbuffer = create_bitmap(RESX, RESY);
+  if (!buffer || !myscreen || !effectbuffer) Fail("cannot create the frame bitmaps", "out of memory");
+  clear_bitmap(buffer);
+  clear_bitmap(myscreen);
+  clear_bitmap(effectbuffer);
+}
+
+}  // namespace
+
+int Init(void) {
+  Settings = {FILTER_NORMAL, 0, 1, 1, 1};
+  ReadCFG();
+  musicenabled = Settings.music;
+  char summary[96];
+  std::snprintf(summary, sizeof summary, "Filter = %d\nVSync = %d\nFullscreen = %d",
+                Settings.filter, Settings.vsync, Settings.fullscreen);
+  ToLog(summary);
+  FillHiScores();
+  ReadScores();
+  OpenDisplay();
+  set_window_title("Vortana - dancing with gravity");
+  set_close_button_callback(nullptr);
+  rendershake = 0;
+  filtering = 0;
+  LoadDataFile();
+  if (install_keyboard() != 0) Fail("cannot read the keyboard", allegro_error);
+  InitMusic();
+  OpenSound();
+  LoadGameMusic();
+  speed_counter = 0;
+  time_lapsed = 0;
+  time_counter = 0;
+  gScreenshotNo = 0;
+  MakeFrameBitmaps();
+  set_add_blender(255, 128, 64, 128);
+  MakeParticleDots();
+  clear_to_color(screen, makecol(192, 128, 192));
+  return 0;
+}
+
+// Until the menus exist: the empty frame, until Escape.
+void MainLoop(void) {
+  InstallGameTimer();
+  while (!key[KEY_ESC]) {
+    while (speed_counter > 0) speed_counter--;
+    clear_bitmap(buffer);
+    PollMusic();
+    RenderScreen();
+    rest(1);
+  }
+  StopGameTimer();
+}
+
+void Shutdown(void) {
+  StopMusic();
+  clear_bitmap(screen);
+  for (BITMAP *&dot : partlist) {
+    if (dot) destroy_bitmap(dot);
+    dot = nullptr;
+  }
+  unload_datafile(data);
+  data = nullptr;
+  for (BITMAP **bmp : {&myscreen, &effectbuffer, &buffer}) {
+    if (*bmp) destroy_bitmap(*bmp);
+    *bmp = nullptr;
+  }
+  ReleaseTextScratch();
+  CleanUpMusic();
+  WriteCFG();
+  WriteScores();
+  allegro_exit();
+}
+
+int VortanaMain(void) {
+  RESX = 320;
+  RESY = 240;
+  Init();
+  StartMusic();
+  MainLoop();
+  Shutdown();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Configuration file
+
+namespace {
+
+enum Section { SECTION_NONE, SECTION_FILTER, SECTION_VSYNC, SECTION_FULLSCREEN, SECTION_SOUND, SECTION_MUSIC };
+
+const char *const kSectionNames[] = {"", "[FILTER]", "[VSYNC]", "[FULLSCREEN]", "[SOUND]", "[MUSIC]"};
+const char *const kFilterNames[] = {"", "NORMAL", "SAIX2", "EAGLE", "DOUBLE", "DOUBLESLOW"};
+const int kTokenSize = 256;
+
+// Reads the next whitespace-delimited token; tokens longer than 255
+// characters come back empty, so that they match nothing. False at the end.
+bool NextToken(std::FILE *file, char *token) {
+  int c;
+  do c = std::fgetc(file); while (c != EOF && std::isspace(c));
+  if (c == EOF) return false;
+  int n = 0;
+  bool toolong = false;
+  for (; c != EOF && !std::isspace(c); c = std::fgetc(file)) {
+    if (n < kTokenSize - 1)
+      token[n++] = static_cast<char>(c);
+    else
+      toolong = true;
+  }
+  token[toolong ? 0 : n] = '\0';
+  return true;
+}
+
+int *SectionField(int section) {
+  switch (section) {
+    case SECTION_VSYNC: return &Settings.vsync;
+    case SECTION_FULLSCREEN: return &Settings.fullscreen;
+    case SECTION_SOUND: return &Settings.sound;
+    case SECTION_MUSIC: return &Settings.music;
+    default: return nullptr;
+  }
+}
+
+// Applies one token: a section keyword, or a value of the current section.
+void ApplyToken(const char *token, int *section) {
+  for (int s = SECTION_FILTER; s <= SECTION_MUSIC; s++) {
+    if (std::strcmp(token, kSectionNames[s]) == 0) {
+      *section = s;
+      return;
+    }
+  }
+  if (*section == SECTION_FILTER) {
+    for (int f = FILTER_NORMAL; f <= FILTER_DOUBLESLOW; f++)
+      if (std::strcmp(token, kFilterNames[f]) == 0) Settings.filter = f;
+    return;
+  }
+  int *field = SectionField(*section);
+  if (!field) return;
+  if (std::strcmp(token, "YES") == 0) *field = 1;
+  if (std::strcmp(token, "NO") == 0) *field = 0;
+}
+
+// Writes the whole file beside the target and renames it over the target, so
+// that a failed write leaves the old file whole.
+bool WriteConfigLines(std::FILE *file) {
+  if (Settings.filter >= FILTER_NORMAL && Settings.filter <= FILTER_DOUBLESLOW)
+    std::fprintf(file, "[FILTER] = %s\n", kFilterNames[Settings.filter]);
+  std::fprintf(file, "[VSYNC] = %s\n", Settings.vsync == 1 ? "YES" : "NO");
+  std::fprintf(file, "[FULLSCREEN] = %s\n", Settings.fullscreen == 1 ? "YES" : "NO");
+  std::fprintf(file, "[SOUND] = %s\n", Settings.sound == 1 ? "YES" : "NO");
+  std::fprintf(file, "[MUSIC] = %s\n", Settings.music == 1 ? "YES" : "NO");
+  return !std::ferror(file);
+}
+
+}  // namespace
+
+void ReadCFG(void) {
+  std::FILE *file = std::fopen(kConfigFile, "r");
+  if (!file) return;
+  ToLog("CFG file opened");
+  char token[kTokenSize];
+  int section = SECTION_NONE;
+  while (NextToken(file, token)) ApplyToken(token, &section);
+  std::fclose(file);
+}
+
+void WriteCFG(void) {
+  char temp[sizeof kConfigFile + 8];
+  std::snprintf(temp, sizeof temp, "%s.new", kConfigFile);
+  std::FILE *file = std::fopen(temp, "w");
+  if (!file) return;
+  ToLog("Writing CFG file");
+  bool written = WriteConfigLines(file);
+  if (std::fclose(file) != 0) written = false;
+  if (!written || std::rename(temp, kConfigFile) != 0) std::remove(temp);
+}
+
+// ---------------------------------------------------------------------------
+// Resource data file
+
+namespace {
+
+// What the program expects of one object: its kind and, for bitmaps, its
+// size (0 = any).
+struct Expected {
+  int index;
+  int type;
+  int w, h;
+  const char *role;
+};
+
+const Expected kExpectedObjects[] = {
+    {OBJ_FONT, DAT_FONT, 0, 0, "font"},
+    {OBJ_SND_BOMB, DAT_SAMPLE, 0, 0, "bomb sound"},
+    {OBJ_SND_BLAST, DAT_SAMPLE, 0, 0, "blast sound"},
+    {OBJ_SND_SHIP_EXPLODE, DAT_SAMPLE, 0, 0, "ship explosion sound"},
+    {OBJ_SND_ENGINE, DAT_SAMPLE, 0, 0, "engine sound"},
+    {OBJ_SND_TRANSPARENCY, DAT_SAMPLE, 0, 0, "transparency sound"},
+    {OBJ_SND_INVINCIBILITY, DAT_SAMPLE, 0, 0, "invincibility sound"},
+    {OBJ_SND_NOGRAVITY, DAT_SAMPLE, 0, 0, "disable gravity sound"},
+    {OBJ_SND_SHIELD, DAT_SAMPLE, 0, 0, "rotating shield sound"},
+    {OBJ_SND_REVGRAVITY, DAT_SAMPLE, 0, 0, "reverse gravity sound"},
+    {12, DAT_BITMAP, 0, 0, "enemy frame 1"},
+    {13, DAT_BITMAP, 0, 0, "enemy frame 2"},
+    {14, DAT_BITMAP, 0, 0, "enemy frame 3"},
+    {15, DAT_BITMAP, 0, 0, "enemy frame 4"},
+    {16, DAT_BITMAP, 0, 0, "enemy frame 5"},
+    {17, DAT_BITMAP, 0, 0, "enemy frame 6"},
+    {18, DAT_BITMAP, 0, 0, "enemy frame 7"},
+    {19, DAT_BITMAP, 0, 0, "enemy frame 8"},
+    {20, DAT_BITMAP, 0, 0, "enemy frame 9"},
+    {21, DAT_BITMAP, 0, 0, "enemy frame 10"},
+    {22, DAT_BITMAP, 0, 0, "enemy frame 11"},
+    {OBJ_GAMEOVER_BG, DAT_BITMAP, 320, 240, "game-over background"},
+    {OBJ_VICTORY_BG, DAT_BITMAP, 320, 240, "victory background"},
+    {OBJ_BONUS_TRANSPARENCY, DAT_BITMAP, 16, 16, "transparency bonus"},
+    {OBJ_HAND, DAT_BITMAP, 0, 0, "hand"},
+    {OBJ_BONUS_NOGRAVITY, DAT_BITMAP, 16, 16, "disable gravity bonus"},
+    {OBJ_PLATFORM, DAT_BITMAP, 32, 16, "platform"},
+    {OBJ_BONUS_SHIELD, DAT_BITMAP, 16, 16, "rotating shield bonus"},
+    {OBJ_BONUS_REVGRAVITY, DAT_BITMAP, 16, 16, "reverse gravity bonus"},
+    {OBJ_HUD, DAT_BITMAP, 320, 16, "HUD strip"},
+    {OBJ_SHIP_TILTING, DAT_BITMAP, 0, 0, "first ship"},
+    {OBJ_SHIP_STEADY, DAT_BITMAP, 0, 0, "second ship"},
+    {OBJ_LOGO, DAT_BITMAP, 310, 0, "title logo"},
+    {OBJ_MENU_BG, DAT_BITMAP, 320, 240, "menu background"},
+    {OBJ_BONUS_INVINCIBILITY, DAT_BITMAP, 16, 16, "invincibility bonus"},
+    {OBJ_VICTORY_PICTURE, DAT_BITMAP, 250, 60, "victory picture"},
+};
+
+const char *KindName(int type) {
+  switch (type) {
+    case DAT_FONT: return "font";
+    case DAT_SAMPLE: return "sample";
+    default: return "bitmap";
+  }
+}
+
+// The fault of one object, or false when it is as expected.
+bool ObjectFault(const DATAFILE &object, const Expected &e, char *why, int whysize) {
+  if (object.type != e.type || !object.dat) {
+    std::snprintf(why, whysize, "object %d (%s) is not a %s", e.index, e.role, KindName(e.type));
+    return true;
+  }
+  if (e.type != DAT_BITMAP) return false;
+  const BITMAP *bmp = static_cast<const BITMAP *>(object.dat);
+  if ((e.w && bmp->w != e.w) || (e.h && bmp->h != e.h) || bmp->w <= 0 || bmp->h <= 0) {
+    std::snprintf(why, whysize, "object %d (%s) is %dx%d, expected %dx%d", e.index, e.role,
+                  bmp->w, bmp->h, e.w, e.h);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int CheckDataFile(const DATAFILE *file, char *why, int whysize) {
+  int count = 0;
+  while (file && file[count].type != DAT_END) count++;
+  for (const Expected &e : kExpectedObjects) {
+    if (e.index >= count) {
+      std::snprintf(why, whysize, "object %d (%s) is missing: the file holds %d objects", e.index,
+                    e.role, count);
+      return -1;
+    }
+    if (ObjectFault(file[e.index], e, why, whysize)) return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,98 @@
+// The application shell: start-up, the main loop, shutdown, the configuration
+// file and the resource data file.
+#ifndef VORTANA_MAIN_H
+#define VORTANA_MAIN_H
+
+#include <allegro.h>
+
+// Presentation filters, the values of Settings.filter.
+enum {
+  FILTER_NORMAL = 1,      // 320 x 240, copied 1:1
+  FILTER_SAIX2 = 2,       // 640 x 480, Super2xSaI
+  FILTER_EAGLE = 3,       // 640 x 480, SuperEagle
+  FILTER_DOUBLE = 4,      // 640 x 480, stretched into myscreen, then copied
+  FILTER_DOUBLESLOW = 5,  // 640 x 480, stretched straight onto the screen
+};
+
+// The five user settings kept in "vortana.cfg".
+struct SettingsRecord {
+  int filter;      // FILTER_NORMAL .. FILTER_DOUBLESLOW
+  int vsync;       // 1: wait for the retrace before presenting
+  int fullscreen;  // 1: full screen, 0: window
+  int sound;       // 1: play sound effects
+  int music;       // 1: play music (copied into musicenabled at start-up)
+};
+extern SettingsRecord Settings;
+
+// Objects of "data.dat" by index: data[N].dat is data-file object N.
+enum DataObject {
+  OBJ_FONT = 0,
+  OBJ_SND_BOMB = 1,            // explosion of the bomb waves
+  OBJ_SND_BLAST = 2,           // pod hits a wall, some bombs and crashes
+  OBJ_SND_SHIP_EXPLODE = 3,    // ship explosion, crash, platform hit
+  OBJ_SND_ENGINE = 4,          // engine, looped
+  OBJ_SND_TRANSPARENCY = 5,    // bonus pickups, 5..9
+  OBJ_SND_INVINCIBILITY = 6,
+  OBJ_SND_NOGRAVITY = 7,
+  OBJ_SND_SHIELD = 8,
+  OBJ_SND_REVGRAVITY = 9,
+  OBJ_ENEMY_FIRST = 12,        // the eleven frames of the animated enemy, 12..22
+  OBJ_ENEMY_FRAMES = 11,
+  OBJ_GAMEOVER_BG = 23,
+  OBJ_VICTORY_BG = 24,
+  OBJ_BONUS_TRANSPARENCY = 25,
+  OBJ_HAND = 26,
+  OBJ_BONUS_NOGRAVITY = 27,
+  OBJ_PLATFORM = 28,
+  OBJ_BONUS_SHIELD = 29,       // also the shield orb
+  OBJ_BONUS_REVGRAVITY = 30,
+  OBJ_HUD = 31,
+  OBJ_SHIP_TILTING = 32,
+  OBJ_SHIP_STEADY = 33,
+  OBJ_LOGO = 35,
+  OBJ_MENU_BG = 36,
+  OBJ_BONUS_INVINCIBILITY = 37,
+  OBJ_VICTORY_PICTURE = 38,
+  OBJ_OBJECT_COUNT = 39,
+};
+
+extern DATAFILE *data;  // "data.dat", loaded by Init, released at shutdown
+
+inline BITMAP *DataBitmap(int index) { return static_cast<BITMAP *>(data[index].dat); }
+inline SAMPLE *DataSample(int index) { return static_cast<SAMPLE *>(data[index].dat); }
+inline FONT *DataFont(void) { return static_cast<FONT *>(data[OBJ_FONT].dat); }
+
+// Checks that every object the program uses is present, of the right kind and
+// size. Returns 0, or -1 with a one-line description of the first fault.
+int CheckDataFile(const DATAFILE *file, char *why, int whysize);
+
+extern BITMAP *partlist[4];  // particle dots made at start-up (red, yellow, green, white 2x2)
+extern int gDemoMode;        // 1 while a demonstration runs
+extern int gHiScoreMode;     // in a demonstration: 1 high scores, 0 bonus guide
+extern int gScreenshotNo;    // number of the next "dump%d.bmp"
+
+// Menu result codes.
+enum {
+  MENU_PLAY = 1,
+  MENU_OPTIONS = 2,
+  MENU_BONUS_GUIDE = 3,
+  MENU_HIGH_SCORES = 4,
+  MENU_QUIT = -1,
+};
+
+// The whole start-up; exits with a message on stderr when the display or the
+// data file cannot be had. Always returns 0.
+int Init(void);
+// The loop between menus, games and demonstrations, until the player quits.
+void MainLoop(void);
+// Releases everything and writes the configuration and the high scores.
+void Shutdown(void);
+// The main function's body: Init, music, MainLoop, Shutdown.
+int VortanaMain(void);
+
+// Reads "vortana.cfg" over the current settings (missing file: no change).
+void ReadCFG(void);
+// Writes the five settings to "vortana.cfg".
+void WriteCFG(void);
+
+#endif

@@ -1,0 +1,39 @@
+// The level: loading "Map.FMP" for each game, the random bonuses, the
+// mini-map, scrolling both layers and drawing them.
+//
+// Callers: InitGame (InitMap), the world tick (ScrollMap, UpdateMapAnims),
+// the frame renderer (DrawMap, DrawMiniMap), shutdown (UnInitMap).
+#ifndef VORTANA_MAP_H
+#define VORTANA_MAP_H
+
+#include <allegro.h>
+
+// Level geometry the game relies on.
+enum {
+  LEVEL_COLUMNS = 5000,
+  LEVEL_ROWS = 14,
+  LEVEL_BLOCK = 16,
+};
+
+// The bonus blocks of the level's block table.
+enum {
+  BLOCK_BONUS_A = 834,
+  BLOCK_BONUS_B = 836,
+  BLOCK_BONUS_C = 838,
+  BLOCK_BONUS_D = 839,
+  BLOCK_BONUS_E = 847,
+};
+
+extern BITMAP *mappanel;  // the mini-map, one pixel per block of layer 1
+
+// Loads the level and sets up scrolling, mini-map and random bonuses;
+// 0 on success, 1 when the level cannot be loaded.
+int InitMap(void);
+void UnInitMap(void);
+void UpdateMapAnims(void);
+// One scroll tick; the pixels the main layer moved (0 or Map.speed).
+int ScrollMap(void);
+void DrawMap(void);
+void DrawMiniMap(int x, int y, int w);
+
+#endif

@@ -1,0 +1,17 @@
+// Background music: XM modules streamed through DUMB in the menus, the
+// demonstrations and the victory scene. Every operation does nothing when
+// musicenabled is 0.
+#ifndef VORTANA_MUSIC_H
+#define VORTANA_MUSIC_H
+
+extern int musicenabled;  // copied from Settings.music once at start-up
+
+void InitMusic(void);      // registers DUMB's file access; volume 0.5
+void LoadGameMusic(void);  // loads "tz_ctech.xm", releasing the module loaded before
+void LoadWinMusic(void);   // loads "stal-rem.xm", likewise
+void StartMusic(void);     // plays the loaded module from its start
+void PollMusic(void);      // refills the stream; once per drawn frame
+void StopMusic(void);      // ends the stream
+void CleanUpMusic(void);   // releases the module and DUMB
+
+#endif

@@ -1,0 +1,58 @@
+// Headless Allegro for the tests and the benchmarks: SYSTEM_NONE, 16-bit
+// colour, memory bitmaps standing in for the screen, and a data file of
+// stand-in objects of the kinds and sizes the game expects.
+#ifndef VORTANA_TEST_HEADLESS_H
+#define VORTANA_TEST_HEADLESS_H
+
+#include <allegro.h>
+
+#include <string>
+
+// Initialises Allegro without a platform driver, sets 16-bit colour, RESX x
+// RESY, a 320 x 240 memory screen and the three frame bitmaps. Idempotent.
+void StartHeadless(void);
+// Releases the stand-ins before the process exits.
+void StopHeadless(void);
+// Replaces the stand-in screen by a memory bitmap of w x h at the current
+// colour depth (SCREEN_W and SCREEN_H follow), and myscreen by one of the same
+// size. buffer and effectbuffer stay RESX x RESY.
+void SetHeadlessScreen(int w, int h);
+// Recreates the stand-in screen and the frame bitmaps at another colour depth.
+void SetHeadlessDepth(int depth);
+
+// A data file whose objects have the kinds and sizes of the real one; the
+// bitmaps are filled with recognisable colours. Free it with
+// FreeFakeDataFile, never with unload_datafile.
+DATAFILE *MakeFakeDataFile(void);
+void FreeFakeDataFile(DATAFILE *file);
+// Installs a fake data file as `data`
+// for the lifetime of the guard.
+struct FakeDataGuard {
+  FakeDataGuard();
+  ~FakeDataGuard();
+  FakeDataGuard(const FakeDataGuard &) = delete;
+  FakeDataGuard &operator=(const FakeDataGuard &) = delete;
+  DATAFILE *file;
+  DATAFILE *previous;
+};
+
+// Releases every key of key[] and empties the key buffer.
+void ClearKeys(void);
+
+// A fresh temporary directory that becomes the working directory for the
+// lifetime of the guard; removed with its contents afterwards.
+struct TempDirGuard {
+  TempDirGuard();
+  ~TempDirGuard();
+  TempDirGuard(const TempDirGuard &) = delete;
+  TempDirGuard &operator=(const TempDirGuard &) = delete;
+  std::string path;  // the temporary directory
+  std::string old;   // the working directory before
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string &path);
+// Writes a whole file; false on failure.
+bool WriteFileBytes(const std::string &path, const std::string &bytes);
+
+#endif
