@@ -43,7 +43,8 @@ struct Map {
   int width = 0, height = 0;      // in blocks
   int blockw = 16, blockh = 16;   // in pixels
   int blockstrsize = 32;          // bytes per BKDT record (>= 32; extra bytes are zero)
-  int mphdsize = 24;              // 24, 28, 36 or 38 bytes of MPHD data
+  int mphdsize = 24;              // 24, 28, 36 or 38 bytes of MPHD data (other
+                                  // sizes cut the header or pad it with zeros)
   int gapx = 0, gapy = 0;         // spacing (0: block size); written when mphdsize > 28
   int staggerx = 0, staggery = 0;
   int clickmask = 0;              // written when mphdsize > 36
@@ -57,9 +58,21 @@ struct Map {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> extra;
 };
 
-// The whole file as bytes.
+// One chunk: its four-character id and its data.
+using Chunk = std::pair<std::string, std::vector<uint8_t>>;
+
+// The chunks of the map in the order they are written: MPHD, NOVC, CMAP,
+// BKDT, ANDT, BGFX, BODY, LYR1..LYR7, then the extra chunks. Empty when the
+// map cannot be encoded: a layer or graphic of the wrong size, a type-0 cell
+// or frame whose byte offset does not fit its field, a run count or block
+// size out of the format's range.
+std::vector<Chunk> MapChunks(const Map &map);
+// A FORM/FMAP container around the chunks, as they are (ids are cut or
+// padded with spaces to four characters).
+std::vector<uint8_t> WriteForm(const std::vector<Chunk> &chunks);
+// The whole file as bytes; empty when the map cannot be encoded.
 std::vector<uint8_t> WriteMap(const Map &map);
-// Writes the file; false on an I/O error.
+// Writes the file; false when the map cannot be encoded or on an I/O error.
 bool SaveMap(const Map &map, const std::string &path);
 
 }  // namespace fmp
