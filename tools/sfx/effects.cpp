@@ -18,17 +18,22 @@ constexpr double R = kEffectRate;
 
 size_t Samples(double seconds) { return static_cast<size_t>(seconds * R); }
 
-// Sparse clicks, band-passed: flying debris and sizzle. density is the chance
-// of a click per sample at t = 0; it halves every halflife seconds.
+// Sparse clicks, each rung through a band-pass of its own pitch: flying
+// debris and sizzle. density is the chance of a click per sample at t = 0;
+// it halves every halflife seconds.
 Buffer Debris(double seconds, uint32_t seed, double density, double halflife, double centre, double q) {
   Buffer out(Samples(seconds));
   Rng rng(seed);
   Svf filter;
+  double pitch = centre;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double chance = density * std::exp2(-t / halflife);
-    double click = rng.Unit() < chance ? rng.Uniform() * 4.0 : 0.0;
-    filter.Step(click, R, centre * (0.7 + 0.6 * rng.Unit()), q);
+    double click = 0.0;
+    if (rng.Unit() < density * std::exp2(-t / halflife)) {
+      click = rng.Uniform() * 4.0;
+      pitch = centre * (0.7 + 0.6 * rng.Unit());
+    }
+    filter.Step(click, R, pitch, q);
     out[i] = static_cast<float>(filter.band);
   }
   return out;
@@ -57,7 +62,7 @@ Buffer BombExplosion(void) {
   synth::MixInto(out, Debris(1.4, 0xD1, 0.003, 0.25, 1300.0, 3.0), Samples(0.03), 0.35);
   synth::Saturate(out, 1.8);
   synth::Normalize(out, 0.9);
-  synth::FadeEnds(out, 0, Samples(0.25));
+  synth::FadeEnds(out, Samples(0.001), Samples(0.25));
   return out;
 }
 
@@ -83,34 +88,45 @@ Buffer Blast(void) {
   synth::MixInto(out, Debris(0.5, 0xD2, 0.006, 0.08, 2500.0, 2.5), 0, 0.3);
   synth::Saturate(out, 2.2);
   synth::Normalize(out, 0.9);
-  synth::FadeEnds(out, 0, Samples(0.1));
+  synth::FadeEnds(out, Samples(0.001), Samples(0.1));
   return out;
 }
 
+// Two passes of a 12 dB/octave low-pass, each with fresh state.
+void LowPass24(Buffer &buf, double cutoff) {
+  for (int pass = 0; pass < 2; pass++) {
+    Svf filter;
+    for (float &v : buf) {
+      filter.Step(v, R, cutoff, 0.7);
+      v = static_cast<float>(filter.low);
+    }
+  }
+}
+
 // The ship blowing up. It is also played four times faster for crashes, so
-// everything stays below 4.5 kHz (no harsh aliasing when sped up) and the
-// shape is a double burst that turns into a punchy crunch at 4x.
+// everything, the saturation included, stays below 4.5 kHz (no harsh
+// aliasing when sped up), and the shape is a double burst that turns into a
+// punchy crunch at 4x.
 Buffer ShipExplosion(void) {
   Buffer out(Samples(1.7));
+  Buffer debris = Debris(out.size() / R, 0xD3, 0.004, 0.3, 1100.0, 2.0);
   Rng rng(0x5417);
   Osc sub;
-  Svf roar, second, guard1, guard2;
+  Svf roar, second;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
     double onset = 1.0 - std::exp(-t / 0.003);
     double noise = rng.Uniform();
     double thump = sub.Sine(38.0 + 85.0 * std::exp(-t / 0.09), R) * std::exp(-t / 0.32) * onset;
     roar.Step(noise, R, 260.0 + 3200.0 * std::exp(-t / 0.22), 0.9);
-    second.Step(noise, R, 200.0 + 1800.0 * std::exp(-(t - 0.16) / 0.2), 1.1);
+    second.Step(noise, R, t < 0.16 ? 2000.0 : 200.0 + 1800.0 * std::exp(-(t - 0.16) / 0.2), 1.1);
     double first = roar.low * onset * std::exp(-t / 0.42);
     double late = t > 0.16 ? second.low * AttackDecay(t - 0.16, 0.01, 0.35) : 0.0;
-    double mix = 1.0 * thump + 1.5 * first + 1.1 * late;
-    guard1.Step(mix, R, 4500.0, 0.7);
-    guard2.Step(guard1.low, R, 4500.0, 0.7);
-    out[i] = static_cast<float>(guard2.low);
+    out[i] = static_cast<float>(1.0 * thump + 1.5 * first + 1.1 * late + 0.3 * debris[i] * onset);
   }
-  synth::MixInto(out, Debris(1.3, 0xD3, 0.004, 0.3, 1100.0, 2.0), Samples(0.02), 0.3);
+  synth::Normalize(out, 1.0);
   synth::Saturate(out, 1.6);
+  LowPass24(out, 4500.0);
   synth::Normalize(out, 0.9);
   synth::FadeEnds(out, 0, Samples(0.2));
   return out;
@@ -144,14 +160,14 @@ Buffer Engine(void) {
   Rng rng(0xE791);
   double phases[64];
   for (double &p : phases) p = rng.Unit();
-  Buffer hiss = LoopedNoise(n, 0xE792, 900.0, 0.8, true);
+  Buffer hiss = LoopedNoise(n, 0xE792, 700.0, 1.4, true);
   Buffer rumble = LoopedNoise(n, 0xE793, 140.0, 0.9, false);
   Buffer out(n);
   for (size_t i = 0; i < n; i++) {
     double t = static_cast<double>(i) / n;  // fraction of the loop
     double growl = 0.0;
     for (int h = 1; h * fundamental < 4000 && h <= 64; h++) {
-      double amp = (h % 2 ? 1.0 : 0.55) / (h * std::sqrt(h * 0.5 + 0.5));
+      double amp = (h % 2 ? 1.0 : 0.55) / std::pow(h, 1.25);
       growl += amp * std::sin(2.0 * kPi * (h * fundamental * t + phases[h - 1]));
     }
     double pulse = 0.75 + 0.25 * std::sin(2.0 * kPi * throb * t);
@@ -284,8 +300,8 @@ double Pluck(Osc &osc, Svf &filter, double freq, double t) {
   return filter.low * AttackDecay(t, 0.002, 0.14);
 }
 
-// Reverse gravity: a quick tumble down a G major arpeggio, then a low
-// swooping bloop that turns back up: the world flipping over.
+// Reverse gravity: a quick tumble down a G major arpeggio, then a low bloop
+// that springs back up two octaves and wobbles: the world flipping over.
 Buffer ReverseGravity(void) {
   Buffer out(Samples(0.85));
   const double notes[5] = {22, 17, 14, 10, 5};  // G6, D6, B5, G5, D5
@@ -301,7 +317,8 @@ Buffer ReverseGravity(void) {
     double s = t - 0.3;
     double bloop = 0.0;
     if (s >= 0) {
-      double f = NoteFreq(-14 + 26.0 * s * s / 0.09 - 20.0 * s);  // dips, then turns upward
+      double wobble = 0.6 * std::sin(2.0 * kPi * 9.0 * s) * std::exp(-s / 0.15);
+      double f = NoteFreq(-26 + 24.0 * (1.0 - std::exp(-s / 0.05)) + wobble);  // G2 up to G4
       tone.Step(swoop.Triangle(f, R), R, 1800.0, 0.9);
       bloop = tone.low * AttackDecay(s, 0.01, 0.2);
     }

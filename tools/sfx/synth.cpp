@@ -81,7 +81,13 @@ double Osc::Pulse(double freq, double rate, double width) {
 
 double Osc::Triangle(double freq, double rate) {
   double t = Advance(phase, freq / rate);
-  return t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t;
+  double sum = 0.0;
+  double sign = 1.0;
+  for (int n = 1; n <= 15 && n * freq < rate * 0.45; n += 2) {
+    sum += sign * std::sin(2.0 * kPi * n * t) / (n * n);
+    sign = -sign;
+  }
+  return sum * 8.0 / (kPi * kPi);
 }
 
 double AttackDecay(double t, double attack, double decay) {

@@ -33,8 +33,8 @@ struct Svf {
   void Step(double x, double rate, double cutoff, double q);
 };
 
-// Phase accumulator with band-limited saw and pulse shapes (polyBLEP), so
-// that bright waves do not alias into whistles.
+// Phase accumulator with band-limited saw and pulse shapes (polyBLEP) and
+// an additive triangle, so that bright waves do not alias into whistles.
 struct Osc {
   double phase = 0;  // 0 .. 1
   double Sine(double freq, double rate);
