@@ -128,8 +128,14 @@ extern int bombwave, bombwavecounter, bombwavestart;
 // GameWon unless a headless runner puts its own handler here.
 extern void (*gLevelCompleted)(void);
 
-// Set-up of one game (records, level, particle lists, clock).
-void InitGame(void);
+// Set-up of one game (records, level, particle lists, clock). 0 when the game
+// can start; 1 when the level could not be loaded: the reason is already on
+// stderr and the caller must not run the game (the program should shut down
+// and exit with a non-zero status).
+int InitGame(void);
+
+// Plays a data-file sample once at the centre, only while sound effects are on.
+void PlayEffect(int index, int volume, int pitch);
 
 // Flight: one player tick; 1 when the game should end.
 int ProcessPlayer(void);

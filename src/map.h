@@ -26,9 +26,20 @@ enum {
 
 extern BITMAP *mappanel;  // the mini-map, one pixel per block of layer 1
 
+// What the next InitMap loads and how it seeds rand. The game keeps the
+// defaults ("Map.FMP", a seed from the time of day); the tests and the tools
+// choose another level file, or fix the seed so that a game is reproducible
+// from its seed and its key presses.
+extern const char *gLevelFile;
+extern int gSeedFixed;   // 1: InitMap seeds rand with gSeed
+extern unsigned gSeed;
+
 // Loads the level and sets up scrolling, mini-map and random bonuses;
-// 0 on success, 1 when the level cannot be loaded.
+// 0 on success, 1 when the level cannot be loaded or is not 5000 x 14 blocks
+// of 16 pixels with a background and a main layer (then no map is held).
 int InitMap(void);
+// Why the last InitMap failed, as a phrase; empty after a success.
+const char *LevelError(void);
 void UnInitMap(void);
 void UpdateMapAnims(void);
 // One scroll tick; the pixels the main layer moved (0 or Map.speed).

@@ -1,0 +1,182 @@
+// The level: loading it for each game, the random bonuses, the mini-map,
+// scrolling both layers and drawing them.
+#include "map.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "display.h"
+#include "game.h"
+#include "global.h"
+#include "tilemap.h"
+
+BITMAP *mappanel = nullptr;
+const char *gLevelFile = "Map.FMP";
+int gSeedFixed = 0;
+unsigned gSeed = 0;
+
+namespace {
+
+int iUpdateAnims = 0;
+char levelerror[160] = "";
+
+// The bonus blocks in the order of the draw rand() % 5.
+const std::array<int, 5> kBonusBlocks = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_E,
+                                         BLOCK_BONUS_C, BLOCK_BONUS_D};
+
+const char *LoadErrorText(int code) {
+  switch (code) {
+    case MER_OUTOFMEM:
+      return "out of memory";
+    case MER_NOOPEN:
+      return "the file cannot be opened";
+    case MER_NOSCREEN:
+      return "no graphics mode is set";
+    case MER_CVBFAILED:
+      return "its block graphics cannot be converted";
+    case MER_MAPTOONEW:
+      return "it was made by a newer map format";
+    default:
+      return "it is not a valid map file";
+  }
+}
+
+// The game reads 5000 x 14 blocks of 16 pixels and its main layer without
+// asking the file: a level of another shape is refused. 0 when it fits.
+int CheckLevelShape(void) {
+  if (mapwidth != LEVEL_COLUMNS || mapheight != LEVEL_ROWS || mapblockwidth != LEVEL_BLOCK ||
+      mapblockheight != LEVEL_BLOCK) {
+    std::snprintf(levelerror, sizeof levelerror,
+                  "it has %d x %d blocks of %d x %d pixels, the game needs %d x %d blocks of "
+                  "%d x %d",
+                  mapwidth, mapheight, mapblockwidth, mapblockheight, LEVEL_COLUMNS, LEVEL_ROWS,
+                  LEVEL_BLOCK, LEVEL_BLOCK);
+    return 1;
+  }
+  if (!mapmappt[0] || !mapmappt[1]) {
+    std::snprintf(levelerror, sizeof levelerror, "it lacks its background or its main layer");
+    return 1;
+  }
+  return 0;
+}
+
+void ResetScroll(void) {
+  Map.speed = Map.minspeed;
+  Map.scrolldelay = 0;
+  Map.scrollx = 0;
+  Map.scrollcount = 0;
+  Map.bgscrollx = 0;
+  Map.bgscrollcount = 0;
+}
+
+// One pixel per layer-1 block, over a mark every 5 % of the level.
+void BuildMiniMap(void) {
+  if (mappanel) destroy_bitmap(mappanel);
+  mappanel = create_bitmap(LEVEL_COLUMNS, LEVEL_ROWS);
+  if (!mappanel) return;
+  clear_to_color(mappanel, 0);
+  int mark = makecol(32, 32, 32);
+  for (int x = 0; x < LEVEL_COLUMNS; x += LEVEL_COLUMNS / 20) vline(mappanel, x, 0, LEVEL_ROWS, mark);
+  MapChangeLayer(1);
+  int solid = makecol(192, 192, 192);
+  for (int column = 0; column < LEVEL_COLUMNS; column++) {
+    for (int row = 0; row < LEVEL_ROWS; row++) {
+      if (mappt[row * LEVEL_COLUMNS + column] != 0) putpixel(mappanel, column, row, solid);
+    }
+  }
+}
+
+// An open row 1..12 of the column, or 0 when 19 draws found none (the 20th
+// draw never counts).
+int FindOpenRow(int column) {
+  for (int draw = 1; draw <= 20; draw++) {
+    int row = std::rand() % 12 + 1;
+    if (MapGetBlock(column, row)->flags & BLOCK_OPEN) return draw < 20 ? row : 0;
+  }
+  return 0;
+}
+
+// Scatters bonus blocks over candidate columns, more often at easy levels.
+void PlaceRandomBonuses(void) {
+  std::srand(gSeedFixed ? gSeed : static_cast<unsigned>(std::time(nullptr)));
+  MapChangeLayer(1);
+  int level = difficulty[DIFF_LEVEL];
+  for (int column = 0; column < LEVEL_COLUMNS; column += 12 * level + 20) {
+    if (std::rand() % 40 <= 10 * level + 10) continue;
+    int row = FindOpenRow(column);
+    if (row == 0) continue;
+    MapSetBlock(column, row, kBonusBlocks[std::rand() % 5]);
+  }
+}
+
+}  // namespace
+
+int InitMap(void) {
+  levelerror[0] = '\0';
+  if (MapLoad(gLevelFile) != 0) {
+    std::snprintf(levelerror, sizeof levelerror, "%s", LoadErrorText(maperror));
+    return 1;
+  }
+  if (CheckLevelShape() != 0) {
+    MapFreeMem();
+    return 1;
+  }
+  MapGenerateYLookup();
+  MapInitAnims();
+  ResetScroll();
+  BuildMiniMap();
+  PlaceRandomBonuses();
+  ToLog("Bonii Put OK");
+  return 0;
+}
+
+const char *LevelError(void) { return levelerror; }
+
+void UnInitMap(void) {
+  MapFreeMem();
+  if (mappanel) destroy_bitmap(mappanel);
+  mappanel = nullptr;
+}
+
+// Block animations step on every tenth tick.
+void UpdateMapAnims(void) {
+  if (iUpdateAnims == 9) {
+    iUpdateAnims = 0;
+    MapUpdateAnims();
+  } else {
+    iUpdateAnims++;
+  }
+}
+
+// The main layer moves speed pixels a tick, the background one every third.
+int ScrollMap(void) {
+  int moved = 0;
+  Map.scrollcount += 1;
+  if (Map.scrollcount > Map.scrolldelay) {
+    Map.scrollcount = 0;
+    Map.scrollx += Map.speed;
+    moved = Map.speed;
+  }
+  Map.bgscrollcount += 1;
+  if (Map.bgscrollcount > 2) {
+    Map.bgscrollcount = 0;
+    Map.bgscrollx += 1;
+  }
+  return moved;
+}
+
+// The background solid, the main layer over it; leaves layer 1 current.
+void DrawMap(void) {
+  MapChangeLayer(0);
+  MapDrawBG(buffer, Map.bgscrollx, 0, 0, 0, RESX, RESY - 16);
+  MapChangeLayer(1);
+  MapDrawBGT(buffer, Map.scrollx, 0, 0, 0, RESX, RESY - 16);
+}
+
+// The w columns of the mini-map from the leftmost column on screen.
+void DrawMiniMap(int x, int y, int w) {
+  if (!mappanel) return;
+  blit(mappanel, buffer, Map.scrollx / LEVEL_BLOCK, 0, x + 1, y + 1, w, LEVEL_ROWS);
+}
