@@ -32,7 +32,8 @@ enum {
 };
 
 // One block record. After loading, the graphic fields reference the block
-// bitmaps: bggfx always (graphic 0 included), the others or null when 0.
+// bitmaps: bggfx always (graphic 0 included), the others or null when 0. A
+// field naming a graphic the map does not have is null (nothing is drawn).
 struct MapBlock {
   BITMAP *bggfx;
   BITMAP *fggfx;
@@ -101,6 +102,9 @@ extern char mapnovctext[MAP_NOVC_SIZE];
 int MapLoad(const char *filename);
 int MapRealLoad(const char *filename);
 int MapRealDecode(PACKFILE *file, long length);
+// Checks the container header of an open file and runs MapRealDecode (the
+// part of MapRealLoad after opening; a bad header keeps the old map).
+int MapReadContainer(PACKFILE *file);
 // Chunk decoders; each takes the 8-byte chunk header followed by its data.
 int MapDecodeMPHD(unsigned char *chunk);
 int MapDecodeBKDT(unsigned char *chunk);
@@ -124,6 +128,10 @@ void MapDrawBGT(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h);
 
 // Queries and edits of the current layer. Out-of-layer block positions read
 // block record 0 and ignore writes; pixel queries outside the map give null.
+// Cells and animation frames that name absent records read block record 0.
+// While the store holds no block record at all (before a load, after a
+// failed one), block record 0 is a blank record: no graphics, no flags,
+// user values 0. The results are never null except outside the map.
 MapBlock *MapGetBlock(int x, int y);
 void MapSetBlock(int x, int y, int value);
 MapBlock *MapGetBlockInPixels(int x, int y);

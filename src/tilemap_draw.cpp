@@ -1,0 +1,124 @@
+// Drawing the current layer into a bitmap, solid or with masked blocks.
+// Cells outside the layer are not drawn, so any offset and rectangle is safe.
+#include <algorithm>
+
+#include "tilemap.h"
+#include "tilemap_internal.h"
+
+namespace {
+
+enum DrawMode { DRAW_SOLID, DRAW_MASKED_FLAG, DRAW_MASKED_ALL };
+
+// One block's background at (x, y): solid, or masked and skipping graphic 0
+// when the mode (or, for DRAW_MASKED_FLAG, the block's flag) asks for it.
+void DrawBlock(BITMAP *dest, const MapBlock *b, int x, int y, DrawMode mode) {
+  BITMAP *g = b->bggfx;
+  if (!g) return;
+  bool masked = mode == DRAW_MASKED_ALL || (mode == DRAW_MASKED_FLAG && (b->flags & BLOCK_MASKED));
+  if (!masked) {
+    blit(g, dest, 0, 0, x, y, mapblockwidth, mapblockheight);
+    return;
+  }
+  if (abmTiles && g == abmTiles[0]) return;
+  masked_blit(g, dest, 0, 0, x, y, mapblockwidth, mapblockheight);
+}
+
+// The visible span of a drawing call: the clip rectangle set on dest.
+struct Span {
+  int right, bottom;  // exclusive
+};
+
+// Draws the cells of one layer row from column col on, the first at pixel
+// x, while x is left of span.right.
+void DrawRow(BITMAP *dest, int row, int col, long x, int y, const Span &span, DrawMode mode) {
+  if (row < 0 || row >= mapheight) return;
+  if (col < 0) {
+    x += static_cast<long>(-col) * mapblockgapx;
+    col = 0;
+  }
+  for (; x < span.right && col < mapwidth; col++, x += mapblockgapx)
+    DrawBlock(dest, MapResolveCell(*MapCell(col, row)), static_cast<int>(x), y, mode);
+}
+
+void DrawUnstaggered(BITMAP *dest, int xo, int yo, int x, int y, const Span &span, DrawMode mode) {
+  int col = xo / mapblockgapx;
+  int row = yo / mapblockgapy;
+  long left = static_cast<long>(x) - xo % mapblockgapx;
+  long top = static_cast<long>(y) - yo % mapblockgapy;
+  if (row < 0) {
+    top += static_cast<long>(-row) * mapblockgapy;
+    row = 0;
+  }
+  for (; top < span.bottom && row < mapheight; row++, top += mapblockgapy)
+    DrawRow(dest, row, col, left, static_cast<int>(top), span, mode);
+}
+
+// Each step down holds an even row and an odd row shifted by the stagger.
+void DrawStaggered(BITMAP *dest, int xo, int yo, int x, int y, const Span &span) {
+  int col = xo / mapblockgapx;
+  long row = 2L * (yo / mapblockgapy);
+  long left = static_cast<long>(x) - xo % mapblockgapx - mapblockgapx;
+  long top = static_cast<long>(y) - yo % mapblockgapy - mapblockgapy;
+  if (row < 0) {
+    top += (-row / 2) * mapblockgapy;
+    row = 0;
+  }
+  for (; top < span.bottom && row < mapheight; row += 2, top += mapblockgapy) {
+    DrawRow(dest, static_cast<int>(row), col, left, static_cast<int>(top), span, DRAW_MASKED_ALL);
+    DrawRow(dest, static_cast<int>(row + 1), col, left + mapblockstaggerx,
+            static_cast<int>(top + mapblockstaggery), span, DRAW_MASKED_ALL);
+  }
+}
+
+// Clips dest to the rectangle for the lifetime of the guard and restores
+// its clipping as it was.
+struct ClipGuard {
+  BITMAP *bmp;
+  int x1, y1, x2, y2, state;
+  ClipGuard(BITMAP *b, int x, int y, int w, int h) : bmp(b), state(get_clip_state(b)) {
+    get_clip_rect(b, &x1, &y1, &x2, &y2);
+    set_clip_rect(b, x, y, x + w - 1, y + h - 1);
+  }
+  ~ClipGuard() {
+    set_clip_rect(bmp, x1, y1, x2, y2);
+    set_clip_state(bmp, state);
+  }
+  ClipGuard(const ClipGuard &) = delete;
+  ClipGuard &operator=(const ClipGuard &) = delete;
+};
+
+bool Staggered(void) { return mapblockstaggerx != 0 || mapblockstaggery != 0; }
+
+// Whether a drawing call has anything to draw: a map, a layer and a
+// rectangle that meets the bitmap.
+bool Drawable(BITMAP *dest, int x, int y, int w, int h) {
+  if (!mapgfxinbitmaps || !mappt || !dest || mapblockgapx <= 0 || mapblockgapy <= 0) return false;
+  if (w <= 0 || h <= 0 || x >= dest->w || y >= dest->h) return false;
+  return static_cast<long>(x) + w > 0 && static_cast<long>(y) + h > 0;
+}
+
+void Draw(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h, DrawMode mode) {
+  if (!Drawable(dest, x, y, w, h)) return;
+  long right = std::min(static_cast<long>(x) + w, static_cast<long>(dest->w));
+  long bottom = std::min(static_cast<long>(y) + h, static_cast<long>(dest->h));
+  ClipGuard clip(dest, x, y, static_cast<int>(right - x), static_cast<int>(bottom - y));
+  Span span{static_cast<int>(right), static_cast<int>(bottom)};
+  int xo = static_cast<int>(std::clamp(static_cast<long>(mapxo) - mapblockstaggerx, -0x40000000L, 0x40000000L));
+  int yo = static_cast<int>(std::clamp(static_cast<long>(mapyo) - mapblockstaggery, -0x40000000L, 0x40000000L));
+  if (Staggered())
+    DrawStaggered(dest, xo, yo, x, y, span);
+  else
+    DrawUnstaggered(dest, xo, yo, x, y, span, mode);
+}
+
+}  // namespace
+
+// Draws every visible block's background solid (masked on a staggered map).
+void MapDrawBG(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h) {
+  Draw(dest, mapxo, mapyo, x, y, w, h, DRAW_SOLID);
+}
+
+// As MapDrawBG, but blocks flagged BLOCK_MASKED let what is behind show.
+void MapDrawBGT(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h) {
+  Draw(dest, mapxo, mapyo, x, y, w, h, DRAW_MASKED_FLAG);
+}

@@ -1,0 +1,482 @@
+// Reading an FMP map file into the store: the container, the chunk loop and
+// the chunk decoders. Every number read from the file goes through a reader
+// that stays inside its chunk; a chunk that does not hold what its header
+// promises rejects the map with MER_MAPLOADERROR.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "tilemap.h"
+#include "tilemap_internal.h"
+
+namespace {
+
+// Bounded reader over one chunk's data. A read past the end gives 0 and
+// marks the reader bad; decoders test bad before they trust what they read.
+struct ChunkReader {
+  const unsigned char *data;
+  size_t size;
+  size_t pos;
+  bool lsb;
+  bool bad;
+
+  unsigned U8() {
+    if (pos >= size) {
+      bad = true;
+      return 0;
+    }
+    return data[pos++];
+  }
+  int16_t S16() {
+    unsigned a = U8(), b = U8();
+    return static_cast<int16_t>(lsb ? (b << 8) | a : (a << 8) | b);
+  }
+  int32_t S32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) {
+      uint32_t byte = U8();
+      v |= lsb ? byte << (8 * i) : byte << (24 - 8 * i);
+    }
+    return static_cast<int32_t>(v);
+  }
+  void Seek(size_t at) { pos = at; }
+};
+
+uint32_t BigEndian32(const unsigned char *p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// A reader over the data of a chunk buffer (8-byte header, then the data).
+ChunkReader ReaderFor(const unsigned char *chunk) {
+  return ChunkReader{chunk + 8, BigEndian32(chunk + 4), 0, mapislsb != 0, false};
+}
+
+int Reject(int code) {
+  maperror = code;
+  return -1;
+}
+
+// Bytes per pixel by which type-0 graphic offsets are divided: the five
+// depths of the format, and for any other depth (depth + 1) / 8 but at least
+// one, so that the size of a graphic is never 0.
+int OffsetBytesPerPixel(int depth) {
+  switch (depth) {
+    case 8: return 1;
+    case 15:
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: return std::max(1, (depth + 1) / 8);
+  }
+}
+
+// Whether the header describes a map the store can hold without a division
+// by zero or a bitmap too large for the library's int sizes.
+bool SaneGeometry(void) {
+  return mapwidth >= 0 && mapheight >= 0 && mapblockwidth > 0 && mapblockheight > 0 &&
+         mapblockstrsize >= 32 && mapnumblockstr >= 0 && mapnumblockgfx >= 0 &&
+         mapblockgapx > 0 && mapblockgapy > 0 &&
+         static_cast<long>(mapblockwidth) * mapblockheight <= 0x7FFFFFFFL / 4;
+}
+
+}  // namespace
+
+// Fills the header values; rejects maps this loader does not support.
+int MapDecodeMPHD(unsigned char *chunk) {
+  ChunkReader r = ReaderFor(chunk);
+  if (r.size < 24 || (r.size > 28 && r.size < 36) || r.size == 37) return Reject(MER_MAPLOADERROR);
+  if (r.data[0] > 1 || r.data[3] > 3) return Reject(MER_MAPTOONEW);
+  mapislsb = r.data[2] == 1 ? 1 : 0;
+  maptype = r.data[3];
+  r.lsb = mapislsb != 0;
+  r.Seek(4);
+  mapwidth = r.S16();
+  mapheight = r.S16();
+  r.Seek(12);
+  mapblockwidth = r.S16();
+  mapblockheight = r.S16();
+  mapdepth = r.S16();
+  mapaltdepth = mapdepth;
+  mapblockstrsize = r.S16();
+  mapnumblockstr = r.S16();
+  mapnumblockgfx = r.S16();
+  mapblockgapx = mapblockwidth;
+  mapblockgapy = mapblockheight;
+  mapblockstaggerx = mapblockstaggery = 0;
+  mapclickmask = 0;
+  if (r.size > 28) {
+    r.Seek(28);
+    mapblockgapx = r.S16();
+    mapblockgapy = r.S16();
+    mapblockstaggerx = r.S16();
+    mapblockstaggery = r.S16();
+  }
+  if (r.size > 36) mapclickmask = r.S16();
+  if (r.bad || !SaneGeometry()) return Reject(MER_MAPLOADERROR);
+  return 0;
+}
+
+namespace {
+
+// For map type 0, graphic fields are byte offsets into the graphics data.
+int32_t GraphicNumber(int32_t field) {
+  if (maptype != 0) return field;
+  long size = static_cast<long>(mapblockwidth) * mapblockheight * OffsetBytesPerPixel(mapdepth);
+  return static_cast<int32_t>(field / size);
+}
+
+void ReadBlockRecord(ChunkReader &r, MapBlock &b, std::array<int32_t, 4> &gfx) {
+  for (int32_t &g : gfx) g = GraphicNumber(r.S32());
+  b.bggfx = b.fggfx = b.fggfx2 = b.fggfx3 = nullptr;
+  b.uservalue1 = r.S32();
+  b.uservalue2 = r.S32();
+  b.usershort1 = r.S16();
+  b.usershort2 = r.S16();
+  b.userbyte1 = static_cast<uint8_t>(r.U8());
+  b.userbyte2 = static_cast<uint8_t>(r.U8());
+  b.userbyte3 = static_cast<uint8_t>(r.U8());
+  b.flags = static_cast<uint8_t>(r.U8());
+}
+
+}  // namespace
+
+// Decodes the block records; the graphic numbers wait in mapblockgfxnum.
+int MapDecodeBKDT(unsigned char *chunk) {
+  ChunkReader r = ReaderFor(chunk);
+  size_t count = static_cast<size_t>(mapnumblockstr);
+  if (r.size < count * static_cast<size_t>(mapblockstrsize)) return Reject(MER_MAPLOADERROR);
+  MapBlock *blocks = static_cast<MapBlock *>(MapAlloc(sizeof(MapBlock) * count));
+  if (!blocks) return Reject(MER_OUTOFMEM);
+  std::free(mapblockstrpt);
+  mapblockstrpt = blocks;
+  mapblockcount = static_cast<int>(count);
+  mapblockgfxnum.assign(count, {});
+  for (size_t i = 0; i < count; i++) {
+    r.Seek(i * static_cast<size_t>(mapblockstrsize));
+    ReadBlockRecord(r, blocks[i], mapblockgfxnum[i]);
+  }
+  return 0;
+}
+
+namespace {
+
+// Offset of the terminator record: the last 16-byte record, counted from the
+// end, whose first byte is 255; -1 when there is none.
+long FindTerminator(const ChunkReader &r) {
+  for (long at = static_cast<long>(r.size) - 16; at >= 0; at -= 16)
+    if (r.data[at] == ANIM_END) return at;
+  return -1;
+}
+
+// A frame field: a position, or for map type 0 a negative byte offset from
+// the end of the chunk.
+int32_t FramePosition(int32_t field, size_t chunksize) {
+  if (maptype != 0) return field;
+  return static_cast<int32_t>((static_cast<long long>(chunksize) + field) / 4);
+}
+
+void ReadAnimRecord(ChunkReader &r, MapAnim &a, bool convert) {
+  a.animtype = static_cast<uint8_t>(r.U8());
+  a.delay = static_cast<uint8_t>(r.U8());
+  a.counter = static_cast<int8_t>(r.U8());
+  a.userbyte = static_cast<uint8_t>(r.U8());
+  int32_t frames[3] = {r.S32(), r.S32(), r.S32()};
+  for (int32_t &f : frames)
+    if (convert) f = FramePosition(f, r.size);
+  a.curframe = frames[0];
+  a.startframe = frames[1];
+  a.endframe = frames[2];
+}
+
+}  // namespace
+
+// Decodes the frame sequence list and the animation records.
+int MapDecodeANDT(unsigned char *chunk) {
+  ChunkReader r = ReaderFor(chunk);
+  long term = FindTerminator(r);
+  if (term < 0 || term % 4 != 0) return Reject(MER_MAPLOADERROR);
+  size_t entries = static_cast<size_t>(term) / 4;
+  size_t records = (r.size - static_cast<size_t>(term)) / 16;
+  int32_t *seq = static_cast<int32_t *>(MapAlloc(sizeof(int32_t) * entries));
+  MapAnim *anims = static_cast<MapAnim *>(MapAlloc(sizeof(MapAnim) * records));
+  if (!seq || !anims) {
+    std::free(seq);
+    std::free(anims);
+    return Reject(MER_OUTOFMEM);
+  }
+  for (size_t i = 0; i < entries; i++) {
+    int32_t v = r.S32();
+    seq[i] = maptype == 0 ? v / mapblockstrsize : v;
+  }
+  for (size_t i = 0; i < records; i++) ReadAnimRecord(r, anims[i], i > 0);
+  std::free(mapanimseqpt);
+  std::free(mapanimstrpt);
+  mapanimseqpt = seq;
+  mapanimseqcount = static_cast<int>(entries);
+  mapanimstrpt = anims;
+  mapanimstrendpt = anims + records;
+  MapInitAnims();
+  return 0;
+}
+
+namespace {
+
+// Type 0 and 1 layers: one value per cell.
+bool DecodeRawCells(ChunkReader &r, int16_t *cells, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    int16_t v = r.S16();
+    if (maptype == 0) v = static_cast<int16_t>(v >= 0 ? v / mapblockstrsize : v / 16);
+    cells[i] = v;
+  }
+  return !r.bad;
+}
+
+// One run of a type 2 or 3 row at cells[out]; room is what the row still
+// takes. Returns the number of values written, or -1 when the run is bad.
+long DecodeRun(ChunkReader &r, int16_t *cells, size_t out, long room) {
+  long n = r.S16();
+  if (r.bad || n > room || -n > room) return -1;
+  if (n > 0) {
+    for (long k = 0; k < n; k++) cells[out + k] = r.S16();
+    return r.bad ? -1 : n;
+  }
+  if (n == 0) return 0;
+  int16_t v = r.S16();
+  if (r.bad) return -1;
+  if (maptype == 2) {
+    std::fill(cells + out, cells + out - n, v);
+    return -n;
+  }
+  if (v >= 0 || static_cast<long>(out) + v < 0) return -1;
+  const int16_t *src = cells + out + v;
+  for (long k = 0; k < -n; k++) cells[out + k] = src[k];
+  return -n;
+}
+
+// Type 2 and 3 layers: rows of runs that fill each row exactly.
+bool DecodeRunRows(ChunkReader &r, int16_t *cells) {
+  size_t out = 0;
+  for (long row = 0; row < mapheight; row++) {
+    long filled = 0;
+    while (filled < mapwidth) {
+      long got = DecodeRun(r, cells, out, mapwidth - filled);
+      if (got < 0) return false;
+      filled += got;
+      out += static_cast<size_t>(got);
+    }
+  }
+  return true;
+}
+
+// The fewest bytes a layer chunk of this map type can have.
+size_t SmallestLayerChunk(size_t cells) {
+  if (maptype <= 1) return 2 * cells;
+  return cells ? 4 * static_cast<size_t>(mapheight) : 0;
+}
+
+}  // namespace
+
+// Decodes one layer; layer 0 becomes the current one.
+int MapDecodeLayer(unsigned char *chunk, int layer) {
+  if (layer < 0 || layer >= MAP_LAYERS) return Reject(MER_MAPLOADERROR);
+  ChunkReader r = ReaderFor(chunk);
+  size_t count = static_cast<size_t>(mapwidth) * static_cast<size_t>(mapheight);
+  if (r.size < SmallestLayerChunk(count)) return Reject(MER_MAPLOADERROR);
+  int16_t *cells = static_cast<int16_t *>(MapAlloc(sizeof(int16_t) * count));
+  if (!cells) return Reject(MER_OUTOFMEM);
+  bool ok = maptype <= 1 ? DecodeRawCells(r, cells, count) : DecodeRunRows(r, cells);
+  if (!ok) {
+    std::free(cells);
+    return Reject(MER_MAPLOADERROR);
+  }
+  std::free(mapmappt[layer]);
+  mapmappt[layer] = cells;
+  if (layer == 0) mappt = cells;
+  return 0;
+}
+
+namespace {
+
+// What the chunk loop has seen of the map being read.
+struct LoadState {
+  bool header;     // an MPHD chunk was taken
+  bool dependent;  // a chunk that needs the header was taken
+};
+LoadState loadstate;
+
+// A copy of the chunk's data, or null with maperror set.
+unsigned char *CopyData(const unsigned char *chunk, size_t size) {
+  unsigned char *copy = static_cast<unsigned char *>(MapAlloc(size));
+  if (!copy) {
+    maperror = MER_OUTOFMEM;
+    return nullptr;
+  }
+  std::memcpy(copy, chunk + 8, size);
+  return copy;
+}
+
+void TakePalette(const unsigned char *chunk, size_t size) {
+  if (size < 768) {
+    maperror = MER_MAPLOADERROR;
+    return;
+  }
+  unsigned char *copy = CopyData(chunk, size);
+  if (!copy) return;
+  std::free(mapcmappt);
+  mapcmappt = copy;
+}
+
+// Graphics: AGFX only for a screen of 8 bits or fewer, BGFX only when no
+// graphics were taken before.
+void TakeGraphics(const unsigned char *chunk, size_t size, bool eightbit) {
+  if (eightbit && !(screen && bitmap_color_depth(screen) <= 8)) return;
+  if (!eightbit && mapblockgfxpt) return;
+  unsigned char *copy = CopyData(chunk, size);
+  if (!copy) return;
+  std::free(mapblockgfxpt);
+  mapblockgfxpt = copy;
+  mapgfxbytes = size;
+  if (eightbit) mapaltdepth = 8;
+}
+
+void TakeText(const unsigned char *chunk, size_t size) {
+  std::memset(mapnovctext, 0, sizeof mapnovctext);
+  if (size < MAP_NOVC_SIZE) std::memcpy(mapnovctext, chunk + 8, size);
+}
+
+// The layer number of a layer chunk id, or -1.
+int LayerOf(const char *id) {
+  if (std::memcmp(id, "BODY", 4) == 0) return 0;
+  if (std::memcmp(id, "LYR", 3) == 0 && id[3] >= '1' && id[3] <= '7') return id[3] - '0';
+  return -1;
+}
+
+bool IsDependent(const char *id) {
+  static const char *const kIds[] = {"BKDT", "ANDT", "AGFX", "BGFX"};
+  for (const char *k : kIds)
+    if (std::memcmp(id, k, 4) == 0) return true;
+  return LayerOf(id) >= 0;
+}
+
+// Runs the handling of one chunk by its id; unknown ids are skipped. A chunk
+// that needs the header before it, or a header after such a chunk (the store
+// is sized by the header), is rejected.
+void DecodeChunk(unsigned char *chunk) {
+  const char *id = reinterpret_cast<const char *>(chunk);
+  size_t size = BigEndian32(chunk + 4);
+  bool dependent = IsDependent(id);
+  bool header = std::memcmp(id, "MPHD", 4) == 0;
+  if ((dependent && !loadstate.header) || (header && loadstate.dependent)) {
+    maperror = MER_MAPLOADERROR;
+    return;
+  }
+  loadstate.dependent = loadstate.dependent || dependent;
+  if (header) {
+    if (MapDecodeMPHD(chunk) == 0) loadstate.header = true;
+  } else if (std::memcmp(id, "CMAP", 4) == 0) {
+    TakePalette(chunk, size);
+  } else if (std::memcmp(id, "BKDT", 4) == 0) {
+    MapDecodeBKDT(chunk);
+  } else if (std::memcmp(id, "ANDT", 4) == 0) {
+    MapDecodeANDT(chunk);
+  } else if (std::memcmp(id, "AGFX", 4) == 0 || std::memcmp(id, "BGFX", 4) == 0) {
+    TakeGraphics(chunk, size, id[0] == 'A');
+  } else if (std::memcmp(id, "NOVC", 4) == 0) {
+    TakeText(chunk, size);
+  } else if (LayerOf(id) >= 0) {
+    MapDecodeLayer(chunk, LayerOf(id));
+  }
+}
+
+unsigned char *ChunkFailure(unsigned char *buf, int code) {
+  std::free(buf);
+  maperror = code;
+  return nullptr;
+}
+
+// Reads the chunk whose 8-byte header is given into a buffer of header and
+// data; null with maperror set when memory or the file runs out. A large
+// chunk is read in growing steps, so that a length the file does not back
+// costs no more memory than the bytes actually there.
+unsigned char *ReadChunk(PACKFILE *file, const unsigned char *header) {
+  const size_t kFirstStep = size_t{1} << 20;
+  size_t total = size_t{BigEndian32(header + 4)} + 8;
+  size_t have = 8, room = std::min(total, kFirstStep);
+  unsigned char *buf = static_cast<unsigned char *>(std::malloc(room));
+  if (!buf) return ChunkFailure(nullptr, MER_OUTOFMEM);
+  std::memcpy(buf, header, 8);
+  while (have < total) {
+    if (have == room) {
+      room = std::min(total, room * 2);
+      unsigned char *grown = static_cast<unsigned char *>(std::realloc(buf, room));
+      if (!grown) return ChunkFailure(buf, MER_OUTOFMEM);
+      buf = grown;
+    }
+    long want = static_cast<long>(room - have);
+    if (pack_fread(buf + have, want, file) != want) return ChunkFailure(buf, MER_MAPLOADERROR);
+    have = room;
+  }
+  return buf;
+}
+
+int FailLoad(int code) {
+  MapFreeMem();
+  maperror = code;
+  return -1;
+}
+
+}  // namespace
+
+// The chunk loop: reads every chunk of the container into a fresh store,
+// then prepares the block graphics.
+int MapRealDecode(PACKFILE *file, long length) {
+  MapFreeMem();
+  loadstate = LoadState{false, false};
+  while (length > 0) {
+    unsigned char header[8];
+    if (pack_fread(header, 8, file) != 8) return FailLoad(MER_MAPLOADERROR);
+    unsigned char *chunk = ReadChunk(file, header);
+    if (!chunk) return FailLoad(maperror);
+    DecodeChunk(chunk);
+    length -= static_cast<long>(BigEndian32(header + 4)) + 8;
+    std::free(chunk);
+    if (maperror != MER_NONE) return FailLoad(maperror);
+  }
+  if (!loadstate.header) return FailLoad(MER_MAPLOADERROR);
+  mapdepth = static_cast<int16_t>(mapaltdepth);
+  return MapRelocate();
+}
+
+// Checks the FORM/FMAP container header and runs the chunk loop. A bad
+// header leaves the loaded map as it was.
+int MapReadContainer(PACKFILE *file) {
+  maperror = MER_MAPLOADERROR;
+  unsigned char tag[4];
+  if (pack_fread(tag, 4, file) != 4 || std::memcmp(tag, "FORM", 4) != 0) return -1;
+  long length = 0;
+  for (int i = 0; i < 4; i++) {
+    int c = pack_getc(file);
+    if (c == EOF) return -1;
+    length = (length << 8) | c;
+  }
+  if (pack_fread(tag, 4, file) != 4 || std::memcmp(tag, "FMAP", 4) != 0) return -1;
+  maperror = MER_NONE;
+  return MapRealDecode(file, length - 4);
+}
+
+// Opens the file, packed or plain, and reads the map from it.
+int MapRealLoad(const char *filename) {
+  maperror = MER_NONE;
+  PACKFILE *file = pack_fopen(filename, "rp");
+  if (!file) file = pack_fopen(filename, "r");
+  if (!file) return Reject(MER_NOOPEN);
+  int result = MapReadContainer(file);
+  pack_fclose(file);
+  return result;
+}
+
+// Loads a map file into the store with the block graphics as bitmaps.
+int MapLoad(const char *filename) {
+  mapgfxinbitmaps = 2;
+  return MapRealLoad(filename);
+}

@@ -1,0 +1,79 @@
+// Maps written by the FMP writer come back from the loader as they were made,
+// for every map type and either byte order.
+#include <gtest/gtest.h>
+
+#include "tilemap_testutil.h"
+
+namespace {
+
+using tiletest::TilemapTest;
+
+// A map with runs, repeats and rows that copy earlier ones, so that the
+// type 2 and 3 encodings use all their kinds of run.
+fmp::Map VariedMap(int type, bool lsb) {
+  fmp::Map m = tiletest::BasicMap(40, 6, 5);
+  m.type = type;
+  m.lsb = lsb;
+  std::vector<int16_t> &c = m.layers[0];
+  for (int x = 0; x < 40; x++) {
+    c[x] = static_cast<int16_t>(x < 20 ? 2 : x % 5);            // a long run, then a cycle
+    c[40 + x] = c[x];                                           // a copy of the row above
+    c[80 + x] = static_cast<int16_t>((x * 7) % 5);             // little repetition
+    c[120 + x] = static_cast<int16_t>(x % 2);                   // an alternation
+    c[160 + x] = static_cast<int16_t>(x == 39 ? -1 : 4);        // a run ending in an animation
+    c[200 + x] = static_cast<int16_t>(x % 3 == 0 ? -2 : x % 4); // animations among blocks
+  }
+  m.anims.push_back({1, 0, 0, {1, 2}});
+  m.anims.push_back({1, 0, 0, {3}});
+  m.layers.push_back(std::vector<int16_t>(c.rbegin(), c.rend()));
+  return m;
+}
+
+class RoundTrip : public TilemapTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(RoundTrip, LayersBlocksAndAnimationsComeBack) {
+  const int type = std::get<0>(GetParam());
+  const bool lsb = std::get<1>(GetParam());
+  fmp::Map m = VariedMap(type, lsb);
+  m.blocks[3].user2 = -7;
+  m.blocks[3].ushort1 = -300;
+  m.blocks[3].ubyte3 = 200;
+  m.blocks[3].flags = 0xB5;
+  ASSERT_EQ(LoadMap(m), 0) << "maperror " << maperror;
+  EXPECT_EQ(maptype, type);
+  EXPECT_EQ(mapislsb, lsb ? 1 : 0);
+  ASSERT_EQ(mapwidth, 40);
+  ASSERT_EQ(mapheight, 6);
+  for (int layer = 0; layer < 2; layer++) {
+    ASSERT_NE(mapmappt[layer], nullptr);
+    for (size_t i = 0; i < m.layers[layer].size(); i++)
+      ASSERT_EQ(mapmappt[layer][i], m.layers[layer][i]) << "layer " << layer << " cell " << i;
+  }
+  EXPECT_EQ(mappt, mapmappt[0]);
+  ASSERT_EQ(mapnumblockstr, 5);
+  const MapBlock &b = mapblockstrpt[3];
+  EXPECT_EQ(b.uservalue1, 103);
+  EXPECT_EQ(b.uservalue2, -7);
+  EXPECT_EQ(b.usershort1, -300);
+  EXPECT_EQ(b.userbyte3, 200);
+  EXPECT_EQ(b.flags, 0xB5);
+  EXPECT_EQ(b.bggfx, abmTiles[3]);
+  // Animation records: terminator, then the two in file order; cell -1 is
+  // the last (frames {3}), -2 the first (frames {1, 2}).
+  ASSERT_EQ(mapanimstrendpt - mapanimstrpt, 3);
+  EXPECT_EQ(mapanimstrpt[0].animtype, ANIM_END);
+  EXPECT_EQ(mapanimstrpt[1].startframe, 0);
+  EXPECT_EQ(mapanimstrpt[1].endframe, 2);
+  EXPECT_EQ(mapanimstrpt[2].startframe, 2);
+  EXPECT_EQ(mapanimstrpt[2].endframe, 3);
+  EXPECT_EQ(mapanimseqpt[0], 1);
+  EXPECT_EQ(mapanimseqpt[1], 2);
+  EXPECT_EQ(mapanimseqpt[2], 3);
+  EXPECT_EQ(MapGetBlock(39, 4), &mapblockstrpt[3]);
+  EXPECT_EQ(MapGetBlock(0, 5), &mapblockstrpt[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypesBothOrders, RoundTrip,
+                         ::testing::Combine(::testing::Values(0, 1, 2, 3), ::testing::Bool()));
+
+}  // namespace
