@@ -2,11 +2,16 @@
 // filter, with screen shake and the smoothing pass.
 #include "display.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "global.h"
 #include "main.h"
+#include "scalers/pixelvec.h"
 #include "scalers/scalers.h"
 
 int RESX = 320;
@@ -21,6 +26,11 @@ int rendershake = 0;
 
 namespace {
 
+using pixelvec::kLanes;
+using pixelvec::Load;
+using pixelvec::Pix;
+using pixelvec::Store;
+
 // Tries 16-, 15- and then 24-bit colour for one driver and size; returns the
 // depth that was set, or 0.
 int SetModeAnyDepth(int card, int w, int h) {
@@ -31,28 +41,68 @@ int SetModeAnyDepth(int card, int w, int h) {
   return 0;
 }
 
-// The scalers and the smoothing pass read and write pixels as 16-bit values;
-// at 24 bits the frame is only stretched.
+// The fast paths read and write the rows of memory bitmaps directly as 16-bit
+// pixels; at any other depth the frame is only stretched.
 bool PacksSixteenBits(BITMAP *bmp) {
   int depth = bitmap_color_depth(bmp);
-  return depth == 15 || depth == 16;
+  return is_memory_bitmap(bmp) && (depth == 15 || depth == 16);
 }
 
-bool CanSmooth(void) {
-  return filtering && PacksSixteenBits(buffer) && PacksSixteenBits(effectbuffer) &&
-         bitmap_color_depth(buffer) == bitmap_color_depth(effectbuffer);
+bool SameSixteenBitDepth(BITMAP *a, BITMAP *b) {
+  return a && b && PacksSixteenBits(a) && PacksSixteenBits(b) &&
+         bitmap_color_depth(a) == bitmap_color_depth(b);
 }
 
-bool CanScale(BITMAP *source) {
-  return PacksSixteenBits(source) && bitmap_color_depth(source) == bitmap_color_depth(myscreen) &&
-         myscreen->w >= 2 * RESX && myscreen->h >= 2 * RESY;
+uint16_t *Row(BITMAP *bmp, int y) { return reinterpret_cast<uint16_t *>(bmp->line[y]); }
+
+// The smoothing pass can run: both frame bitmaps hold RESX x RESY pixels of
+// the same 15- or 16-bit depth.
+bool SmoothingFits(void) {
+  return SameSixteenBitDepth(buffer, effectbuffer) && buffer->w >= RESX && buffer->h >= RESY &&
+         effectbuffer->w >= RESX && effectbuffer->h >= RESY;
 }
 
 // Runs the smoothing pass when it is on; returns the bitmap to present.
 BITMAP *Smooth(void) {
-  if (!CanSmooth()) return buffer;
+  if (!filtering || !SmoothingFits()) return buffer;
   FilterBuffer();
   return effectbuffer;
+}
+
+bool CanScale(BITMAP *source) {
+  return SameSixteenBitDepth(source, myscreen) && myscreen->w >= 2 * RESX && myscreen->h >= 2 * RESY;
+}
+
+// Doubles the RESX x RESY frame (at least kLanes wide) into target with its
+// corner at (dx, dy): pixel for pixel what an exact 2x stretch_blit writes,
+// clipped to target.
+void DoubleFrame(BITMAP *source, BITMAP *target, int dx, int dy) {
+  std::vector<uint16_t> doubled(2 * RESX);
+  int from = std::max(dx, 0);
+  int to = std::min(dx + 2 * RESX, target->w);
+  for (int sy = 0; sy < RESY; sy++) {
+    const uint16_t *row = Row(source, sy);
+    for (int x = 0; x < RESX; x += kLanes) {
+      int at = std::min(x, RESX - kLanes);
+      Pix p = Load(row + at);
+      Store(doubled.data() + 2 * at, pixelvec::InterleaveLow(p, p));
+      Store(doubled.data() + 2 * at + kLanes, pixelvec::InterleaveHigh(p, p));
+    }
+    for (int y = dy + 2 * sy; y < dy + 2 * sy + 2; y++) {
+      if (y < 0 || y >= target->h || to <= from) continue;
+      std::copy(doubled.begin() + (from - dx), doubled.begin() + (to - dx), Row(target, y) + from);
+    }
+  }
+}
+
+// The shaken 2x stretch of DOUBLE and of the 24-bit fallback.
+void StretchFrame(BITMAP *source, BITMAP *target, int dx, int dy) {
+  bool exact = SCREEN_W == 2 * RESX && SCREEN_H == 2 * RESY && RESX >= kLanes;
+  if (exact && SameSixteenBitDepth(source, target) && source->w >= RESX && source->h >= RESY) {
+    DoubleFrame(source, target, dx, dy);
+  } else {
+    stretch_blit(source, target, 0, 0, RESX, RESY, dx, dy, SCREEN_W, SCREEN_H);
+  }
 }
 
 void PresentNormal(int dx, int dy) {
@@ -65,7 +115,7 @@ void PresentNormal(int dx, int dy) {
 void PresentScaled(int dx, int dy) {
   BITMAP *source = Smooth();
   if (!CanScale(source)) {
-    stretch_blit(source, myscreen, 0, 0, RESX, RESY, 0, 0, SCREEN_W, SCREEN_H);
+    StretchFrame(source, myscreen, 0, 0);
   } else if (Settings.filter == FILTER_SAIX2) {
     Super2xSaI(source, myscreen, 0, 0, 0, 0, RESX, RESY);
   } else {
@@ -77,7 +127,7 @@ void PresentScaled(int dx, int dy) {
 
 void PresentDouble(int dx, int dy) {
   BITMAP *source = Smooth();
-  stretch_blit(source, myscreen, 0, 0, RESX, RESY, dx, dy, SCREEN_W, SCREEN_H);
+  StretchFrame(source, myscreen, dx, dy);
   if (Settings.vsync) vsync();
   blit(myscreen, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
 }
@@ -122,23 +172,111 @@ int RenderScreen(void) {
   return 0;
 }
 
+namespace {
+
+// Where the three colour channels lie in a 15- or 16-bit pixel.
+struct ChannelShifts {
+  int red, green, blue;
+};
+
+// One channel of eight pixels, widened to 0..255 as getr/getg/getb do (the
+// top bits repeated below the bottom ones).
+template <int Bits>
+Pix Channel(Pix p, int shift) {
+  Pix v = (p >> shift) & static_cast<uint16_t>((1 << Bits) - 1);
+  return (v << (8 - Bits)) | (v >> (2 * Bits - 8));
+}
+
+// A pixel's channel blended with the triangle's mean, back at its own width
+// and place: ((own + 2 * mean) / 3) with makecol's truncation.
+template <int Bits>
+Pix BlendBack(Pix own, Pix mean, int shift) {
+  return ((own + mean + mean) / static_cast<uint16_t>(3 << (8 - Bits))) << shift;
+}
+
+// The channels (red, green, blue) of eight triangles: the pixel, its right
+// neighbour and the pixel below, and the mean of the three.
+struct Triangle {
+  std::array<Pix, 3> own0, own1, own2, mean;
+};
+
+template <int GreenBits>
+std::array<Pix, 3> Channels(Pix p, const ChannelShifts &s) {
+  return {Channel<5>(p, s.red), Channel<GreenBits>(p, s.green), Channel<5>(p, s.blue)};
+}
+
+template <int GreenBits>
+Triangle LoadTriangle(const uint16_t *row, const uint16_t *next, int x, const ChannelShifts &s) {
+  Triangle t;
+  t.own0 = Channels<GreenBits>(Load(row + x), s);
+  t.own1 = Channels<GreenBits>(Load(row + x + 1), s);
+  t.own2 = Channels<GreenBits>(Load(next + x), s);
+  for (int c = 0; c < 3; c++) t.mean[c] = (t.own0[c] + t.own1[c] + t.own2[c]) / 3;
+  return t;
+}
+
+// One corner of the triangle, blended with the triangle's mean.
+template <int GreenBits>
+Pix BlendCorner(const std::array<Pix, 3> &own, const std::array<Pix, 3> &mean,
+                const ChannelShifts &s) {
+  return BlendBack<5>(own[0], mean[0], s.red) | BlendBack<GreenBits>(own[1], mean[1], s.green) |
+         BlendBack<5>(own[2], mean[2], s.blue);
+}
+
+// Padded copies of two source rows and the smoothed rows they give.
+struct SmoothRows {
+  std::vector<uint16_t> store;
+  uint16_t *row, *next, *out, *out_next;
+};
+
+void PrepareSmoothRows(SmoothRows *r) {
+  size_t len = RESX + 2 * kLanes;
+  r->store.assign(4 * len, 0);
+  r->row = r->store.data();
+  r->next = r->row + len;
+  r->out = r->next + len;
+  r->out_next = r->out + len;
+}
+
+// Smooths row y from the triangles that start on it: every pixel up to
+// RESX - 3 from its own triangle, RESX - 2 as the right corner of the last
+// one. On the last triangle row, row y + 1 takes the lower corners.
+template <int GreenBits>
+void SmoothRow(SmoothRows *r, int y, const ChannelShifts &s) {
+  bool last = y == RESY - 3;
+  for (int x = 0; x <= RESX - 3; x += kLanes) {
+    Triangle t = LoadTriangle<GreenBits>(r->row, r->next, x, s);
+    Store(r->out + x, BlendCorner<GreenBits>(t.own0, t.mean, s));
+    if (last) Store(r->out_next + x, BlendCorner<GreenBits>(t.own2, t.mean, s));
+  }
+  Triangle t = LoadTriangle<GreenBits>(r->row, r->next, RESX - 3, s);
+  r->out[RESX - 2] = BlendCorner<GreenBits>(t.own1, t.mean, s)[0];
+  std::copy(r->out, r->out + RESX - 1, Row(effectbuffer, y));
+  if (last) std::copy(r->out_next, r->out_next + RESX - 2, Row(effectbuffer, y + 1));
+}
+
+template <int GreenBits>
+void SmoothFrame(const ChannelShifts &s) {
+  SmoothRows r;
+  PrepareSmoothRows(&r);
+  std::copy(Row(buffer, 0), Row(buffer, 0) + RESX, r.next);
+  for (int y = 0; y <= RESY - 3; y++) {
+    std::swap(r.row, r.next);
+    std::copy(Row(buffer, y + 1), Row(buffer, y + 1) + RESX, r.next);
+    SmoothRow<GreenBits>(&r, y, s);
+  }
+}
+
+}  // namespace
+
 // Each pixel is blended with the average of itself, its right neighbour and
-// the pixel below; later steps overwrite earlier ones, as the edges rely on.
+// the pixel below; the last column, the last row and the pixel diagonally
+// inside the corner keep what effectbuffer held.
 void FilterBuffer(void) {
-  for (int x = 0; x <= RESX - 3; x++) {
-    for (int y = 0; y <= RESY - 3; y++) {
-      int p0 = getpixel(buffer, x, y);
-      int p1 = getpixel(buffer, x + 1, y);
-      int p2 = getpixel(buffer, x, y + 1);
-      int ar = (getr(p0) + getr(p1) + getr(p2)) / 3;
-      int ag = (getg(p0) + getg(p1) + getg(p2)) / 3;
-      int ab = (getb(p0) + getb(p1) + getb(p2)) / 3;
-      putpixel(effectbuffer, x, y,
-               makecol((getr(p0) + 2 * ar) / 3, (getg(p0) + 2 * ag) / 3, (getb(p0) + 2 * ab) / 3));
-      putpixel(effectbuffer, x + 1, y,
-               makecol((getr(p1) + 2 * ar) / 3, (getg(p1) + 2 * ag) / 3, (getb(p1) + 2 * ab) / 3));
-      putpixel(effectbuffer, x, y + 1,
-               makecol((getr(p2) + 2 * ar) / 3, (getg(p2) + 2 * ag) / 3, (getb(p2) + 2 * ab) / 3));
-    }
+  if (!SmoothingFits() || RESX < 3 || RESY < 3) return;
+  if (bitmap_color_depth(buffer) == 16) {
+    SmoothFrame<6>({_rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16});
+  } else {
+    SmoothFrame<5>({_rgb_r_shift_15, _rgb_g_shift_15, _rgb_b_shift_15});
   }
 }
