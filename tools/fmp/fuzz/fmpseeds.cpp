@@ -1,0 +1,89 @@
+// Writes the fuzz target's seed corpus: small maps of every kind the loader
+// reads, made by the FMP writer.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fmpwriter.h"
+
+namespace {
+
+// A map of 6 x 4 cells of 4 x 3 blocks with three graphics, four block
+// records, two layers and an animation of each stepping type.
+fmp::Map SmallMap(int type, bool lsb, int depth) {
+  fmp::Map m;
+  m.type = type;
+  m.lsb = lsb;
+  m.depth = depth;
+  m.width = 6;
+  m.height = 4;
+  m.blockw = 4;
+  m.blockh = 3;
+  for (int n = 0; n < 3; n++) {
+    fmp::Graphic g;
+    for (int p = 0; p < 12; p++)
+      g.rgb.insert(g.rgb.end(), {uint8_t(p == n ? 255 : 40 * n), uint8_t(p == n ? 0 : 30 * p), uint8_t(255)});
+    m.graphics.push_back(g);
+  }
+  for (int n = 0; n < 4; n++) {
+    fmp::Block b;
+    b.bg = n % 3;
+    b.fg1 = (n + 1) % 3;
+    b.flags = static_cast<uint8_t>(n == 2 ? 0x10 : 0x20);
+    b.user1 = n;
+    m.blocks.push_back(b);
+  }
+  for (int t = 1; t <= 6; t++) m.anims.push_back({uint8_t(t), uint8_t(t * 40), 0, {0, 1, 2, 3}});
+  std::vector<int16_t> cells(24);
+  for (int i = 0; i < 24; i++) cells[i] = static_cast<int16_t>(i % 7 == 0 ? -(i % 6) - 1 : (i / 3) % 4);
+  m.layers = {cells, std::vector<int16_t>(cells.rbegin(), cells.rend())};
+  if (depth == 8) {
+    for (int i = 0; i < 256; i++) m.palette.insert(m.palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+  }
+  return m;
+}
+
+std::vector<fmp::Map> Seeds(void) {
+  std::vector<fmp::Map> seeds;
+  for (int type = 0; type < 4; type++)
+    for (bool lsb : {false, true}) seeds.push_back(SmallMap(type, lsb, 16));
+  for (int depth : {8, 15, 24, 32}) seeds.push_back(SmallMap(1, true, depth));
+  fmp::Map stagger = SmallMap(3, false, 16);
+  stagger.mphdsize = 38;
+  stagger.gapx = 4;
+  stagger.gapy = 2;
+  stagger.staggerx = 2;
+  stagger.staggery = 1;
+  stagger.clickmask = 1;
+  seeds.push_back(stagger);
+  fmp::Map extras = SmallMap(2, true, 16);
+  extras.mphdsize = 28;
+  extras.novc = "seed text";
+  extras.extra.push_back({"XTRA", {1, 2, 3}});
+  extras.extra.push_back({"BGFX", std::vector<uint8_t>(24, 7)});
+  extras.layers.resize(8, extras.layers[0]);
+  seeds.push_back(extras);
+  fmp::Map wide = SmallMap(1, false, 16);
+  wide.mphdsize = 36;
+  wide.blockstrsize = 40;
+  seeds.push_back(wide);
+  return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fmpseeds DIRECTORY\n");
+    return 2;
+  }
+  std::vector<fmp::Map> seeds = Seeds();
+  for (size_t i = 0; i < seeds.size(); i++) {
+    std::string path = std::string(argv[1]) + "/seed" + std::to_string(i) + ".fmp";
+    if (!fmp::SaveMap(seeds[i], path)) {
+      std::fprintf(stderr, "fmpseeds: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
