@@ -1,0 +1,88 @@
+// The pictures show both layers as the game draws them: the background solid,
+// scrolled at a twelfth of the main layer's pace (20 pixels per second behind
+// a ship at 4 pixels per tick), then the main layer with its masked blocks.
+#include "preview.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "layout.h"
+#include "png.h"
+#include "tilemap.h"
+
+namespace level {
+
+namespace {
+
+constexpr int kViewW = 320, kViewH = 224;
+constexpr int kStripColumns = 500;
+constexpr int kGap = 4;
+
+// A bitmap that is destroyed when the guard goes out of scope.
+struct BitmapGuard {
+  explicit BitmapGuard(BITMAP *b) : bmp(b) {}
+  ~BitmapGuard() {
+    if (bmp) destroy_bitmap(bmp);
+  }
+  BitmapGuard(const BitmapGuard &) = delete;
+  BitmapGuard &operator=(const BitmapGuard &) = delete;
+  BITMAP *bmp;
+};
+
+// Draws the level as seen with the main layer scrolled to scrollx.
+void DrawView(BITMAP *dest, int x, int y, int scrollx, int w) {
+  MapChangeLayer(0);
+  MapDrawBG(dest, scrollx / 12, 0, x, y, w, kViewH);
+  MapChangeLayer(1);
+  MapDrawBGT(dest, scrollx, 0, x, y, w, kViewH);
+}
+
+bool Save(const std::string &path, BITMAP *bmp) {
+  if (SavePng(path.c_str(), bmp)) return true;
+  std::fprintf(stderr, "vortana_level: cannot write %s\n", path.c_str());
+  return false;
+}
+
+bool WriteStrips(const std::string &dir) {
+  BitmapGuard strip(create_bitmap(kStripColumns * 16, kViewH));
+  for (int i = 0; i * kStripColumns < kColumns; i++) {
+    clear_bitmap(strip.bmp);
+    DrawView(strip.bmp, 0, 0, i * kStripColumns * 16, kStripColumns * 16);
+    char name[64];
+    std::snprintf(name, sizeof name, "/level-strip-%02d.png", i);
+    if (!Save(dir + name, strip.bmp)) return false;
+  }
+  return true;
+}
+
+// One view of every section, two to a row; the last one shows the gate.
+bool WriteOverview(const std::string &dir) {
+  int rows = (kSections + 1) / 2;
+  BitmapGuard sheet(create_bitmap(2 * kViewW + kGap, rows * kViewH + (rows - 1) * kGap));
+  clear_to_color(sheet.bmp, makecol(20, 22, 28));
+  for (int s = 0; s < kSections; s++) {
+    int column = s + 1 < kSections ? SectionStart(s) + 140 : kFinishColumn - 12;
+    DrawView(sheet.bmp, (s % 2) * (kViewW + kGap), (s / 2) * (kViewH + kGap), column * 16, kViewW);
+  }
+  return Save(dir + "/level-overview.png", sheet.bmp);
+}
+
+}  // namespace
+
+bool WritePictures(const std::string &mapPath, const std::string &dir) {
+  if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) return false;
+  set_color_depth(16);
+  BitmapGuard fake(create_bitmap(kViewW, kViewH + 16));
+  screen = fake.bmp;
+  bool ok = MapLoad(mapPath.c_str()) == 0;
+  if (!ok) std::fprintf(stderr, "vortana_level: the game cannot load %s (error %d)\n", mapPath.c_str(), maperror);
+  ok = ok && WriteStrips(dir) && WriteOverview(dir);
+  MapFreeMem();
+  screen = nullptr;
+  return ok;
+}
+
+}  // namespace level
