@@ -115,8 +115,11 @@ void PlaceRandomBonuses(void) {
 
 int InitMap(void) {
   levelerror[0] = '\0';
+  // A failed load can leave the previous game's level in the store: it is
+  // dropped too, so that nothing runs on a level that did not load.
   if (MapLoad(gLevelFile) != 0) {
     std::snprintf(levelerror, sizeof levelerror, "%s", LoadErrorText(maperror));
+    MapFreeMem();
     return 1;
   }
   if (CheckLevelShape() != 0) {
