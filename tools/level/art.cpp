@@ -39,12 +39,14 @@ Edge NearestOpen(int x, int y, unsigned open) {
 
 // Tone after lighting: lips, outlines and the fade into the rock.
 double Shade(double tone, const Edge &e) {
-  if (e.d > 1e8) return tone - 1.4;
+  if (e.d > 1e8) return tone * 0.6 - 0.5;
   double lit = -(e.nx + e.ny) * 0.7071;
   if (e.d < 1.0) return lit > 0.2 ? 5.0 : (lit < -0.2 ? 0.0 : 1.5);
-  if (e.d < 2.0) return lit > 0.2 ? 4.2 : (lit < -0.2 ? 1.0 : tone);
-  if (e.d < 4.0) tone += lit * 0.7;
-  return tone - std::clamp((e.d - 3.0) / 11.0, 0.0, 1.0) * 1.4;
+  if (e.d < 3.0 && lit > 0.2) return e.d < 2.0 ? 4.4 : 3.8;
+  if (e.d < 2.0 && lit < -0.2) return 1.0;
+  if (e.d < 5.0) tone += lit * 0.6;
+  double fade = std::clamp((e.d - 3.0) / 12.0, 0.0, 1.0);
+  return tone + (tone * 0.6 - 0.5 - tone) * fade;
 }
 
 // Wobble of strata lines, one period per tile.
@@ -117,16 +119,19 @@ struct Mark {
 
 Mark VariantMark(int style, int variant, int x, int y) {
   if (variant == 0 || x < 3 || x > 12 || y < 3 || y > 12) return Mark{};
+  bool vein = variant == kRockVariants - 1;
+  if (vein && !StyleHasVeins(style)) variant = 1;
   uint32_t h = Hash(style, variant, 7);
   int ax = 4 + h % 5, ay = 4 + (h >> 8) % 5, len = 3 + (h >> 16) % 3;
   int slope = (h >> 24) & 1 ? 1 : -1;
-  bool onLine = false;
-  for (int i = 0; i < len; i++) onLine |= (x == ax + i && y == ay + slope * (i / 2));
-  bool glow = StyleHasVeins(style);
-  if (onLine) return glow ? Mark{0.0, variant == 1 ? 1 : 2} : Mark{-0.9, -1};
-  bool below = false;
-  for (int i = 0; i < len; i++) below |= (x == ax + i && y == ay + slope * (i / 2) + 1);
-  return below && !glow ? Mark{0.4, -1} : Mark{};
+  bool onLine = false, below = false;
+  for (int i = 0; i < len; i++) {
+    onLine |= (x == ax + i && y == ay + slope * (i / 2));
+    below |= (x == ax + i && y == ay + slope * (i / 2) + 1);
+  }
+  if (vein) return onLine ? Mark{0.0, x == ax + len / 2 ? 2 : 1} : Mark{};
+  if (onLine) return Mark{-0.9, -1};
+  return below ? Mark{0.4, -1} : Mark{};
 }
 
 }  // namespace

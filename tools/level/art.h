@@ -13,7 +13,7 @@ namespace level {
 
 constexpr int kTile = 16;
 constexpr int kGateStyle = 10;  // the style of the finish gate's stone
-constexpr int kRockVariants = 3;
+constexpr int kRockVariants = 4;  // plain, two cracks, a glowing vein
 constexpr int kBackgroundChunks = 3;
 constexpr int kBackgroundChunkColumns = 32;
 

@@ -166,7 +166,9 @@ int StyleAt(const Layout &layout, int c, int r) {
 
 int RockCell(Tileset &ts, const Layout &layout, uint64_t seed, int c, int r) {
   if (layout.cells[CellIndex(c, r)] == CELL_LAVA) return AnimCell(LavaAnim(ts, c & 1));
-  int variant = Hash(c, r, static_cast<uint32_t>(seed)) % kRockVariants;
+  static const int kVariantOdds[kRockVariants] = {62, 16, 14, 8};  // percent
+  int roll = Hash(c, r, static_cast<uint32_t>(seed)) % 100, variant = 0;
+  while (roll >= kVariantOdds[variant]) roll -= kVariantOdds[variant++];
   return AddBlock(ts, AddGraphic(ts, PaintRock(StyleAt(layout, c, r), variant, OpenSides(layout, c, r))), 0, 0);
 }
 
@@ -230,7 +232,7 @@ int OpenCell(Tileset &ts, Rng &rng, const Layout &layout, int c, int r) {
   if (c == kFinishColumn) return AnimCell(DecorationAnim(ts, DECO_FINISH, kGateStyle, 0, r % 4));
   bool rockAbove = IsRock(layout, c, r - 1), rockBelow = IsRock(layout, c, r + 1);
   bool lavaBelow = r + 1 < kRows && layout.cells[CellIndex(c, r + 1)] == CELL_LAVA;
-  if (lavaBelow) return DecoCell(ts, rng, DECO_EMBERS, 5);
+  if (lavaBelow) return Chance(rng, 40) ? DecoCell(ts, rng, DECO_EMBERS, 5) : 0;
   if (c >= kStraightStart && c < kGateStart && (c - kStraightStart) % 6 == 0 && (rockAbove || rockBelow)) {
     return BeaconCell(ts, c, rockAbove);
   }

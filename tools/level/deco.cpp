@@ -141,7 +141,7 @@ Pixels Mushrooms(int section, int variant, int frame) {
 Pixels Embers(int section, int variant, int frame) {
   const Palette &pal = PaletteOf(section);
   Pixels p = Blank();
-  for (int i = 0; i < 5; i++) {
+  for (int i = 0; i < 3; i++) {
     int x = Hash(variant, i, 11) % 16, y = (Hash(variant, i, 12) % 16 + kTile * 4 - frame * 4) % kTile;
     Put(p, x, y, pal.accent[y > 10 ? 3 : (y > 5 ? 2 : 1)]);
   }
