@@ -119,8 +119,8 @@ struct Mark {
 
 Mark VariantMark(int style, int variant, int x, int y) {
   if (variant == 0 || x < 3 || x > 12 || y < 3 || y > 12) return Mark{};
-  bool vein = variant == kRockVariants - 1;
-  if (vein && !StyleHasVeins(style)) variant = 1;
+  bool vein = variant == kRockVariants - 1 && StyleHasVeins(style);
+  if (variant == kRockVariants - 1 && !vein) variant = 1;
   uint32_t h = Hash(style, variant, 7);
   int ax = 4 + h % 5, ay = 4 + (h >> 8) % 5, len = 3 + (h >> 16) % 3;
   int slope = (h >> 24) & 1 ? 1 : -1;

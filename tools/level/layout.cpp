@@ -175,7 +175,8 @@ void Roughen(Rng &rng, const Shape &shape, Layout &layout) {
   for (int c = 20; c < kStraightStart - 10;) {
     int length = Range(rng, 2, 6);
     bool clear = !InChamber(shape, c, 4) && !InChamber(shape, c + length, 4);
-    if (!clear || !Chance(rng, 22)) {
+    int odds = kPlans[SectionAt(c)].spanMin >= 6 ? 38 : 24;
+    if (!clear || !Chance(rng, odds)) {
       c += length;
       continue;
     }
@@ -188,7 +189,7 @@ void Roughen(Rng &rng, const Shape &shape, Layout &layout) {
       if (widen && edge + step >= 1 && edge + step <= 12) edge += step;
       if (!widen && rows - 1 >= std::max({5, plan + 1, MinSpanAt(k) + 1})) edge += step;
     }
-    c += length + Range(rng, 3, 12);
+    c += length + Range(rng, 2, 10);
   }
 }
 
