@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,12 @@ inline void GraphicColour(int n, uint8_t *rgb) {
 // A graphic filled with one colour.
 inline fmp::Graphic SolidGraphic(int w, int h, int r, int g, int b) {
   fmp::Graphic gr;
-  for (int i = 0; i < w * h; i++) gr.rgb.insert(gr.rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+  gr.rgb.resize(static_cast<size_t>(3 * w * h));
+  for (size_t i = 0; i < gr.rgb.size(); i += 3) {
+    gr.rgb[i] = static_cast<uint8_t>(r);
+    gr.rgb[i + 1] = static_cast<uint8_t>(g);
+    gr.rgb[i + 2] = static_cast<uint8_t>(b);
+  }
   return gr;
 }
 
@@ -64,6 +70,36 @@ inline size_t FindChunk(const Bytes &file, const char *id) {
     at += 8 + len;
   }
   return 0;
+}
+
+// 16-bit numbers in the given byte order.
+inline Bytes Words(std::initializer_list<int> values, bool lsb) {
+  Bytes out;
+  for (int v : values) {
+    uint16_t u = static_cast<uint16_t>(v);
+    uint8_t hi = static_cast<uint8_t>(u >> 8), lo = static_cast<uint8_t>(u & 0xFF);
+    out.insert(out.end(), lsb ? std::initializer_list<uint8_t>{lo, hi} : std::initializer_list<uint8_t>{hi, lo});
+  }
+  return out;
+}
+
+// 32-bit numbers in the given byte order.
+inline Bytes Longs(std::initializer_list<int32_t> values, bool lsb) {
+  Bytes out;
+  for (int32_t v : values) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(lsb ? u >> (8 * i) : u >> (24 - 8 * i)));
+  }
+  return out;
+}
+
+// The data of the chunk with this id in a chunk list (which must have it).
+inline Bytes &ChunkOf(std::vector<fmp::Chunk> &chunks, const std::string &id) {
+  for (fmp::Chunk &c : chunks)
+    if (c.first == id) return c.second;
+  ADD_FAILURE() << "no chunk " << id;
+  static Bytes none;
+  return none;
 }
 
 // Every test starts and ends with an empty store, a 16-bit screen and its
