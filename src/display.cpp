@@ -73,24 +73,40 @@ bool CanScale(BITMAP *source) {
   return SameSixteenBitDepth(source, myscreen) && myscreen->w >= 2 * RESX && myscreen->h >= 2 * RESY;
 }
 
+// Doubles one source row into two output rows of 2 * RESX pixels each.
+void DoubleRow(const uint16_t *row, uint16_t *out0, uint16_t *out1) {
+  for (int x = 0; x < RESX; x += kLanes) {
+    int at = std::min(x, RESX - kLanes);
+    Pix p = Load(row + at);
+    Pix low = pixelvec::InterleaveLow(p, p);
+    Pix high = pixelvec::InterleaveHigh(p, p);
+    Store(out0 + 2 * at, low);
+    Store(out0 + 2 * at + kLanes, high);
+    Store(out1 + 2 * at, low);
+    Store(out1 + 2 * at + kLanes, high);
+  }
+}
+
 // Doubles the RESX x RESY frame (at least kLanes wide) into target with its
 // corner at (dx, dy): pixel for pixel what an exact 2x stretch_blit writes,
-// clipped to target.
+// clipped to target. Rows that fit whole are written in place.
 void DoubleFrame(BITMAP *source, BITMAP *target, int dx, int dy) {
-  std::vector<uint16_t> doubled(2 * RESX);
+  std::vector<uint16_t> spare(4 * RESX);
+  bool whole_rows = dx >= 0 && dx + 2 * RESX <= target->w;
   int from = std::max(dx, 0);
   int to = std::min(dx + 2 * RESX, target->w);
   for (int sy = 0; sy < RESY; sy++) {
-    const uint16_t *row = Row(source, sy);
-    for (int x = 0; x < RESX; x += kLanes) {
-      int at = std::min(x, RESX - kLanes);
-      Pix p = Load(row + at);
-      Store(doubled.data() + 2 * at, pixelvec::InterleaveLow(p, p));
-      Store(doubled.data() + 2 * at + kLanes, pixelvec::InterleaveHigh(p, p));
+    uint16_t *out[2];
+    for (int k = 0; k < 2; k++) {
+      int y = dy + 2 * sy + k;
+      bool visible = y >= 0 && y < target->h;
+      out[k] = whole_rows && visible ? Row(target, y) + dx : spare.data() + 2 * RESX * k;
     }
-    for (int y = dy + 2 * sy; y < dy + 2 * sy + 2; y++) {
-      if (y < 0 || y >= target->h || to <= from) continue;
-      std::copy(doubled.begin() + (from - dx), doubled.begin() + (to - dx), Row(target, y) + from);
+    DoubleRow(Row(source, sy), out[0], out[1]);
+    for (int k = 0; k < 2; k++) {
+      int y = dy + 2 * sy + k;
+      if (out[k] != spare.data() + 2 * RESX * k || y < 0 || y >= target->h || to <= from) continue;
+      std::copy(out[k] + (from - dx), out[k] + (to - dx), Row(target, y) + from);
     }
   }
 }

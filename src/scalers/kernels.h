@@ -70,12 +70,6 @@ inline void StoreBlocks(uint16_t *out0, uint16_t *out1, Pix topleft, Pix toprigh
   pixelvec::Store(out1 + pixelvec::kLanes, pixelvec::InterleaveHigh(bottomleft, bottomright));
 }
 
-// True when the 2 x 2 square at the top left of every block is one colour:
-// both scalers then repeat that colour over the whole block.
-inline bool Flat(Pix c5, Pix c6, Pix c2, Pix c3) {
-  return pixelvec::AllSet(pixelvec::Eq(c5, c6) & pixelvec::Eq(c5, c2) & pixelvec::Eq(c5, c3));
-}
-
 // Settles a crossing of two diagonals, a and b: over the four pairs of
 // neighbours that flank it, the pairs wholly of colour b minus the pairs
 // wholly of colour a. Positive favours a (b then looks like an area, a like a

@@ -43,11 +43,11 @@ inline Pix InterleaveHigh(Pix a, Pix b) {
   return __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
 }
 
-// True when every lane of the mask is set.
-inline bool AllSet(Pix m) {
+// True when any lane of the mask is set.
+inline bool AnySet(Pix m) {
   uint64_t half[2];
   std::memcpy(half, &m, sizeof half);
-  return (half[0] & half[1]) == ~uint64_t{0};
+  return (half[0] | half[1]) != 0;
 }
 
 }  // namespace pixelvec

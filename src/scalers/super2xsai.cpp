@@ -58,22 +58,29 @@ Pix Crossing(const Neighbours &n, const ColourMasks &m) {
   return Pick((Pix)(votes > none), n.c6, Pick((Pix)(votes < none), n.c5, Blend(n.c5, n.c6, m)));
 }
 
-// Doubles one group of kLanes pixels starting at i.
+// Doubles one group of kLanes pixels starting at i. The right-hand pair is
+// worked out case by case only where some lane needs it: with one diagonal
+// it is that diagonal's colour, and where both hold with c5 = c6 the square
+// is one colour.
 void Group(const RowWindow &rows, int i, const ColourMasks &m, uint16_t *out0, uint16_t *out1) {
   const Neighbours n = LoadNeighbours(rows, i);
-  if (Flat(n.c5, n.c6, n.c2, n.c3)) {
-    StoreBlocks(out0, out1, n.c5, n.c5, n.c5, n.c5);
-    return;
-  }
   Pix e26 = Eq(n.c2, n.c6);
   Pix e53 = Eq(n.c5, n.c3);
-  Pix top_right;
-  Pix bottom_right;
-  RightWhereNoDiagonal(n, m, &top_right, &bottom_right);
-  Pix diagonal = Pick(e26, Pick(e53, Crossing(n, m), n.c2), n.c5);
-  top_right = Pick(e26 | e53, diagonal, top_right);
-  bottom_right = Pick(e26 | e53, diagonal, bottom_right);
-
+  Pix crossing = e26 & e53;
+  Pix none = ~(e26 | e53);
+  Pix top_right = Pick(e26, n.c2, n.c5);
+  Pix bottom_right = top_right;
+  if (pixelvec::AnySet(none)) {
+    Pix top, bottom;
+    RightWhereNoDiagonal(n, m, &top, &bottom);
+    top_right = Pick(none, top, top_right);
+    bottom_right = Pick(none, bottom, bottom_right);
+  }
+  if (pixelvec::AnySet(crossing & ~Eq(n.c5, n.c6))) {
+    Pix settled = Crossing(n, m);
+    top_right = Pick(crossing, settled, top_right);
+    bottom_right = Pick(crossing, settled, bottom_right);
+  }
   Pix blend25 = Blend(n.c2, n.c5, m);
   Pix soften_bottom = (e53 & ~e26 & Eq(n.c4, n.c5) & ~Eq(n.c5, n.a2)) |
                       (Eq(n.c5, n.c1) & Eq(n.c6, n.c5) & ~Eq(n.c4, n.c2) & ~Eq(n.c5, n.a0));

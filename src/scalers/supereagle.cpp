@@ -52,7 +52,7 @@ Block FallingDiagonal(const Neighbours &n, const ColourMasks &m) {
   Pix blend56 = Blend(n.c5, n.c6, m);
   Pix top_right = Pick(Eq(n.b1, n.c5) | Eq(n.c3, n.s1), Blend(n.c5, blend56, m), blend56);
   Pix bottom_left =
-      Pick(Eq(n.c3, n.a2) | Eq(n.c4, n.c5), Blend(n.c5, Blend(n.c5, n.c2, m), m), Blend(n.c2, n.c3, m));
+      Pick(Eq(n.c3, n.a2) | Eq(n.c4, n.c5), Blend(n.c5, Blend(n.c2, n.c5, m), m), Blend(n.c2, n.c3, m));
   return {n.c5, top_right, bottom_left, n.c5};
 }
 
@@ -84,18 +84,22 @@ Block PickBlock(Pix mask, const Block &a, const Block &b) {
           Pick(mask, a.bottom_left, b.bottom_left), Pick(mask, a.bottom_right, b.bottom_right)};
 }
 
-// Doubles one group of kLanes pixels starting at i.
+// Doubles one group of kLanes pixels starting at i. Each case is worked out
+// only when some lane needs it: flat areas need none (where both diagonals
+// hold and c5 = c6, the whole square is one colour and so is the block), and
+// a crossing of two different colours is rare outside dithering.
 void Group(const RowWindow &rows, int i, const ColourMasks &m, uint16_t *out0, uint16_t *out1) {
   const Neighbours n = LoadNeighbours(rows, i);
-  if (Flat(n.c5, n.c6, n.c2, n.c3)) {
-    StoreBlocks(out0, out1, n.c5, n.c5, n.c5, n.c5);
-    return;
-  }
   Pix e26 = Eq(n.c2, n.c6);
   Pix e53 = Eq(n.c5, n.c3);
-  Block one_diagonal = PickBlock(e26, RisingDiagonal(n, m), FallingDiagonal(n, m));
-  Block diagonals = PickBlock(e26 & e53, Crossing(n, m), one_diagonal);
-  Block b = PickBlock(e26 | e53, diagonals, NoDiagonal(n, m));
+  Pix crossing = e26 & e53;
+  Pix one = e26 ^ e53;
+  Pix none = ~(e26 | e53);
+  Block b = {n.c5, n.c5, n.c5, n.c5};
+  if (pixelvec::AnySet(none)) b = PickBlock(none, NoDiagonal(n, m), b);
+  if (pixelvec::AnySet(one))
+    b = PickBlock(one, PickBlock(e26, RisingDiagonal(n, m), FallingDiagonal(n, m)), b);
+  if (pixelvec::AnySet(crossing & ~Eq(n.c5, n.c6))) b = PickBlock(crossing, Crossing(n, m), b);
   StoreBlocks(out0, out1, b.top_left, b.top_right, b.bottom_left, b.bottom_right);
 }
 
