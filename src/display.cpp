@@ -69,8 +69,11 @@ BITMAP *Smooth(void) {
   return effectbuffer;
 }
 
+// The scalers can double the frame: they are prepared for its depth (a mode
+// set again at another depth leaves the frame bitmaps as they were).
 bool CanScale(BITMAP *source) {
-  return SameSixteenBitDepth(source, myscreen) && myscreen->w >= 2 * RESX && myscreen->h >= 2 * RESY;
+  return SameSixteenBitDepth(source, myscreen) && bitmap_color_depth(source) == Get2xSaIDepth() &&
+         myscreen->w >= 2 * RESX && myscreen->h >= 2 * RESY;
 }
 
 // Doubles one source row into two output rows of 2 * RESX pixels each.

@@ -203,6 +203,27 @@ TEST_F(DisplayTest, EachFilterPresentsItsPicture) {
   }
 }
 
+// When the mode was set again at another depth, the frame bitmaps keep
+// theirs and the scalers are prepared for the new one: the doubling filters
+// then fall back to the plain stretch instead of leaving the screen as it was.
+TEST_F(DisplayTest, ScalersPreparedForAnotherDepthFallBackToAStretch) {
+  const struct {
+    int frames, prepared;
+  } cases[] = {{16, 15}, {15, 16}, {16, 24}};
+  for (const auto &c : cases) {
+    for (int filter : {FILTER_SAIX2, FILTER_EAGLE}) {
+      Use(c.frames, filter);
+      Init_2xSaI(c.prepared);
+      FillRandom(buffer, 30 + filter, 4);
+      Bitmap expected(SCREEN_W, SCREEN_H);
+      stretch_blit(buffer, expected.bmp, 0, 0, RESX, RESY, 0, 0, SCREEN_W, SCREEN_H);
+      RenderScreen();
+      EXPECT_EQ(Describe(expected.bmp, screen), "")
+          << c.frames << "-bit frame, scalers for " << c.prepared << ", filter " << filter;
+    }
+  }
+}
+
 // How far `shown` is displaced from `picture`: the (vx, vy) in -8..8 for
 // which shown(x, y) = picture(x - vx, y - vy) wherever that lies inside the
 // picture and the rest of shown is `untouched`; false when none fits.

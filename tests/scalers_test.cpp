@@ -248,7 +248,10 @@ TEST(ScalerSetup, PreparesOnlyFifteenAndSixteenBits) {
   const struct {
     int depth, result;
   } cases[] = {{8, -1}, {15, 0}, {16, 0}, {24, -1}, {32, -1}, {0, -1}};
-  for (const auto &c : cases) EXPECT_EQ(Init_2xSaI(c.depth), c.result) << c.depth;
+  for (const auto &c : cases) {
+    EXPECT_EQ(Init_2xSaI(c.depth), c.result) << c.depth;
+    EXPECT_EQ(Get2xSaIDepth(), c.result == 0 ? c.depth : 0) << c.depth;
+  }
   Init_2xSaI(16);
 }
 

@@ -147,6 +147,8 @@ int Init_2xSaI(int depth) {
   return 0;
 }
 
+int Get2xSaIDepth(void) { return prepared_depth; }
+
 void Super2xSaI(BITMAP *src, BITMAP *dest, int s_x, int s_y, int d_x, int d_y, int w, int h) {
   Scale(scalers::Super2xSaIRow, src, dest, s_x, s_y, d_x, d_y, w, h);
 }

@@ -1,6 +1,6 @@
-// Super2xSaI on kLanes source pixels at a time. Every lane takes the
-// algorithm's decisions through masks instead of branches, so a frame costs
-// the same whatever it shows.
+// Super2xSaI on kLanes source pixels at a time: every lane takes the
+// algorithm's decisions through masks, and the costlier cases are worked out
+// only for groups in which some lane needs them.
 //
 // Neighbourhood of the source pixel c5 (its block is c5 c6 / c2 c3):
 //   b0 b1 b2 b3

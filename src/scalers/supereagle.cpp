@@ -1,5 +1,6 @@
-// SuperEagle on kLanes source pixels at a time, with masks in place of the
-// algorithm's branches.
+// SuperEagle on kLanes source pixels at a time: every lane takes the
+// algorithm's decisions through masks, and each case is worked out only for
+// groups in which some lane needs it.
 //
 // Neighbourhood of the source pixel c5 (its block is c5 c6 / c2 c3):
 //      b1 b2
