@@ -71,18 +71,16 @@ void DrawStaggered(BITMAP *dest, int xo, int yo, int x, int y, const Span &span)
 }
 
 // Clips dest to the rectangle for the lifetime of the guard and restores
-// its clipping as it was.
+// its clipping rectangle as it was. (Blits clip to the rectangle whatever
+// the bitmap's clip state, and setting the rectangle leaves the state alone.)
 struct ClipGuard {
   BITMAP *bmp;
-  int x1, y1, x2, y2, state;
-  ClipGuard(BITMAP *b, int x, int y, int w, int h) : bmp(b), state(get_clip_state(b)) {
+  int x1, y1, x2, y2;
+  ClipGuard(BITMAP *b, int x, int y, int w, int h) : bmp(b) {
     get_clip_rect(b, &x1, &y1, &x2, &y2);
     set_clip_rect(b, x, y, x + w - 1, y + h - 1);
   }
-  ~ClipGuard() {
-    set_clip_rect(bmp, x1, y1, x2, y2);
-    set_clip_state(bmp, state);
-  }
+  ~ClipGuard() { set_clip_rect(bmp, x1, y1, x2, y2); }
   ClipGuard(const ClipGuard &) = delete;
   ClipGuard &operator=(const ClipGuard &) = delete;
 };
