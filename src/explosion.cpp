@@ -99,10 +99,10 @@ void ExplosionPass(int x, int y, int count) {
 }  // namespace
 
 // Appends a particle; 1 when no memory was left for it.
-int AddParticle(double x, double y, double vx, double vy, double ay, int r, int g, int b,
-                int life, BITMAP *sprite, int size, int scrolls) {
-  Particle *p = new (std::nothrow) Particle{x, y, vx, vy, ay, r, g, b, life, sprite, size,
-                                            scrolls, nullptr};
+int AddParticle(double x, double y, double vx, double vy, double ay, int r, int g, int b, int life,
+                BITMAP *sprite, int size, int scrolls) {
+  Particle *p =
+      new (std::nothrow) Particle{x, y, vx, vy, ay, r, g, b, life, sprite, size, scrolls, nullptr};
   if (!p) return 1;
   if (lastparticle)
     lastparticle->next = p;
@@ -178,9 +178,8 @@ void CreateParticleGenerator(int x, int y, int rmin, int rmax, int gmin, int gma
                              int sizemax, int period, int count, int column, int row) {
   for (ParticleGenerator &gen : generators) {
     if (gen.active) continue;
-    gen = ParticleGenerator{x,       y,       rmin,    gmin,    bmin,  rmax,   gmax,
-                            bmax,    sizemin, sizemax, 1,       vxmin, vymin,  vxmax,
-                            vymax,   0,       period,  count,   column, row};
+    gen = ParticleGenerator{x, y,     rmin,  gmin,  bmin,  rmax, gmax,   bmax,  sizemin, sizemax,
+                            1, vxmin, vymin, vxmax, vymax, 0,    period, count, column,  row};
     return;
   }
 }

@@ -20,8 +20,7 @@ MapRecord Map;
 
 int difficulty[2] = {0, 1};
 
-int vicioushand = 0, vicioushandx = 0, vicioushandy = 0, vicioushandrotx = 0,
-    vicioushandroty = 0;
+int vicioushand = 0, vicioushandx = 0, vicioushandy = 0, vicioushandrotx = 0, vicioushandroty = 0;
 int vicioushandrot = 0, vicioushanddir = 0, vicioushandendrot = 0, vicioushandcounter = 0;
 int bombwave = 0, bombwavecounter = 0, bombwavestart = 0;
 

@@ -13,9 +13,9 @@
 namespace {
 
 // Kept between ticks and between games.
-int pressed = 0;      // repeat delay of the speed keys
-int enginefreq = 0;   // extra engine pitch after thrust
-int enginevol = 96;   // engine volume for the retunes of the speed keys
+int pressed = 0;     // repeat delay of the speed keys
+int enginefreq = 0;  // extra engine pitch after thrust
+int enginevol = 96;  // engine volume for the retunes of the speed keys
 
 // Retunes the looping engine to the current speed.
 void UpdateEngine(int volume) {

@@ -33,9 +33,7 @@ const int kOrbRadius = 36;
 
 // Whether the ship can meet objects: not in demonstrations, not once it is
 // gone, not while transparent.
-bool ShipMeetsObjects(void) {
-  return !gDemoMode && Ship.alive && Ship.bonus != EFFECT_TRANSPARENT;
-}
+bool ShipMeetsObjects(void) { return !gDemoMode && Ship.alive && Ship.bonus != EFFECT_TRANSPARENT; }
 
 bool OverlapsShip(int x, int y, int w, int h) {
   return detect_collision(x, y, w, h, static_cast<int>(Ship.x), static_cast<int>(Ship.y),

@@ -23,8 +23,8 @@ int iUpdateAnims = 0;
 char levelerror[160] = "";
 
 // The bonus blocks in the order of the draw rand() % 5.
-const std::array<int, 5> kBonusBlocks = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_E,
-                                         BLOCK_BONUS_C, BLOCK_BONUS_D};
+const std::array<int, 5> kBonusBlocks = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_E, BLOCK_BONUS_C,
+                                         BLOCK_BONUS_D};
 
 const char *LoadErrorText(int code) {
   switch (code) {
@@ -78,7 +78,8 @@ void BuildMiniMap(void) {
   if (!mappanel) return;
   clear_to_color(mappanel, 0);
   int mark = makecol(32, 32, 32);
-  for (int x = 0; x < LEVEL_COLUMNS; x += LEVEL_COLUMNS / 20) vline(mappanel, x, 0, LEVEL_ROWS, mark);
+  for (int x = 0; x < LEVEL_COLUMNS; x += LEVEL_COLUMNS / 20)
+    vline(mappanel, x, 0, LEVEL_ROWS, mark);
   MapChangeLayer(1);
   int solid = makecol(192, 192, 192);
   for (int column = 0; column < LEVEL_COLUMNS; column++) {

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace worldtest;
+
 using FlightTest = WorldTest;
 
 // Runs n player ticks with the given keys held.
@@ -298,6 +300,24 @@ TEST_F(FlightTest, TransparentShipPassesAndTakesNothing) {
   EXPECT_EQ(CircleCount(), 0);
 }
 
+// The timer runs before the crash test: a bonus that ends in this tick no
+// longer protects the ship.
+TEST_F(FlightTest, BonusEndingThisTickNoLongerProtects) {
+  const int effects[] = {EFFECT_TRANSPARENT, EFFECT_INVINCIBLE};
+  for (int effect : effects) {
+    fmp::Map saved = level;
+    Wall(level, 3);
+    StartGame();
+    Ship.bonus = effect;
+    Ship.bonustime = 1;
+    Ship.bonustick = 16 - 2 * difficulty[DIFF_LEVEL] - 1;
+    Fly(1);
+    EXPECT_EQ(Ship.bonus, EFFECT_NONE);
+    EXPECT_EQ(Ship.alive, 0) << "effect " << effect;
+    level = saved;
+  }
+}
+
 // The contact at map pixel (1000, 100) with scrollx 980 is reported at
 // (20, 100) and that block is knocked out.
 TEST_F(FlightTest, CrashReportsTheContactPoint) {
@@ -343,9 +363,9 @@ TEST_F(FlightTest, CrashScanBlindSpots) {
   const BandCase cases[] = {
       {206, 13, -1},  // reaches row 13 at py 208
       {207, 13, 0},   // below 222 - 16: not tested
-      {220, 13, 0},
+      {220, 13, 0},   // likewise
       {97, 7, 0},     // only the last pixel row (112) lies in row 7
-      {98, 7, -1},
+      {98, 7, -1},    // row 7 sampled at py 112
       {-0.5, 0, 0},   // above the top: not tested
   };
   for (const BandCase &c : cases) {

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace worldtest;
+
 using ObjectsTest = WorldTest;
 
 // The column entering at the right edge while Map.scrollx is below 16.
@@ -31,13 +33,13 @@ struct OverlapCase {
 
 TEST(DetectCollision, OverlapButNotTouch) {
   const OverlapCase cases[] = {
-      {0, 0, 16, 16, 15, 15, 16, 16, 1},   // one pixel in common
-      {0, 0, 16, 16, 16, 0, 16, 16, 0},    // touching on the right
-      {0, 0, 16, 16, 0, 16, 16, 16, 0},    // touching below
-      {0, 0, 16, 16, -16, 0, 16, 16, 0},   // touching on the left
-      {0, 0, 32, 32, 8, 8, 4, 4, 1},       // inside
-      {8, 8, 4, 4, 0, 0, 32, 32, 1},       // around
-      {0, 0, 16, 16, 40, 40, 8, 8, 0},     // apart
+      {0, 0, 16, 16, 15, 15, 16, 16, 1},  // one pixel in common
+      {0, 0, 16, 16, 16, 0, 16, 16, 0},   // touching on the right
+      {0, 0, 16, 16, 0, 16, 16, 16, 0},   // touching below
+      {0, 0, 16, 16, -16, 0, 16, 16, 0},  // touching on the left
+      {0, 0, 32, 32, 8, 8, 4, 4, 1},      // inside
+      {8, 8, 4, 4, 0, 0, 32, 32, 1},      // around
+      {0, 0, 16, 16, 40, 40, 8, 8, 0},    // apart
       {20, 88, 32, 16, 36, 103, 16, 16, 1},
   };
   for (const OverlapCase &c : cases) {
@@ -55,14 +57,24 @@ struct SpawnCase {
 // the fountain, whose cell stays.
 TEST_F(ObjectsTest, SpawnsFromEachCode) {
   const SpawnCase cases[] = {
-      {BonusBlock(1), true}, {BonusBlock(2), true}, {BonusBlock(3), true},
-      {BonusBlock(4), true}, {BonusBlock(5), true}, {SpawnBlock(SPAWN_PLATFORM_DOWN), true},
-      {SpawnBlock(SPAWN_FOUNTAIN), false}, {SpawnBlock(SPAWN_BOMBWAVE), true},
-      {SpawnBlock(SPAWN_PLATFORM_UP), true}, {SpawnBlock(SPAWN_ANIMENEMY), true},
+      {BonusBlock(1), true},
+      {BonusBlock(2), true},
+      {BonusBlock(3), true},
+      {BonusBlock(4), true},
+      {BonusBlock(5), true},
+      {SpawnBlock(SPAWN_PLATFORM_DOWN), true},
+      {SpawnBlock(SPAWN_FOUNTAIN), false},
+      {SpawnBlock(SPAWN_BOMBWAVE), true},
+      {SpawnBlock(SPAWN_PLATFORM_UP), true},
+      {SpawnBlock(SPAWN_ANIMENEMY), true},
       {TEST_SOLID, false},
   };
-  const int images[] = {0, OBJ_BONUS_INVINCIBILITY, OBJ_BONUS_SHIELD, OBJ_BONUS_TRANSPARENCY,
-                        OBJ_BONUS_NOGRAVITY, OBJ_BONUS_REVGRAVITY};
+  const int images[] = {0,
+                        OBJ_BONUS_INVINCIBILITY,
+                        OBJ_BONUS_SHIELD,
+                        OBJ_BONUS_TRANSPARENCY,
+                        OBJ_BONUS_NOGRAVITY,
+                        OBJ_BONUS_REVGRAVITY};
   for (const SpawnCase &c : cases) {
     fmp::Map saved = level;
     SetCell(level, kEdge, 5, c.block);
@@ -310,8 +322,8 @@ struct LeaveCase {
 };
 
 TEST_F(ObjectsTest, BonusLeavesTheScreen) {
-  const LeaveCase cases[] = {{-16, 50, STATE_ACTIVE}, {-17, 50, STATE_FREE},
-                             {100, 0, STATE_ACTIVE},  {100, -1, STATE_FREE},
+  const LeaveCase cases[] = {{-16, 50, STATE_ACTIVE},  {-17, 50, STATE_FREE},
+                             {100, 0, STATE_ACTIVE},   {100, -1, STATE_FREE},
                              {100, 240, STATE_ACTIVE}, {100, 241, STATE_FREE}};
   StartGame();
   for (const LeaveCase &c : cases) {
@@ -375,8 +387,7 @@ struct TurnCase {
 // (ny + 16 >= 224) counts as solid.
 TEST_F(ObjectsTest, PlatformTurnsAtTheScreenBounds) {
   const TurnCase cases[] = {
-      {2, -2, 0, -2},   {0, -2, 0, 2},     {204, 2, 206, 2},
-      {206, 2, 206, -2}, {226, 2, 226, -2},
+      {2, -2, 0, -2}, {0, -2, 0, 2}, {204, 2, 206, 2}, {206, 2, 206, -2}, {226, 2, 226, -2},
   };
   StartGame();
   Ship.y = 100;
@@ -435,8 +446,8 @@ struct OrbCase {
 // The orb's corner circles the ship's centre (36, 96) at radius 36.
 TEST_F(ObjectsTest, ShieldOrbPosition) {
   const OrbCase cases[] = {
-      {0, 88, 72, 96},  {64, 88, 36, 132}, {128, 88, 0, 96}, {192, 88, 36, 60},
-      {32, 88, 61, 121},  // 36 x cos 45 degrees = 25.46
+      {0, 88, 72, 96},   {64, 88, 36, 132}, {128, 88, 0, 96},
+      {192, 88, 36, 60}, {32, 88, 61, 121},  // 36 x cos 45 degrees = 25.46
       {0, 88.7, 72, 96},
   };
   StartGame();

@@ -131,7 +131,8 @@ TEST_F(ParticlesTest, ParticlesAreAddedToTheFrameAndSolidModeIsRestored) {
   int single = getpixel(buffer, 10, 20);
   EXPECT_GT(getr(single), 40);
   EXPECT_EQ(getg(single), 0);
-  EXPECT_GE(getb(single), 70);  // the blue underneath shows through
+  // The blue underneath shows through.
+  EXPECT_GE(getb(single), 70);
   EXPECT_GT(getg(getpixel(buffer, 43, 40)), 40);  // radius 3 about (40, 40)
   EXPECT_EQ(getg(getpixel(buffer, 44, 40)), 0);
   EXPECT_EQ(getr(getpixel(buffer, 11, 20)), 0);

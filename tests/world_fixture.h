@@ -19,6 +19,8 @@
 #include "support/headless.h"
 #include "tilemap.h"
 
+namespace worldtest {
+
 // Block numbers of the test levels. Every block is open unless named here.
 enum {
   TEST_OPEN = 0,
@@ -34,14 +36,14 @@ inline int SpawnBlock(int code) { return TEST_SPAWN_FIRST + code - SPAWN_PLATFOR
 
 // The bonus block of each kind 1..5 (its uservalue1).
 inline int BonusBlock(int kind) {
-  const int blocks[] = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_C, BLOCK_BONUS_D,
-                        BLOCK_BONUS_E};
+  const int blocks[] = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_C, BLOCK_BONUS_D, BLOCK_BONUS_E};
   return blocks[kind - 1];
 }
 
 inline fmp::Graphic PlainGraphic(int r, int g, int b) {
   fmp::Graphic graphic;
-  for (int i = 0; i < LEVEL_BLOCK * LEVEL_BLOCK; i++) graphic.rgb.insert(graphic.rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+  for (int i = 0; i < LEVEL_BLOCK * LEVEL_BLOCK; i++)
+    graphic.rgb.insert(graphic.rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
   return graphic;
 }
 
@@ -171,5 +173,7 @@ class WorldTest : public ::testing::Test {
   TempDirGuard dir;
   fmp::Map level = MakeLevel();
 };
+
+}  // namespace worldtest
 
 #endif

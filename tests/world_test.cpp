@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace worldtest;
+
 using WorldSetupTest = WorldTest;
 
 TEST_F(WorldSetupTest, InitGameResetsTheGame) {
@@ -469,9 +471,9 @@ std::vector<long> PlayScript(int ticks) {
     key[KEY_LEFT] = (tick / 330) % 2;
     int done = ProcessPlayer();
     ProcessGame();
-    trace.insert(trace.end(), {Map.scrollx, static_cast<long>(Ship.y * 1000), Ship.alive,
-                               Ship.bonus, Ship.score, ParticleCount(), CircleCount(),
-                               Pod.x, Pod.y, bombwave});
+    trace.insert(trace.end(),
+                 {Map.scrollx, static_cast<long>(Ship.y * 1000), Ship.alive, Ship.bonus, Ship.score,
+                  ParticleCount(), CircleCount(), Pod.x, Pod.y, bombwave});
     if (done) break;
   }
   // The game loop's ending.

@@ -1,0 +1,200 @@
+// The world simulation headless: whole levels flown with nothing drawn, and
+// the ticks of a bomb wave with hundreds of particles and shock circles.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "explosion.h"
+#include "fmp/fmpwriter.h"
+#include "game.h"
+#include "global.h"
+#include "main.h"
+#include "map.h"
+#include "support/headless.h"
+#include "tilemap.h"
+
+namespace {
+
+enum { OPEN = 0, SOLID = 1, FOUNTAIN = 2, ENEMY = 3, BLOCKS = 848 };
+
+// A cave with a floor and a ceiling, a fountain and an animated enemy every
+// 40 columns and a drawn bonus every 90; random bonuses come on top.
+fmp::Map MakeCave(void) {
+  fmp::Map level;
+  level.width = LEVEL_COLUMNS;
+  level.height = LEVEL_ROWS;
+  fmp::Graphic plain;
+  plain.rgb.assign(LEVEL_BLOCK * LEVEL_BLOCK * 3, 90);
+  level.graphics = {plain, plain};
+  level.blocks.resize(BLOCKS);
+  for (fmp::Block &block : level.blocks) block.flags = BLOCK_OPEN | BLOCK_MASKED;
+  level.blocks[SOLID].flags = 0;
+  level.blocks[SOLID].bg = 1;
+  level.blocks[FOUNTAIN].user1 = SPAWN_FOUNTAIN;
+  level.blocks[ENEMY].user1 = SPAWN_ANIMENEMY;
+  const int bonusblocks[] = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_C, BLOCK_BONUS_D,
+                             BLOCK_BONUS_E};
+  for (int kind = 1; kind <= 5; kind++) level.blocks[bonusblocks[kind - 1]].user1 = kind;
+  std::vector<int16_t> main(LEVEL_COLUMNS * LEVEL_ROWS, OPEN);
+  for (int column = 0; column < LEVEL_COLUMNS; column++) {
+    main[column] = SOLID;
+    main[13 * LEVEL_COLUMNS + column] = SOLID;
+    if (column % 40 == 10) main[12 * LEVEL_COLUMNS + column] = FOUNTAIN;
+    if (column % 40 == 30) main[2 * LEVEL_COLUMNS + column] = ENEMY;
+    if (column % 90 == 45) main[6 * LEVEL_COLUMNS + column] = bonusblocks[column / 90 % 5];
+  }
+  level.layers = {std::vector<int16_t>(LEVEL_COLUMNS * LEVEL_ROWS, OPEN), main};
+  return level;
+}
+
+bool completed = false;
+void Completed(void) {
+  completed = true;
+  Ship.alive = 0;
+}
+
+// Fake data, a cave on disk and a fixed seed for the life of a benchmark.
+struct WorldScene {
+  FakeDataGuard fake;
+  TempDirGuard dir;
+  WorldScene() {
+    fmp::SaveMap(MakeCave(), dir.path + "/Map.FMP");
+    Settings.sound = 0;
+    gDemoMode = 0;
+    gSeedFixed = 1;
+    gSeed = 5;
+    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
+    Ship.tilts = 1;
+    gLevelCompleted = Completed;
+  }
+  ~WorldScene() {
+    ClearKeys();
+    InitParticles();
+    InitParticleGenerators();
+    UnInitMap();
+    if (Ship.scratch) destroy_bitmap(Ship.scratch);
+    Ship.scratch = nullptr;
+    Ship.sprite = nullptr;
+    gLevelCompleted = nullptr;
+    gSeedFixed = 0;
+    bombwave = 0;
+  }
+};
+
+// Keeps the ship about the middle: thrust while below it (above it while
+// gravity is reversed).
+void SteerToTheMiddle(void) {
+  bool low = Ship.y > 100;
+  key[KEY_SPACE] = Ship.bonus == EFFECT_REVGRAVITY ? !low : low;
+}
+
+// Flies the whole level at a fixed speed; the number of ticks it took.
+long FlyLevel(int speed) {
+  completed = false;
+  InitGame();
+  Map.speed = speed;
+  long ticks = 0;
+  while (!completed && Ship.alive) {
+    time_lapsed = static_cast<int>(ticks / 60);
+    SteerToTheMiddle();
+    ProcessPlayer();
+    ProcessGame();
+    ticks++;
+  }
+  return completed ? ticks : -ticks;
+}
+
+void BM_FlyLevel(benchmark::State &state) {
+  WorldScene scene;
+  long total = 0;
+  for (auto _ : state) {
+    long ticks = FlyLevel(static_cast<int>(state.range(0)));
+    if (ticks < 0) {
+      state.SkipWithError("the ship was lost before the end of the level");
+      break;
+    }
+    total += ticks;
+  }
+  state.counters["ticks"] =
+      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
+  state.counters["ticks_per_second"] =
+      benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FlyLevel)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
+
+int Count(Particle *p) {
+  int n = 0;
+  for (; p; p = p->next) n++;
+  return n;
+}
+
+int Count(Circle *c) {
+  int n = 0;
+  for (; c; c = c->next) n++;
+  return n;
+}
+
+// A game in the middle of a bomb wave, run long enough for the lists to
+// reach their steady size.
+void StartBombWave(void) {
+  InitGame();
+  Ship.bonus = EFFECT_TRANSPARENT;
+  Ship.bonustime = 1 << 30;
+  bombwave = 1;
+  for (int tick = 0; tick < 300; tick++) {
+    bombwavestart = time_lapsed;
+    ProcessGame();
+  }
+}
+
+// Every tick of the wave, bomb or not.
+void BM_BombWaveTick(benchmark::State &state) {
+  WorldScene scene;
+  StartBombWave();
+  long particles = 0, circles = 0;
+  for (auto _ : state) {
+    bombwavestart = time_lapsed;
+    ProcessGame();
+    particles += Count(first);
+    circles += Count(firstcircle);
+  }
+  state.counters["particles"] =
+      benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kAvgIterations);
+  state.counters["circles"] =
+      benchmark::Counter(static_cast<double>(circles), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BombWaveTick)->Unit(benchmark::kMicrosecond);
+
+// CPU time of this thread in seconds: the machine is shared, so wall time
+// would count other programs' turns.
+double ThreadSeconds(void) {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// Only the ticks that drop a bomb (10 to 49 explosion passes), timed alone.
+void BM_BombDropTick(benchmark::State &state) {
+  WorldScene scene;
+  StartBombWave();
+  long particles = 0, circles = 0;
+  for (auto _ : state) {
+    bombwavestart = time_lapsed;
+    while (bombwavecounter < 4) ProcessGame();
+    double start = ThreadSeconds();
+    ProcessGame();
+    state.SetIterationTime(ThreadSeconds() - start);
+    particles += Count(first);
+    circles += Count(firstcircle);
+  }
+  state.counters["particles"] =
+      benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kAvgIterations);
+  state.counters["circles"] =
+      benchmark::Counter(static_cast<double>(circles), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BombDropTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
