@@ -1,8 +1,9 @@
 // The map store: its globals, layers and row tables, animations, release.
+#include "tilemap.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "tilemap.h"
 #include "tilemap_internal.h"
 
 int16_t mapwidth, mapheight;
@@ -108,7 +109,8 @@ void MapInitAnims(void) {
     if (a->animtype == ANIM_PONGPING_RETURN) a->animtype = ANIM_PONGPING;
     if (a->animtype == ANIM_ONCEDONE) a->animtype = ANIM_ONCE;
     bool fromend = a->animtype == ANIM_LOOPBACK || a->animtype == ANIM_PONGPING;
-    a->curframe = fromend && a->startframe != a->endframe ? FrameStep(a->endframe, -1) : a->startframe;
+    a->curframe =
+        fromend && a->startframe != a->endframe ? FrameStep(a->endframe, -1) : a->startframe;
     a->counter = static_cast<int8_t>(a->delay);
   }
 }

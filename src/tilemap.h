@@ -52,8 +52,8 @@ struct MapBlock {
 // One animation record; it shows block mapanimseqpt[curframe].
 struct MapAnim {
   uint8_t animtype;
-  uint8_t delay;    // reload value of counter
-  int8_t counter;   // countdown to the next step (signed: delays 128..255 wrap)
+  uint8_t delay;   // reload value of counter
+  int8_t counter;  // countdown to the next step (signed: delays 128..255 wrap)
   uint8_t userbyte;
   int32_t curframe;
   int32_t startframe;
@@ -72,16 +72,16 @@ enum {
 };
 
 // Geometry and format of the loaded map.
-extern int16_t mapwidth, mapheight;              // in blocks
-extern int16_t mapblockwidth, mapblockheight;    // in pixels
-extern int16_t mapdepth;                         // bits per pixel (the screen's after loading)
+extern int16_t mapwidth, mapheight;            // in blocks
+extern int16_t mapblockwidth, mapblockheight;  // in pixels
+extern int16_t mapdepth;                       // bits per pixel (the screen's after loading)
 extern int mapaltdepth;
 extern int16_t mapblockstrsize, mapnumblockstr, mapnumblockgfx;
 extern int mapislsb, maptype;
 extern int mapblockgapx, mapblockgapy, mapblockstaggerx, mapblockstaggery;
 extern int mapclickmask;
-extern int maperror;        // MER_* of the last load
-extern int mapgfxinbitmaps; // 0 before the first MapLoad, 2 after
+extern int maperror;         // MER_* of the last load
+extern int mapgfxinbitmaps;  // 0 before the first MapLoad, 2 after
 
 // The store. Cell values: v >= 0 names block record v, v < 0 the animation
 // record at mapanimstrendpt + v.

@@ -14,17 +14,23 @@ int FailRelocate(int code) {
   return -1;
 }
 
-int ScreenBytesPerPixel(int depth) { return depth <= 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4; }
+int ScreenBytesPerPixel(int depth) {
+  return depth <= 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4;
+}
 
 // Bytes one source pixel takes: the format's five depths; any other depth
 // is not converted, but its data must still hold a byte per pixel.
 int SourceBytesPerPixel(int depth) {
   switch (depth) {
     case 15:
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-    default: return 1;
+    case 16:
+      return 2;
+    case 24:
+      return 3;
+    case 32:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -49,22 +55,28 @@ int PixelValue(const unsigned char *src, int depth, int screendepth) {
     }
     case 15: {
       int v = (src[0] << 8) | src[1];
-      return ColourValue(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31), screendepth);
+      return ColourValue(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31),
+                         screendepth);
     }
     case 16: {
       int v = (src[0] << 8) | src[1];
       return ColourValue(Widen5(v >> 11), Widen6((v >> 5) & 63), Widen5(v & 31), screendepth);
     }
-    case 24: return ColourValue(src[0], src[1], src[2], screendepth);
-    case 32: return ColourValue(src[1], src[2], src[3], screendepth);
-    default: return 0;
+    case 24:
+      return ColourValue(src[0], src[1], src[2], screendepth);
+    case 32:
+      return ColourValue(src[1], src[2], src[3], screendepth);
+    default:
+      return 0;
   }
 }
 
 // Stores a screen value in the converted data's format for the depth.
 void StorePixel(unsigned char *dst, int value, int screendepth) {
   switch (ScreenBytesPerPixel(screendepth)) {
-    case 1: dst[0] = static_cast<unsigned char>(value); break;
+    case 1:
+      dst[0] = static_cast<unsigned char>(value);
+      break;
     case 2: {
       uint16_t v = static_cast<uint16_t>(value);
       std::memcpy(dst, &v, 2);
@@ -128,15 +140,21 @@ void FillBitmap(BITMAP *bmp, const unsigned char *src) {
   for (int y = 0; y < bmp->h; y++) {
     for (int x = 0; x < bmp->w; x++, src += bpp) {
       switch (bpp) {
-        case 1: _putpixel(bmp, x, y, src[0]); break;
+        case 1:
+          _putpixel(bmp, x, y, src[0]);
+          break;
         case 2: {
           uint16_t v;
           std::memcpy(&v, src, 2);
           _putpixel16(bmp, x, y, v);
           break;
         }
-        case 3: _putpixel24(bmp, x, y, (src[0] << 16) | (src[1] << 8) | src[2]); break;
-        default: _putpixel32(bmp, x, y, (src[1] << 16) | (src[2] << 8) | src[3]); break;
+        case 3:
+          _putpixel24(bmp, x, y, (src[0] << 16) | (src[1] << 8) | src[2]);
+          break;
+        default:
+          _putpixel32(bmp, x, y, (src[1] << 16) | (src[2] << 8) | src[3]);
+          break;
       }
     }
   }
@@ -163,7 +181,8 @@ void LinkBlocks(void) {
 int MapRelocate2(void) {
   int count = mapnumblockgfx > 0 ? mapnumblockgfx : 0;
   if (!abmTiles) {
-    abmTiles = static_cast<BITMAP **>(std::calloc(static_cast<size_t>(count) + 2, sizeof(BITMAP *)));
+    abmTiles =
+        static_cast<BITMAP **>(std::calloc(static_cast<size_t>(count) + 2, sizeof(BITMAP *)));
     if (!abmTiles) return FailRelocate(MER_OUTOFMEM);
   }
   abmTiles[0] = nullptr;

@@ -12,10 +12,10 @@
 
 #include "tilemap.h"
 
-extern int mapblockcount;      // records in mapblockstrpt
-extern int mapanimseqcount;    // entries in mapanimseqpt
-extern size_t mapgfxbytes;     // bytes in mapblockgfxpt
-extern int mapgfxcount;        // bitmaps in abmTiles before its null entry
+extern int mapblockcount;    // records in mapblockstrpt
+extern int mapanimseqcount;  // entries in mapanimseqpt
+extern size_t mapgfxbytes;   // bytes in mapblockgfxpt
+extern int mapgfxcount;      // bitmaps in abmTiles before its null entry
 // Graphic numbers (bg, fg, fg2, fg3) of each block record, from the block
 // records' chunk until the records are linked to their bitmaps.
 extern std::vector<std::array<int32_t, 4>> mapblockgfxnum;

@@ -61,12 +61,17 @@ int Reject(int code) {
 // one, so that the size of a graphic is never 0.
 int OffsetBytesPerPixel(int depth) {
   switch (depth) {
-    case 8: return 1;
+    case 8:
+      return 1;
     case 15:
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-    default: return std::max(1, (depth + 1) / 8);
+    case 16:
+      return 2;
+    case 24:
+      return 3;
+    case 32:
+      return 4;
+    default:
+      return std::max(1, (depth + 1) / 8);
   }
 }
 
@@ -74,9 +79,8 @@ int OffsetBytesPerPixel(int depth) {
 // by zero or a bitmap too large for the library's int sizes.
 bool SaneGeometry(void) {
   return mapwidth >= 0 && mapheight >= 0 && mapblockwidth > 0 && mapblockheight > 0 &&
-         mapblockstrsize >= 32 && mapnumblockstr >= 0 && mapnumblockgfx >= 0 &&
-         mapblockgapx > 0 && mapblockgapy > 0 &&
-         static_cast<long>(mapblockwidth) * mapblockheight <= 0x7FFFFFFFL / 4;
+         mapblockstrsize >= 32 && mapnumblockstr >= 0 && mapnumblockgfx >= 0 && mapblockgapx > 0 &&
+         mapblockgapy > 0 && static_cast<long>(mapblockwidth) * mapblockheight <= 0x7FFFFFFFL / 4;
 }
 
 }  // namespace

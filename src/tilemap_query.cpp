@@ -36,13 +36,20 @@ int MEClickmask(int x, int y, int xory) {
   }
   BITMAP *mask = abmTiles[mapclickmask];
   int c = getpixel(mask, px, py);
-  bool transparent = mapdepth == 8 ? c == 0 : c == makecol_depth(bitmap_color_depth(mask), 255, 0, 255);
+  bool transparent =
+      mapdepth == 8 ? c == 0 : c == makecol_depth(bitmap_color_depth(mask), 255, 0, 255);
   if (!transparent) return 0;
   if (xory == 0) return px < mapblockwidth / 2 ? -1 : 0;
   return py < mapblockheight / 2 ? -1 : 1;
 }
 
 namespace {
+
+// n / d for n >= 0 and d > 0; a shift when d is a power of two, as block
+// spacings usually are (the collision tests ask this for every probed pixel).
+int DivideDown(int n, int d) {
+  return (d & (d - 1)) == 0 ? n >> __builtin_ctz(static_cast<unsigned>(d)) : n / d;
+}
 
 // The cell under a map pixel, or null outside the map or without a layer.
 // inside tells whether the pixel lies within the map.
@@ -53,8 +60,8 @@ int16_t *PixelCell(int x, int y, bool *inside) {
   *inside = true;
   long col, row;
   if (mapblockstaggerx == 0 && mapblockstaggery == 0) {
-    col = x / mapblockgapx;
-    row = y / mapblockgapy;
+    col = DivideDown(x, mapblockgapx);
+    row = DivideDown(y, mapblockgapy);
   } else {
     int sx = x + mapblockstaggerx, sy = y + mapblockstaggery;
     col = sx / mapblockgapx;

@@ -1,11 +1,11 @@
 // The FMP writer's byte layout, worked out by hand from the file format.
+#include "fmp/fmpwriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "fmp/fmpwriter.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST(FmpWriter, HeaderSizesAndByteOrder) {
     size_t bytes;
     int width_lo, width_hi;  // offsets 4 and 5
   };
-  const Case cases[] = {{24, true, 24, 3, 0}, {28, false, 28, 0, 3},
-                        {36, true, 36, 3, 0}, {38, false, 38, 0, 3}};
+  const Case cases[] = {
+      {24, true, 24, 3, 0}, {28, false, 28, 0, 3}, {36, true, 36, 3, 0}, {38, false, 38, 0, 3}};
   for (const Case &c : cases) {
     fmp::Map m = RowMap(1, c.lsb, {0, 0, 0});
     m.mphdsize = c.size;
@@ -93,8 +93,8 @@ TEST(FmpWriter, PixelEncodingPerDepth) {
   };
   const Case cases[] = {
       {8, {255, 8}},
-      {15, {0x7C, 0x1F, 0x04, 0x02}},        // 0x0402 = 1 << 10 | 0 << 5 | 2
-      {16, {0xF8, 0x1F, 0x08, 0x22}},        // 0x0822 = 1 << 11 | 1 << 5 | 2
+      {15, {0x7C, 0x1F, 0x04, 0x02}},  // 0x0402 = 1 << 10 | 0 << 5 | 2
+      {16, {0xF8, 0x1F, 0x08, 0x22}},  // 0x0822 = 1 << 11 | 1 << 5 | 2
       {24, {255, 0, 255, 8, 4, 16}},
       {32, {0, 255, 0, 255, 0, 8, 4, 16}},
   };
@@ -144,10 +144,8 @@ TEST(FmpWriter, Type0AnimationOffsets) {
   const Bytes seq = {0, 0, 0, 80, 0, 0, 0, 40};
   EXPECT_EQ(Bytes(a.begin(), a.begin() + 8), seq);
   EXPECT_EQ(a[8], 255);
-  const Bytes record = {5, 7, 7, 9,
-                        0xFF, 0xFF, 0xFF, 0xD8,   // position 0: 0 - 40
-                        0xFF, 0xFF, 0xFF, 0xD8,
-                        0xFF, 0xFF, 0xFF, 0xE0};  // position 2: 8 - 40
+  const Bytes record = {5,    7,    7,    9,    0xFF, 0xFF, 0xFF, 0xD8,   // position 0: 0 - 40
+                        0xFF, 0xFF, 0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xE0};  // position 2: 8 - 40
   EXPECT_EQ(Bytes(a.begin() + 24, a.end()), record);
 }
 
@@ -161,7 +159,8 @@ TEST(FmpWriter, RejectsMapsItCannotEncode) {
       {"graphic of the wrong size", [](fmp::Map &m) { m.graphics[0].rgb.push_back(0); }},
       {"unknown depth", [](fmp::Map &m) { m.depth = 12; }},
       {"block record too small", [](fmp::Map &m) { m.blockstrsize = 31; }},
-      {"type-0 offset beyond 16 bits", [](fmp::Map &m) {
+      {"type-0 offset beyond 16 bits",
+       [](fmp::Map &m) {
          m.type = 0;
          m.layers[0][0] = 1024;  // 1024 * 32 = 32768
        }},

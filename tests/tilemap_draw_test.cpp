@@ -51,7 +51,7 @@ TEST_F(TilemapTest, PlayfieldBlockCounts) {
     size_t blocks;
     int topleft;  // the cell whose graphic covers (x, y)
   };
-  const Case cases[] = {{0, 0, 20 * 14, 0}, {5, 0, 21 * 14, 0}, {16, 0, 20 * 14, 1},
+  const Case cases[] = {{0, 0, 20 * 14, 0},  {5, 0, 21 * 14, 0}, {16, 0, 20 * 14, 1},
                         {21, 0, 21 * 14, 1}, {5, 3, 21 * 15, 0}, {0, 16, 20 * 14, 30}};
   const int sentinel = makecol(1, 250, 3);
   for (const Case &c : cases) {
@@ -150,7 +150,8 @@ TEST_F(TilemapTest, ClippingIsRestored) {
       EXPECT_EQ(x2, c.x2);
       EXPECT_EQ(y2, c.y2);
       EXPECT_EQ(get_clip_state(dest.get()) != 0, c.on);
-      EXPECT_EQ(ColoursIn(dest.get(), 70, 0, 30, 80), std::set<int>{0}) << "nothing right of the rectangle";
+      EXPECT_EQ(ColoursIn(dest.get(), 70, 0, 30, 80), std::set<int>{0})
+          << "nothing right of the rectangle";
     }
   }
 }
@@ -192,12 +193,12 @@ TEST_F(TilemapTest, CellsOutsideTheLayerAreNotDrawn) {
     int x, y, w, h;  // the part of the 320 x 224 rectangle the layer covers
   };
   const Case cases[] = {
-      {-20, 0, 20, 0, 300, 224},        // 20 pixels left of the layer
-      {0, -37, 0, 37, 320, 187},        // above it
+      {-20, 0, 20, 0, 300, 224},           // 20 pixels left of the layer
+      {0, -37, 0, 37, 320, 187},           // above it
       {30 * 16 - 300, 0, 0, 0, 300, 224},  // reaching 20 pixels past its end
       {0, 16 * 16 - 200, 0, 0, 320, 200},  // past its bottom
-      {-400, 0, 0, 0, 0, 0},            // wholly left of it
-      {100000, 100000, 0, 0, 0, 0},     // far beyond it
+      {-400, 0, 0, 0, 0, 0},               // wholly left of it
+      {100000, 100000, 0, 0, 0, 0},        // far beyond it
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.mapxo << "," << c.mapyo);
@@ -239,6 +240,45 @@ TEST_F(TilemapTest, StaggeredMapsDrawRowPairsMasked) {
     // Cell (2, 3) is graphic 0, at (24, 4): not drawn, so the row above shows.
     EXPECT_EQ(getpixel(dest.get(), 26, 5), Colour(1 + 2 * 6 + 2)) << "cell (2, 2) at (16, 0)";
     EXPECT_EQ(getpixel(dest.get(), 33, 7), Colour(1 + 2 * 6 + 3)) << "cell (3, 2) at (32, 0)";
+  }
+}
+
+// The 16-bit colour a file colour becomes, at another depth.
+int AtDepth(int depth, int r, int g, int b) {
+  int c = makecol16(r, g, b);
+  return makecol_depth(depth, getr16(c), getg16(c), getb16(c));
+}
+
+TEST_F(TilemapTest, DrawingIntoBitmapsOfAnotherDepth) {
+  LoadForPlay(MaskMap());
+  for (int depth : {24, 32, 15}) {
+    SCOPED_TRACE(depth);
+    const int behind = makecol_depth(depth, 10, 10, 10);
+    const int a = AtDepth(depth, 40, 80, 120), b = AtDepth(depth, 200, 100, 0);
+    const int mask = makecol_depth(depth, 255, 0, 255);
+    BitmapPtr dest(create_bitmap_ex(depth, 64, 16));
+    clear_to_color(dest.get(), behind);
+    MapDrawBGT(dest.get(), 0, 0, 0, 0, 64, 16);
+    const int expected[4][2] = {{a, a}, {behind, behind}, {behind, b}, {mask, b}};
+    for (int cell = 0; cell < 4; cell++) {
+      EXPECT_EQ(getpixel(dest.get(), 16 * cell + 2, 5), expected[cell][0]) << "cell " << cell;
+      EXPECT_EQ(getpixel(dest.get(), 16 * cell + 12, 5), expected[cell][1]) << "cell " << cell;
+    }
+  }
+}
+
+TEST_F(TilemapTest, MaskedDrawingOnA24BitScreen) {
+  SetHeadlessDepth(24);
+  LoadForPlay(MaskMap());
+  const int behind = makecol(10, 10, 10);
+  const int a = AtDepth(24, 40, 80, 120), b = AtDepth(24, 200, 100, 0);
+  BitmapPtr dest = Canvas(64, 16, behind);
+  ASSERT_EQ(bitmap_color_depth(dest.get()), 24);
+  MapDrawBGT(dest.get(), 0, 0, 0, 0, 64, 16);
+  const int expected[4][2] = {{a, a}, {behind, behind}, {behind, b}, {makecol(255, 0, 255), b}};
+  for (int cell = 0; cell < 4; cell++) {
+    EXPECT_EQ(getpixel(dest.get(), 16 * cell + 2, 5), expected[cell][0]) << "cell " << cell;
+    EXPECT_EQ(getpixel(dest.get(), 16 * cell + 12, 5), expected[cell][1]) << "cell " << cell;
   }
 }
 

@@ -33,8 +33,8 @@ Bytes RawGraphicMap(int depth, int n, const Bytes &raw, const Bytes &palette = {
 }
 
 struct Pixel {
-  bool mask;     // expected to be the mask colour
-  int r, g, b;   // otherwise this colour
+  bool mask;    // expected to be the mask colour
+  int r, g, b;  // otherwise this colour
 };
 
 // The pixels of each source depth and what they become on a 16-bit screen.
@@ -53,16 +53,26 @@ Bytes Palette(void) {
 }
 
 const DepthCase kDepthCases[] = {
-    {"16-bit", 16, {0xF8, 0x1F, 0xF8, 0x1E, 0x12, 0x34, 0xFF, 0xFF},
+    {"16-bit",
+     16,
+     {0xF8, 0x1F, 0xF8, 0x1E, 0x12, 0x34, 0xFF, 0xFF},
      // 0x1234: red 2 -> 16, green 17 -> 69, blue 20 -> 165
      {{true, 0, 0, 0}, {false, 255, 0, 247}, {false, 16, 69, 165}, {false, 255, 255, 255}}},
-    {"15-bit", 15, {0x7C, 0x1F, 0xFC, 0x1F, 0x7C, 0x1E, 0x04, 0x21},
+    {"15-bit",
+     15,
+     {0x7C, 0x1F, 0xFC, 0x1F, 0x7C, 0x1E, 0x04, 0x21},
      {{true, 0, 0, 0}, {true, 0, 0, 0}, {false, 255, 0, 247}, {false, 8, 8, 8}}},
-    {"24-bit", 24, {255, 0, 255, 255, 0, 254, 10, 20, 30, 0, 0, 0},
+    {"24-bit",
+     24,
+     {255, 0, 255, 255, 0, 254, 10, 20, 30, 0, 0, 0},
      {{true, 0, 0, 0}, {false, 255, 0, 254}, {false, 10, 20, 30}, {false, 0, 0, 0}}},
-    {"32-bit", 32, {0x77, 255, 0, 255, 0, 10, 20, 30, 0xFF, 1, 2, 3, 0, 200, 100, 50},
+    {"32-bit",
+     32,
+     {0x77, 255, 0, 255, 0, 10, 20, 30, 0xFF, 1, 2, 3, 0, 200, 100, 50},
      {{true, 0, 0, 0}, {false, 10, 20, 30}, {false, 1, 2, 3}, {false, 200, 100, 50}}},
-    {"8-bit", 8, {0, 5, 7, 9},
+    {"8-bit",
+     8,
+     {0, 5, 7, 9},
      {{true, 0, 0, 0}, {true, 0, 0, 0}, {false, 10, 20, 30}, {false, 255, 0, 254}}},
 };
 
@@ -82,8 +92,8 @@ TEST_F(TilemapTest, DepthConversionToA16BitScreen) {
       if (p.mask)
         EXPECT_EQ(got, mask) << "pixel " << x;
       else
-        EXPECT_EQ(got, makecol(p.r, p.g, p.b)) << "pixel " << x << " got " << getr(got) << ","
-                                               << getg(got) << "," << getb(got);
+        EXPECT_EQ(got, makecol(p.r, p.g, p.b))
+            << "pixel " << x << " got " << getr(got) << "," << getg(got) << "," << getb(got);
     }
   }
 }
@@ -139,8 +149,8 @@ TEST_F(TilemapTest, UnknownDepthGivesBlankGraphics) {
 
 TEST_F(TilemapTest, BlockRecordsAreLinkedToBitmaps) {
   fmp::Map m = tiletest::BasicMap(4, 2, 3);
-  m.blocks.push_back({0, 2, 0, 1});     // background graphic 0, foregrounds 2, none, 1
-  m.blocks.push_back({7, 3, -1, 0});    // numbers the map has no graphic for
+  m.blocks.push_back({0, 2, 0, 1});   // background graphic 0, foregrounds 2, none, 1
+  m.blocks.push_back({7, 3, -1, 0});  // numbers the map has no graphic for
   m.blocks.push_back({-2, 0, 0, 0});
   ASSERT_EQ(LoadMap(m), 0) << maperror;
   ASSERT_NE(abmTiles, nullptr);

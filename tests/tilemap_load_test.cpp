@@ -20,7 +20,8 @@ using tiletest::Words;
 fmp::Map OldMap() { return tiletest::BasicMap(7, 3, 4); }
 
 bool OldMapInPlace() {
-  return mappt != nullptr && mapwidth == 7 && MapGetBlock(2, 1)->uservalue1 == 103 && abmTiles != nullptr;
+  return mappt != nullptr && mapwidth == 7 && MapGetBlock(2, 1)->uservalue1 == 103 &&
+         abmTiles != nullptr;
 }
 
 bool StoreEmpty() {
@@ -56,9 +57,11 @@ TEST_F(TilemapTest, ContainerAndChunkErrors) {
   const Case cases[] = {
       {"first tag not FORM", Spoilt([](Bytes &b) { b[3] = 'X'; }), MER_MAPLOADERROR, true},
       {"type tag not FMAP", Spoilt([](Bytes &b) { b[11] = 'Q'; }), MER_MAPLOADERROR, true},
-      {"tags compared case-sensitively", Spoilt([](Bytes &b) { b[0] = 'f'; }), MER_MAPLOADERROR, true},
+      {"tags compared case-sensitively", Spoilt([](Bytes &b) { b[0] = 'f'; }), MER_MAPLOADERROR,
+       true},
       {"file ends in the length", Spoilt([](Bytes &b) { b.resize(6); }), MER_MAPLOADERROR, true},
-      {"file ends before the type tag", Spoilt([](Bytes &b) { b.resize(10); }), MER_MAPLOADERROR, true},
+      {"file ends before the type tag", Spoilt([](Bytes &b) { b.resize(10); }), MER_MAPLOADERROR,
+       true},
       {"file ends in a chunk header", Spoilt([](Bytes &b) { b.resize(b.size() - 4 * 5 * 2 - 4); }),
        MER_MAPLOADERROR, false},
       {"file ends in chunk data", Spoilt([](Bytes &b) { b.pop_back(); }), MER_MAPLOADERROR, false},
@@ -267,9 +270,11 @@ Bytes Type0Body(std::initializer_list<int> raw, bool lsb, int blockstrsize) {
 
 TEST_F(TilemapTest, Type0LayerOffsets) {
   for (bool lsb : {false, true}) {
-    ASSERT_EQ(LoadBytes(Type0Body({0, 120, 41, 80, 79, -16, -32, -17, -15, -1}, lsb, 40)), 0) << maperror;
+    ASSERT_EQ(LoadBytes(Type0Body({0, 120, 41, 80, 79, -16, -32, -17, -15, -1}, lsb, 40)), 0)
+        << maperror;
     const int16_t expected[] = {0, 3, 1, 2, 1, -1, -2, -1, 0, 0};
-    for (int i = 0; i < 10; i++) EXPECT_EQ(mapmappt[0][i], expected[i]) << "cell " << i << " lsb " << lsb;
+    for (int i = 0; i < 10; i++)
+      EXPECT_EQ(mapmappt[0][i], expected[i]) << "cell " << i << " lsb " << lsb;
   }
 }
 
@@ -339,24 +344,43 @@ TEST_F(TilemapTest, RunDecoding) {
     std::vector<int16_t> cells;
   };
   const Case cases[] = {
-      {"type 2: three values then a run of two", 2, 5,
-       {3, 1, 2, 0, -2, 2, /* row 1 */ -5, 1}, {1, 2, 0, 2, 2, 1, 1, 1, 1, 1}},
-      {"type 2: a zero count reads only itself", 2, 5,
-       {0, 3, 1, 2, 0, 0, -2, 2, 0, /* row 1 */ 0, 5, 2, 2, 1, 1, 0}, {1, 2, 0, 2, 2, 2, 2, 1, 1, 0}},
-      {"type 2: negative values are animations", 2, 3, {-3, -1, /* row 1 */ 1, -2, -2, 0},
+      {"type 2: three values then a run of two",
+       2,
+       5,
+       {3, 1, 2, 0, -2, 2, /* row 1 */ -5, 1},
+       {1, 2, 0, 2, 2, 1, 1, 1, 1, 1}},
+      {"type 2: a zero count reads only itself",
+       2,
+       5,
+       {0, 3, 1, 2, 0, 0, -2, 2, 0, /* row 1 */ 0, 5, 2, 2, 1, 1, 0},
+       {1, 2, 0, 2, 2, 2, 2, 1, 1, 0}},
+      {"type 2: negative values are animations",
+       2,
+       3,
+       {-3, -1, /* row 1 */ 1, -2, -2, 0},
        {-1, -1, -1, -2, 0, 0}},
-      {"type 3: a back-reference overlapping its output", 3, 6,
-       {2, 7, 9, -4, -2, /* row 1 */ 1, 4, -5, -1}, {7, 9, 7, 9, 7, 9, 4, 4, 4, 4, 4, 4}},
-      {"type 3: a back-reference into the row above", 3, 6,
-       {6, 1, 2, 3, 4, 5, 6, /* row 1 */ -3, -6, -3, -3}, {1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 2, 3}},
-      {"type 3: literal and zero runs", 3, 6,
-       {0, 1, 5, -2, -1, 3, 1, 2, 3, /* row 1 */ -6, -6}, {5, 5, 5, 1, 2, 3, 5, 5, 5, 1, 2, 3}},
+      {"type 3: a back-reference overlapping its output",
+       3,
+       6,
+       {2, 7, 9, -4, -2, /* row 1 */ 1, 4, -5, -1},
+       {7, 9, 7, 9, 7, 9, 4, 4, 4, 4, 4, 4}},
+      {"type 3: a back-reference into the row above",
+       3,
+       6,
+       {6, 1, 2, 3, 4, 5, 6, /* row 1 */ -3, -6, -3, -3},
+       {1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 2, 3}},
+      {"type 3: literal and zero runs",
+       3,
+       6,
+       {0, 1, 5, -2, -1, 3, 1, 2, 3, /* row 1 */ -6, -6},
+       {5, 5, 5, 1, 2, 3, 5, 5, 5, 1, 2, 3}},
   };
   for (const Case &c : cases) {
     for (bool lsb : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.what << ", lsb " << lsb);
       ASSERT_EQ(LoadBytes(RunBody(c.type, c.width, c.words, lsb)), 0) << maperror;
-      for (size_t i = 0; i < c.cells.size(); i++) EXPECT_EQ(mapmappt[0][i], c.cells[i]) << "cell " << i;
+      for (size_t i = 0; i < c.cells.size(); i++)
+        EXPECT_EQ(mapmappt[0][i], c.cells[i]) << "cell " << i;
     }
   }
 }
@@ -364,7 +388,8 @@ TEST_F(TilemapTest, RunDecoding) {
 // Moves the chunk with this id to the front of the list.
 void ToFront(std::vector<fmp::Chunk> &chunks, const std::string &id) {
   for (size_t i = 0; i < chunks.size(); i++)
-    if (chunks[i].first == id) std::rotate(chunks.begin(), chunks.begin() + i, chunks.begin() + i + 1);
+    if (chunks[i].first == id)
+      std::rotate(chunks.begin(), chunks.begin() + i, chunks.begin() + i + 1);
 }
 
 void Erase(std::vector<fmp::Chunk> &chunks, const std::string &id) {
@@ -407,7 +432,9 @@ TEST_F(TilemapTest, MalformedFilesAreRejected) {
       {"negative map width", SpoiltChunks([](C &c) { SetHeader16(c, 4, -5); })},
       {"negative graphics count", SpoiltChunks([](C &c) { SetHeader16(c, 22, -1); })},
       {"spacing 0", SpoiltChunks([](C &c) { ChunkOf(c, "MPHD").resize(36); })},
-      {"palette of 767 bytes", SpoiltChunks([](C &c) { c.insert(c.begin() + 1, {"CMAP", Bytes(767)}); })},
+      {"palette of 767 bytes", SpoiltChunks([](C &c) {
+         c.insert(c.begin() + 1, {"CMAP", Bytes(767)});
+       })},
       {"animations without terminator", SpoiltChunks([](C &c) { ChunkOf(c, "ANDT")[8] = 0; })},
       {"animations of one byte", SpoiltChunks([](C &c) { ChunkOf(c, "ANDT") = {255}; })},
       {"sequence list of 10 bytes", SpoiltChunks([](C &c) {
@@ -458,7 +485,8 @@ TEST_F(TilemapTest, RepeatedChunksReplaceEarlierOnes) {
   EXPECT_EQ(mapblockstrpt[1].uservalue1, 77);
   ASSERT_EQ(mapanimstrendpt - mapanimstrpt, 2);
   EXPECT_EQ(mapanimseqpt[mapanimstrpt[1].curframe], 2);
-  EXPECT_EQ(mapblockstrpt[2].bggfx, abmTiles[2]) << "the block records are linked after the last one";
+  EXPECT_EQ(mapblockstrpt[2].bggfx, abmTiles[2])
+      << "the block records are linked after the last one";
 }
 
 }  // namespace

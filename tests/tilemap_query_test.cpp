@@ -13,7 +13,8 @@ using tiletest::TilemapTest;
 fmp::Map LevelMap(void) {
   fmp::Map m = tiletest::BasicMap(5000, 14, 97);
   for (int y = 0; y < 14; y++)
-    for (int x = 0; x < 5000; x++) m.layers[0][y * 5000 + x] = static_cast<int16_t>((x + 3 * y) % 97);
+    for (int x = 0; x < 5000; x++)
+      m.layers[0][y * 5000 + x] = static_cast<int16_t>((x + 3 * y) % 97);
   m.layers.push_back(m.layers[0]);
   return m;
 }
@@ -28,10 +29,19 @@ TEST_F(TilemapTest, PixelQueriesAtTheBoundsOfTheLevel) {
     int cellx, celly;  // -1: outside, null
   };
   const Case cases[] = {
-      {0, 0, 0, 0},       {15, 15, 0, 0},      {16, 15, 1, 0},         {15, 16, 0, 1},
-      {79999, 223, 4999, 13}, {79984, 208, 4999, 13}, {79983, 207, 4998, 12},
-      {-1, 10, -1, -1},   {10, -1, -1, -1},    {80000, 10, -1, -1},     {10, 224, -1, -1},
-      {-100000, -5, -1, -1}, {1 << 30, 1 << 30, -1, -1},
+      {0, 0, 0, 0},
+      {15, 15, 0, 0},
+      {16, 15, 1, 0},
+      {15, 16, 0, 1},
+      {79999, 223, 4999, 13},
+      {79984, 208, 4999, 13},
+      {79983, 207, 4998, 12},
+      {-1, 10, -1, -1},
+      {10, -1, -1, -1},
+      {80000, 10, -1, -1},
+      {10, 224, -1, -1},
+      {-100000, -5, -1, -1},
+      {1 << 30, 1 << 30, -1, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
@@ -71,7 +81,8 @@ TEST_F(TilemapTest, SetBlockStoresTheLow16Bits) {
     int value;
     int16_t stored;
   };
-  const Case cases[] = {{70000, 4464}, {65535, -1}, {65536, 0}, {-1, -1}, {32768, -32768}, {-70000, -4464}};
+  const Case cases[] = {{70000, 4464}, {65535, -1},     {65536, 0},
+                        {-1, -1},      {32768, -32768}, {-70000, -4464}};
   for (const Case &c : cases) {
     MapSetBlock(7, 3, c.value);
     EXPECT_EQ(maparraypt[3][7], c.stored) << c.value;
@@ -126,7 +137,8 @@ TEST_F(TilemapTest, AbsentRecordsResolveToRecord0) {
   m.layers[0] = {3, 2000, -32768, -2, -3, -1, 1, 2};
   LoadForPlay(m);
   const int expected[8] = {0, 0, 0, 0, 0, 1, 1, 2};
-  for (int x = 0; x < 8; x++) EXPECT_EQ(MapGetBlock(x, 0), &mapblockstrpt[expected[x]]) << "cell " << x;
+  for (int x = 0; x < 8; x++)
+    EXPECT_EQ(MapGetBlock(x, 0), &mapblockstrpt[expected[x]]) << "cell " << x;
   // Frames naming record 99 and record -4 show record 0.
   MapUpdateAnims();
   EXPECT_EQ(MapGetBlock(5, 0), &mapblockstrpt[0]);
@@ -233,11 +245,12 @@ TEST_F(TilemapTest, ClickMaskInTheSpacing) {
     int result;
   };
   const Case cases[] = {
-      {33, 3, 0, 0},  {33, 3, 1, -1}, {33, 12, 1, 1},  // right of the mask: row by the stagger
-      {3, 17, 1, 1},  {3, 17, 0, -1}, {20, 17, 0, 0},  // below it: column by the stagger
-      {16, 8, 0, 0},  {16, 8, 1, 0},                   // opaque
-      {1, 1, 0, -1},  {1, 1, 1, -1},  {30, 14, 0, 0}, {30, 14, 1, 1},
-      {36 + 1, 20 + 1, 0, -1},                         // the next spacing cell
+      {33, 3, 0, 0},           {33, 3, 1, -1}, {33, 12, 1, 1},  // right of the mask: row by the
+                                                                // stagger
+      {3, 17, 1, 1},           {3, 17, 0, -1}, {20, 17, 0, 0},  // below it: column by the stagger
+      {16, 8, 0, 0},           {16, 8, 1, 0},                   // opaque
+      {1, 1, 0, -1},           {1, 1, 1, -1},  {30, 14, 0, 0}, {30, 14, 1, 1},
+      {36 + 1, 20 + 1, 0, -1},  // the next spacing cell
   };
   for (const Case &c : cases)
     EXPECT_EQ(MEClickmask(c.x, c.y, c.xory), c.result) << c.x << "," << c.y << " xory " << c.xory;

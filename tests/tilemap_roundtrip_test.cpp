@@ -16,12 +16,12 @@ fmp::Map VariedMap(int type, bool lsb) {
   m.lsb = lsb;
   std::vector<int16_t> &c = m.layers[0];
   for (int x = 0; x < 40; x++) {
-    c[x] = static_cast<int16_t>(x < 20 ? 2 : x % 5);            // a long run, then a cycle
-    c[40 + x] = c[x];                                           // a copy of the row above
-    c[80 + x] = static_cast<int16_t>((x * 7) % 5);             // little repetition
-    c[120 + x] = static_cast<int16_t>(x % 2);                   // an alternation
-    c[160 + x] = static_cast<int16_t>(x == 39 ? -1 : 4);        // a run ending in an animation
-    c[200 + x] = static_cast<int16_t>(x % 3 == 0 ? -2 : x % 4); // animations among blocks
+    c[x] = static_cast<int16_t>(x < 20 ? 2 : x % 5);             // a long run, then a cycle
+    c[40 + x] = c[x];                                            // a copy of the row above
+    c[80 + x] = static_cast<int16_t>((x * 7) % 5);               // little repetition
+    c[120 + x] = static_cast<int16_t>(x % 2);                    // an alternation
+    c[160 + x] = static_cast<int16_t>(x == 39 ? -1 : 4);         // a run ending in an animation
+    c[200 + x] = static_cast<int16_t>(x % 3 == 0 ? -2 : x % 4);  // animations among blocks
   }
   m.anims.push_back({1, 0, 0, {1, 2}});
   m.anims.push_back({1, 0, 0, {3}});
@@ -29,7 +29,8 @@ fmp::Map VariedMap(int type, bool lsb) {
   return m;
 }
 
-class RoundTrip : public TilemapTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+class RoundTrip : public TilemapTest,
+                  public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(RoundTrip, LayersBlocksAndAnimationsComeBack) {
   const int type = std::get<0>(GetParam());

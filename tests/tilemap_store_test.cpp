@@ -93,14 +93,8 @@ TEST_F(TilemapTest, DelaysCountOnASignedCounter) {
   std::vector<int> every(300);
   for (int i = 0; i < 300; i++) every[i] = i + 1;
   const Case cases[] = {
-      {0, every},
-      {1, {2, 4, 6}},
-      {5, {6, 12, 18}},
-      {127, {128, 256}},
-      {128, {129, 258}},
-      {129, every},
-      {200, every},
-      {255, every},
+      {0, every},        {1, {2, 4, 6}}, {5, {6, 12, 18}}, {127, {128, 256}},
+      {128, {129, 258}}, {129, every},   {200, every},     {255, every},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.delay));
@@ -154,8 +148,8 @@ TEST_F(TilemapTest, LayerSwitching) {
     int result;
     int current;  // the layer current afterwards
   };
-  const Case cases[] = {{1, 1, 1}, {8, -1, 1}, {-1, -1, 1}, {2, -1, 1}, {3, 3, 3},
-                        {0, 0, 0}, {4, -1, 0}, {7, -1, 0}, {1 << 30, -1, 0}};
+  const Case cases[] = {{1, 1, 1}, {8, -1, 1}, {-1, -1, 1}, {2, -1, 1},      {3, 3, 3},
+                        {0, 0, 0}, {4, -1, 0}, {7, -1, 0},  {1 << 30, -1, 0}};
   for (const Case &c : cases) {
     EXPECT_EQ(MapChangeLayer(c.layer), c.result) << c.layer;
     EXPECT_EQ(mappt, mapmappt[c.current]) << c.layer;

@@ -55,7 +55,8 @@ inline fmp::Map BasicMap(int w, int h, int ngfx) {
   }
   std::vector<int16_t> cells(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) cells[static_cast<size_t>(y) * w + x] = static_cast<int16_t>((x + y) % ngfx);
+    for (int x = 0; x < w; x++)
+      cells[static_cast<size_t>(y) * w + x] = static_cast<int16_t>((x + y) % ngfx);
   m.layers.push_back(cells);
   return m;
 }
@@ -78,7 +79,8 @@ inline Bytes Words(std::initializer_list<int> values, bool lsb) {
   for (int v : values) {
     uint16_t u = static_cast<uint16_t>(v);
     uint8_t hi = static_cast<uint8_t>(u >> 8), lo = static_cast<uint8_t>(u & 0xFF);
-    out.insert(out.end(), lsb ? std::initializer_list<uint8_t>{lo, hi} : std::initializer_list<uint8_t>{hi, lo});
+    out.insert(out.end(), lsb ? std::initializer_list<uint8_t>{lo, hi}
+                              : std::initializer_list<uint8_t>{hi, lo});
   }
   return out;
 }
@@ -88,7 +90,8 @@ inline Bytes Longs(std::initializer_list<int32_t> values, bool lsb) {
   Bytes out;
   for (int32_t v : values) {
     uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(lsb ? u >> (8 * i) : u >> (24 - 8 * i)));
+    for (int i = 0; i < 4; i++)
+      out.push_back(static_cast<uint8_t>(lsb ? u >> (8 * i) : u >> (24 - 8 * i)));
   }
   return out;
 }

@@ -91,7 +91,8 @@ void ListChunks(const std::string &bytes) {
     for (char &c : id)
       if (c < 32 || c > 126) c = '?';
     uint32_t len = BigEndian32(bytes, at + 4);
-    std::printf("  %-4s %10u%s\n", id.c_str(), len, len > bytes.size() - at - 8 ? "  (past the end of the file)" : "");
+    std::printf("  %-4s %10u%s\n", id.c_str(), len,
+                len > bytes.size() - at - 8 ? "  (past the end of the file)" : "");
     if (len > bytes.size() - at - 8) return;
     at += 8 + size_t{len};
   }
@@ -100,13 +101,20 @@ void ListChunks(const std::string &bytes) {
 
 const char *ErrorText(int code) {
   switch (code) {
-    case MER_OUTOFMEM: return "out of memory";
-    case MER_MAPLOADERROR: return "not an FMP map file, or malformed, or cut short";
-    case MER_NOOPEN: return "cannot be opened";
-    case MER_NOSCREEN: return "no screen";
-    case MER_CVBFAILED: return "a block bitmap cannot be made";
-    case MER_MAPTOONEW: return "unsupported version or map type";
-    default: return "unknown error";
+    case MER_OUTOFMEM:
+      return "out of memory";
+    case MER_MAPLOADERROR:
+      return "not an FMP map file, or malformed, or cut short";
+    case MER_NOOPEN:
+      return "cannot be opened";
+    case MER_NOSCREEN:
+      return "no screen";
+    case MER_CVBFAILED:
+      return "a block bitmap cannot be made";
+    case MER_MAPTOONEW:
+      return "unsupported version or map type";
+    default:
+      return "unknown error";
   }
 }
 
@@ -116,8 +124,8 @@ void PrintHeader(void) {
               mapblockheight, mapaltdepth);
   std::printf("        block record %d bytes, %d block records, %d graphics\n", mapblockstrsize,
               mapnumblockstr, mapnumblockgfx);
-  std::printf("        spacing %d x %d, stagger %d x %d, click mask %d\n", mapblockgapx, mapblockgapy,
-              mapblockstaggerx, mapblockstaggery, mapclickmask);
+  std::printf("        spacing %d x %d, stagger %d x %d, click mask %d\n", mapblockgapx,
+              mapblockgapy, mapblockstaggerx, mapblockstaggery, mapclickmask);
 }
 
 // Cells of a layer that name a block record or animation the map lacks.
@@ -137,7 +145,8 @@ void PrintCounts(void) {
   std::printf("\n");
   for (int n = 0; n < MAP_LAYERS; n++) {
     long absent = mapmappt[n] ? AbsentReferences(mapmappt[n], animations) : 0;
-    if (absent) std::printf("layer %d: %ld cells name absent records (drawn as record 0)\n", n, absent);
+    if (absent)
+      std::printf("layer %d: %ld cells name absent records (drawn as record 0)\n", n, absent);
   }
   if (mapnovctext[0]) std::printf("text: %s\n", mapnovctext);
 }
@@ -171,14 +180,16 @@ int Render(const Options &o) {
   int strip = o.strip && o.strip < count ? o.strip : count;
   int strips = strip ? (count + strip - 1) / strip : 0;
   int height = mapheight * mapblockgapy;
-  if (mapblockstaggerx || mapblockstaggery) height = (mapheight + 1) / 2 * mapblockgapy + mapblockheight;
+  if (mapblockstaggerx || mapblockstaggery)
+    height = (mapheight + 1) / 2 * mapblockgapy + mapblockheight;
   if (strips == 0 || height <= 0) {
     std::fprintf(stderr, "fmpinspect: nothing to render\n");
     return 1;
   }
   BitmapPtr out(create_bitmap(strip * mapblockgapx, strips * (height + 2) - 2));
   if (!out) {
-    std::fprintf(stderr, "fmpinspect: the picture is too large; pick columns with -x or strips with -s\n");
+    std::fprintf(stderr,
+                 "fmpinspect: the picture is too large; pick columns with -x or strips with -s\n");
     return 1;
   }
   clear_to_color(out.get(), makecol(64, 64, 64));
@@ -190,8 +201,8 @@ int Render(const Options &o) {
     std::fprintf(stderr, "fmpinspect: cannot write %s\n", o.png);
     return 1;
   }
-  std::printf("wrote %s: columns %d to %d, %d strip%s, %d x %d pixels\n", o.png, first, first + count - 1,
-              strips, strips == 1 ? "" : "s", out->w, out->h);
+  std::printf("wrote %s: columns %d to %d, %d strip%s, %d x %d pixels\n", o.png, first,
+              first + count - 1, strips, strips == 1 ? "" : "s", out->w, out->h);
   return 0;
 }
 

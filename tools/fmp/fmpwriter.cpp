@@ -14,12 +14,17 @@ using Bytes = std::vector<uint8_t>;
 // any other depth.
 int BytesPerPixel(int depth) {
   switch (depth) {
-    case 8: return 1;
+    case 8:
+      return 1;
     case 15:
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-    default: return 0;
+    case 16:
+      return 2;
+    case 24:
+      return 3;
+    case 32:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -73,7 +78,9 @@ Bytes EncodeMPHD(const Map &m) {
 }
 
 // Size in bytes of one graphic in the file.
-long GraphicBytes(const Map &m) { return static_cast<long>(m.blockw) * m.blockh * BytesPerPixel(m.depth); }
+long GraphicBytes(const Map &m) {
+  return static_cast<long>(m.blockw) * m.blockh * BytesPerPixel(m.depth);
+}
 
 // A graphic field of a block record: a byte offset for map type 0.
 int32_t GraphicField(const Map &m, int32_t n) {
@@ -132,11 +139,21 @@ void EncodePixel(Bytes &out, int depth, const uint8_t *p) {
   int r = p[0], g = p[1], b = p[2];
   int v;
   switch (depth) {
-    case 8: out.push_back(p[0]); return;
-    case 15: v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3); break;
-    case 16: v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); break;
-    case 24: out.insert(out.end(), {p[0], p[1], p[2]}); return;
-    default: out.insert(out.end(), {0, p[0], p[1], p[2]}); return;
+    case 8:
+      out.push_back(p[0]);
+      return;
+    case 15:
+      v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+      break;
+    case 16:
+      v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+      break;
+    case 24:
+      out.insert(out.end(), {p[0], p[1], p[2]});
+      return;
+    default:
+      out.insert(out.end(), {0, p[0], p[1], p[2]});
+      return;
   }
   out.push_back(static_cast<uint8_t>(v >> 8));
   out.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -151,7 +168,9 @@ Bytes EncodeBGFX(const Map &m) {
 }
 
 // The value a cell is stored as: a byte offset for map type 0.
-int StoredCell(const Map &m, int16_t v) { return m.type == 0 ? (v >= 0 ? v * m.blockstrsize : v * 16) : v; }
+int StoredCell(const Map &m, int16_t v) {
+  return m.type == 0 ? (v >= 0 ? v * m.blockstrsize : v * 16) : v;
+}
 
 // Type 2: runs of three or more equal values become a count and one value,
 // the rest literal runs.
@@ -192,7 +211,9 @@ struct BackRefs {
   const std::vector<int> &v;
   long width;
   std::unordered_map<uint32_t, size_t> last;
-  static uint32_t Key(int a, int b) { return (static_cast<uint32_t>(a & 0xFFFF) << 16) | (b & 0xFFFF); }
+  static uint32_t Key(int a, int b) {
+    return (static_cast<uint32_t>(a & 0xFFFF) << 16) | (b & 0xFFFF);
+  }
   // Best distance and length at p among the previous value, the one
   // before, the row above and the last occurrence of the same pair.
   std::pair<long, size_t> Best(size_t p, size_t end) {
@@ -263,9 +284,9 @@ Bytes EncodeLayer(const Map &m, const std::vector<int16_t> &cells) {
 
 bool ValidGeometry(const Map &m) {
   return m.type >= 0 && m.type <= 255 && BytesPerPixel(m.depth) > 0 && m.width >= 0 &&
-         m.height >= 0 && Fits16(m.width) && Fits16(m.height) && m.blockw > 0 &&
-         m.blockh > 0 && Fits16(m.blockw) && Fits16(m.blockh) && m.blockstrsize >= 32 &&
-         Fits16(m.blockstrsize) && m.mphdsize >= 0 && Fits16(static_cast<long>(m.blocks.size())) &&
+         m.height >= 0 && Fits16(m.width) && Fits16(m.height) && m.blockw > 0 && m.blockh > 0 &&
+         Fits16(m.blockw) && Fits16(m.blockh) && m.blockstrsize >= 32 && Fits16(m.blockstrsize) &&
+         m.mphdsize >= 0 && Fits16(static_cast<long>(m.blocks.size())) &&
          Fits16(static_cast<long>(m.graphics.size())) && m.layers.size() <= 8;
 }
 

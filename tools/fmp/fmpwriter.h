@@ -23,7 +23,7 @@ struct Block {
 
 // An animation: its type and delay, and its frames as block record numbers.
 struct Anim {
-  uint8_t type = 1;   // ANIM_LOOP
+  uint8_t type = 1;  // ANIM_LOOP
   uint8_t delay = 0;
   uint8_t userbyte = 0;
   std::vector<int32_t> frames;
@@ -36,24 +36,25 @@ struct Graphic {
 };
 
 struct Map {
-  int type = 1;       // map type 0..3
-  bool lsb = true;    // byte order declared in MPHD
-  int depth = 16;     // graphics depth: 8, 15, 16, 24 or 32
-  int version = 1;    // MPHD version, high part
-  int width = 0, height = 0;      // in blocks
-  int blockw = 16, blockh = 16;   // in pixels
-  int blockstrsize = 32;          // bytes per BKDT record (>= 32; extra bytes are zero)
-  int mphdsize = 24;              // 24, 28, 36 or 38 bytes of MPHD data (other
-                                  // sizes cut the header or pad it with zeros)
-  int gapx = 0, gapy = 0;         // spacing (0: block size); written when mphdsize > 28
+  int type = 1;                  // map type 0..3
+  bool lsb = true;               // byte order declared in MPHD
+  int depth = 16;                // graphics depth: 8, 15, 16, 24 or 32
+  int version = 1;               // MPHD version, high part
+  int width = 0, height = 0;     // in blocks
+  int blockw = 16, blockh = 16;  // in pixels
+  int blockstrsize = 32;         // bytes per BKDT record (>= 32; extra bytes are zero)
+  int mphdsize = 24;             // 24, 28, 36 or 38 bytes of MPHD data (other
+                                 // sizes cut the header or pad it with zeros)
+  int gapx = 0, gapy = 0;        // spacing (0: block size); written when mphdsize > 28
   int staggerx = 0, staggery = 0;
-  int clickmask = 0;              // written when mphdsize > 36
+  int clickmask = 0;  // written when mphdsize > 36
   std::vector<Block> blocks;
   std::vector<Anim> anims;        // cell value -1 is the last, -2 the one before ...
   std::vector<Graphic> graphics;  // at depth, encoded by the writer
   std::vector<uint8_t> palette;   // 768 bytes; written as CMAP when not empty
-  std::vector<std::vector<int16_t>> layers;  // [0] BODY, [1] LYR1 ..; width*height each, empty = absent
-  std::string novc;               // written as NOVC when not empty
+  std::vector<std::vector<int16_t>>
+      layers;        // [0] BODY, [1] LYR1 ..; width*height each, empty = absent
+  std::string novc;  // written as NOVC when not empty
   // Chunks written after the known ones, as they are (id, data).
   std::vector<std::pair<std::string, std::vector<uint8_t>>> extra;
 };

@@ -48,7 +48,7 @@ int MemEof(void *u) { return Mem(u)->pos >= Mem(u)->size; }
 int MemError(void *) { return 0; }
 
 PACKFILE_VTABLE memory_vtable = {MemClose, MemGetc, MemUngetc, MemRead, MemPutc,
-                                 MemWrite, MemSeek,  MemEof,    MemError};
+                                 MemWrite, MemSeek, MemEof,    MemError};
 
 const int kDepths[] = {16, 15, 24, 32, 8};
 BITMAP *screens[5];
@@ -64,8 +64,12 @@ unsigned Touch(const MapBlock *b) {
 }
 
 void DrawEverywhere(BITMAP *canvas) {
-  const int offsets[][2] = {{0, 0}, {5, 3}, {-21, -9}, {mapwidth * mapblockgapx - 40, 7},
-                            {1 << 30, -(1 << 30)}, {-(1 << 30), 1 << 29}};
+  const int offsets[][2] = {{0, 0},
+                            {5, 3},
+                            {-21, -9},
+                            {mapwidth * mapblockgapx - 40, 7},
+                            {1 << 30, -(1 << 30)},
+                            {-(1 << 30), 1 << 29}};
   for (const auto &o : offsets) {
     MapDrawBG(canvas, o[0], o[1], 0, 0, canvas->w, canvas->h);
     MapDrawBGT(canvas, o[0], o[1], 7, -3, 50, 400);
@@ -83,8 +87,14 @@ unsigned QueryEverywhere(void) {
     MapSetBlock(c[0], c[1], -1);
     sum += Touch(MapGetBlock(c[0], c[1]));
   }
-  const int pixels[][2] = {{0, 0}, {pw - 1, ph - 1}, {pw, 0}, {0, ph}, {-1, -1}, {pw / 2, ph / 3},
-                           {mapblockwidth - 1, mapblockheight / 2}, {mapblockgapx, mapblockgapy}};
+  const int pixels[][2] = {{0, 0},
+                           {pw - 1, ph - 1},
+                           {pw, 0},
+                           {0, ph},
+                           {-1, -1},
+                           {pw / 2, ph / 3},
+                           {mapblockwidth - 1, mapblockheight / 2},
+                           {mapblockgapx, mapblockgapy}};
   for (const auto &p : pixels) {
     sum += Touch(MapGetBlockInPixels(p[0], p[1]));
     MapSetBlockInPixels(p[0], p[1], 70000);

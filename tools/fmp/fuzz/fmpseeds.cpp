@@ -22,7 +22,8 @@ fmp::Map SmallMap(int type, bool lsb, int depth) {
   for (int n = 0; n < 3; n++) {
     fmp::Graphic g;
     for (int p = 0; p < 12; p++)
-      g.rgb.insert(g.rgb.end(), {uint8_t(p == n ? 255 : 40 * n), uint8_t(p == n ? 0 : 30 * p), uint8_t(255)});
+      g.rgb.insert(g.rgb.end(),
+                   {uint8_t(p == n ? 255 : 40 * n), uint8_t(p == n ? 0 : 30 * p), uint8_t(255)});
     m.graphics.push_back(g);
   }
   for (int n = 0; n < 4; n++) {
@@ -35,10 +36,12 @@ fmp::Map SmallMap(int type, bool lsb, int depth) {
   }
   for (int t = 1; t <= 6; t++) m.anims.push_back({uint8_t(t), uint8_t(t * 40), 0, {0, 1, 2, 3}});
   std::vector<int16_t> cells(24);
-  for (int i = 0; i < 24; i++) cells[i] = static_cast<int16_t>(i % 7 == 0 ? -(i % 6) - 1 : (i / 3) % 4);
+  for (int i = 0; i < 24; i++)
+    cells[i] = static_cast<int16_t>(i % 7 == 0 ? -(i % 6) - 1 : (i / 3) % 4);
   m.layers = {cells, std::vector<int16_t>(cells.rbegin(), cells.rend())};
   if (depth == 8) {
-    for (int i = 0; i < 256; i++) m.palette.insert(m.palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    for (int i = 0; i < 256; i++)
+      m.palette.insert(m.palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
   }
   return m;
 }

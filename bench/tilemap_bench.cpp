@@ -1,0 +1,113 @@
+// The tile map engine's costs on a map of the level's size: loading it,
+// drawing the two-layer playfield each frame, and one pixel query.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "fmp/fmpwriter.h"
+#include "support/headless.h"
+#include "tilemap.h"
+
+namespace {
+
+// 5000 x 14 cells of 16 x 16, two layers, 1000 block records over 1000
+// graphics; a third of the main layer's blocks are masked, as in the level.
+fmp::Map LevelSizedMap(void) {
+  std::mt19937 rng(7);
+  fmp::Map m;
+  m.width = 5000;
+  m.height = 14;
+  for (int n = 0; n < 1000; n++) {
+    fmp::Graphic g;
+    g.rgb.resize(16 * 16 * 3);
+    for (size_t i = 0; i < g.rgb.size(); i++) g.rgb[i] = static_cast<uint8_t>(rng());
+    m.graphics.push_back(g);
+    fmp::Block b;
+    b.bg = n;
+    b.flags = static_cast<uint8_t>(n % 3 == 0 ? BLOCK_MASKED : 0);
+    m.blocks.push_back(b);
+  }
+  for (int layer = 0; layer < 2; layer++) {
+    std::vector<int16_t> cells(5000 * 14);
+    for (int16_t &c : cells) c = static_cast<int16_t>(rng() % 1000);
+    m.layers.push_back(cells);
+  }
+  m.anims.push_back({1, 3, 0, {1, 2, 3}});
+  return m;
+}
+
+// The map written once to a temporary file; removed at exit.
+struct MapFile {
+  std::string path = "/tmp/vortana-tilemap-bench-" + std::to_string(getpid()) + ".fmp";
+  bool ok = fmp::SaveMap(LevelSizedMap(), path);
+  ~MapFile() { std::remove(path.c_str()); }
+};
+
+const MapFile &TheMapFile(void) {
+  static MapFile file;
+  return file;
+}
+
+bool LoadTheMap(benchmark::State &state) {
+  if (!TheMapFile().ok || MapLoad(TheMapFile().path.c_str()) != 0) {
+    state.SkipWithError("the map cannot be written or loaded");
+    return false;
+  }
+  MapGenerateYLookup();
+  return true;
+}
+
+void BM_MapLoad(benchmark::State &state) {
+  if (!TheMapFile().ok) {
+    state.SkipWithError("the map cannot be written");
+    return;
+  }
+  for (auto _ : state) {
+    int result = MapLoad(TheMapFile().path.c_str());
+    benchmark::DoNotOptimize(result);
+  }
+  MapFreeMem();
+}
+BENCHMARK(BM_MapLoad)->Unit(benchmark::kMillisecond);
+
+// One frame's playfield, as the game draws it: layer 0 solid, layer 1 over
+// it with its masked blocks see-through, each at its own scroll position
+// (offsets not on block edges, so 21 columns and their clipping are drawn).
+void BM_DrawPlayfield(benchmark::State &state) {
+  if (!LoadTheMap(state)) return;
+  int scroll = 0;
+  for (auto _ : state) {
+    MapChangeLayer(0);
+    MapDrawBG(buffer, scroll / 3, 0, 0, 0, 320, 224);
+    MapChangeLayer(1);
+    MapDrawBGT(buffer, scroll, 0, 0, 0, 320, 224);
+    scroll = scroll < 70000 ? scroll + 5 : 0;
+    benchmark::ClobberMemory();
+  }
+  MapFreeMem();
+}
+BENCHMARK(BM_DrawPlayfield)->Unit(benchmark::kMicrosecond);
+
+// One MapGetBlockInPixels on layer 1, over points spread across the level.
+void BM_PixelQuery(benchmark::State &state) {
+  if (!LoadTheMap(state)) return;
+  MapChangeLayer(1);
+  std::mt19937 rng(3);
+  std::vector<std::pair<int, int>> points(4096);
+  for (auto &p : points) p = {static_cast<int>(rng() % 80000), static_cast<int>(rng() % 224)};
+  size_t i = 0;
+  for (auto _ : state) {
+    const std::pair<int, int> &p = points[i++ & 4095];
+    benchmark::DoNotOptimize(MapGetBlockInPixels(p.first, p.second));
+  }
+  MapFreeMem();
+}
+BENCHMARK(BM_PixelQuery);
+
+}  // namespace
