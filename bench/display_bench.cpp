@@ -91,6 +91,15 @@ void DrawFrame(BITMAP *b, bool noise) {
   textout_ex(b, font, "SCORE 0012345", 8, 228, makecol(255, 255, 255), -1);
 }
 
+// A bitmap owned by one benchmark.
+struct Bitmap {
+  Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_bitmap(bmp); }
+  ~Bitmap() { destroy_bitmap(bmp); }
+  Bitmap(const Bitmap &) = delete;
+  Bitmap &operator=(const Bitmap &) = delete;
+  BITMAP *bmp;
+};
+
 // Prepares the frame bitmaps for one filter and restores the defaults after.
 struct Presentation {
   Presentation(int filter, int smoothing) {
@@ -128,12 +137,10 @@ BENCHMARK(BM_Memcpy)->Arg(kSmallFrame)->Arg(kBigFrame);
 template <void (*Scale)(BITMAP *, BITMAP *, int, int, int, int, int, int)>
 void BM_Scaler(benchmark::State &state) {
   Init_2xSaI(16);
-  BITMAP *src = create_bitmap(320, 240);
-  BITMAP *dest = create_bitmap(640, 480);
-  DrawFrame(src, state.range(0) != 0);
-  RunAgainstFloor(state, kBigFrame, [&] { Scale(src, dest, 0, 0, 0, 0, 320, 240); });
-  destroy_bitmap(src);
-  destroy_bitmap(dest);
+  Bitmap src(320, 240);
+  Bitmap dest(640, 480);
+  DrawFrame(src.bmp, state.range(0) != 0);
+  RunAgainstFloor(state, kBigFrame, [&] { Scale(src.bmp, dest.bmp, 0, 0, 0, 0, 320, 240); });
 }
 BENCHMARK_TEMPLATE(BM_Scaler, Super2xSaI)->ArgName("noise")->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_Scaler, SuperEagle)->ArgName("noise")->Arg(0)->Arg(1);

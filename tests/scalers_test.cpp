@@ -17,9 +17,10 @@
 
 namespace {
 
-// A bitmap owned by a test.
+// A bitmap owned by a test: a new black one, or a sub-bitmap.
 struct Bitmap {
   Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_to_color(bmp, 0); }
+  Bitmap(BITMAP *parent, int x, int y, int w, int h) : bmp(create_sub_bitmap(parent, x, y, w, h)) {}
   ~Bitmap() { destroy_bitmap(bmp); }
   Bitmap(const Bitmap &) = delete;
   Bitmap &operator=(const Bitmap &) = delete;
@@ -427,7 +428,8 @@ TEST_P(ScalerTest, NeighboursAreClampedAtTheSourceBorders) {
   for (const auto &c : cases) {
     Bitmap frame(c.w + 6, c.h + 6);
     clear_to_color(frame.bmp, makecol(255, 0, 255));
-    BITMAP *src = create_sub_bitmap(frame.bmp, 3, 3, c.w, c.h);
+    Bitmap sub(frame.bmp, 3, 3, c.w, c.h);
+    BITMAP *src = sub.bmp;
     FillRandom(src, seed++, 3);
     Bitmap expected(2 * c.rw, 2 * c.rh);
     Bitmap actual(2 * c.rw, 2 * c.rh);
@@ -435,7 +437,6 @@ TEST_P(ScalerTest, NeighboursAreClampedAtTheSourceBorders) {
     GetParam().scale(src, actual.bmp, c.sx, c.sy, 0, 0, c.rw, c.rh);
     EXPECT_EQ(Describe(expected.bmp, actual.bmp), "")
         << c.w << "x" << c.h << " region " << c.sx << "," << c.sy << " " << c.rw << "x" << c.rh;
-    destroy_bitmap(src);
   }
 }
 
@@ -464,8 +465,8 @@ TEST_P(ScalerTest, WritesOnlyInsideTheDestination) {
     Reference(GetParam().rule, src.bmp, whole.bmp, 0, 0, 64, 64, 24, 16);
     Bitmap canvas(40, 30);
     clear_to_color(canvas.bmp, sentinel);
-    BITMAP *dest = create_sub_bitmap(canvas.bmp, 5, 5, 30, 20);
-    GetParam().scale(src.bmp, dest, c.sx, c.sy, c.dx, c.dy, c.w, c.h);
+    Bitmap dest(canvas.bmp, 5, 5, 30, 20);
+    GetParam().scale(src.bmp, dest.bmp, c.sx, c.sy, c.dx, c.dy, c.w, c.h);
     for (int y = 0; y < 30; y++) {
       for (int x = 0; x < 40; x++) {
         int dx = x - 5, dy = y - 5;  // in the destination
@@ -478,7 +479,6 @@ TEST_P(ScalerTest, WritesOnlyInsideTheDestination) {
         ASSERT_EQ(getpixel(canvas.bmp, x, y), want) << "canvas " << x << "," << y;
       }
     }
-    destroy_bitmap(dest);
   }
 }
 

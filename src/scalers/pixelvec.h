@@ -15,16 +15,15 @@ constexpr int kLanes = 8;
 typedef uint16_t Pix __attribute__((vector_size(16)));
 // The same lanes read as signed numbers, for counting with masks.
 typedef int16_t SPix __attribute__((vector_size(16)));
+// Eight pixels anywhere in a row: aligned only as a pixel, and allowed to
+// overlay pixels stored as plain uint16_t.
+typedef uint16_t RowPix __attribute__((vector_size(16), aligned(2), may_alias));
 
 // Reads eight pixels from any address.
-inline Pix Load(const uint16_t *p) {
-  Pix v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+inline Pix Load(const uint16_t *p) { return *reinterpret_cast<const RowPix *>(p); }
 
 // Writes eight pixels to any address.
-inline void Store(uint16_t *p, Pix v) { std::memcpy(p, &v, sizeof v); }
+inline void Store(uint16_t *p, Pix v) { *reinterpret_cast<RowPix *>(p) = v; }
 
 // Eight copies of one value.
 inline Pix Splat(uint16_t v) { return Pix{} + v; }
