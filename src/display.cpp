@@ -90,27 +90,31 @@ void DoubleRow(const uint16_t *row, uint16_t *out0, uint16_t *out1) {
   std::memcpy(out1, out0, 2 * RESX * sizeof *out1);
 }
 
+// Copies the part of a doubled row that lies inside target, the row's first
+// pixel belonging at (dx, y).
+void CopyVisible(const uint16_t *doubled, BITMAP *target, int dx, int y) {
+  int from = std::max(dx, 0);
+  int to = std::min(dx + 2 * RESX, target->w);
+  if (y < 0 || y >= target->h || to <= from) return;
+  std::copy(doubled + (from - dx), doubled + (to - dx), Row(target, y) + from);
+}
+
 // Doubles the RESX x RESY frame (at least kLanes wide) into target with its
 // corner at (dx, dy): pixel for pixel what an exact 2x stretch_blit writes,
 // clipped to target. Rows that fit whole are written in place.
 void DoubleFrame(BITMAP *source, BITMAP *target, int dx, int dy) {
   std::vector<uint16_t> spare(4 * RESX);
   bool whole_rows = dx >= 0 && dx + 2 * RESX <= target->w;
-  int from = std::max(dx, 0);
-  int to = std::min(dx + 2 * RESX, target->w);
   for (int sy = 0; sy < RESY; sy++) {
     uint16_t *out[2];
     for (int k = 0; k < 2; k++) {
       int y = dy + 2 * sy + k;
-      bool visible = y >= 0 && y < target->h;
-      out[k] = whole_rows && visible ? Row(target, y) + dx : spare.data() + 2 * RESX * k;
+      bool in_place = whole_rows && y >= 0 && y < target->h;
+      out[k] = in_place ? Row(target, y) + dx : spare.data() + 2 * RESX * k;
     }
     DoubleRow(Row(source, sy), out[0], out[1]);
-    for (int k = 0; k < 2; k++) {
-      int y = dy + 2 * sy + k;
-      if (out[k] != spare.data() + 2 * RESX * k || y < 0 || y >= target->h || to <= from) continue;
-      std::copy(out[k] + (from - dx), out[k] + (to - dx), Row(target, y) + from);
-    }
+    if (whole_rows) continue;
+    for (int k = 0; k < 2; k++) CopyVisible(out[k], target, dx, dy + 2 * sy + k);
   }
 }
 
