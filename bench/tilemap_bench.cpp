@@ -110,4 +110,13 @@ void BM_PixelQuery(benchmark::State &state) {
 }
 BENCHMARK(BM_PixelQuery);
 
+// Writing the level-sized map with the FMP writer, by map type (the level
+// tool writes the game's map this way at every build).
+void BM_WriteMap(benchmark::State &state) {
+  fmp::Map m = LevelSizedMap();
+  m.type = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(fmp::WriteMap(m));
+}
+BENCHMARK(BM_WriteMap)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -2,6 +2,8 @@
 // for every map type and either byte order.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tilemap_testutil.h"
 
 namespace {
@@ -76,5 +78,33 @@ TEST_P(RoundTrip, LayersBlocksAndAnimationsComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(AllTypesBothOrders, RoundTrip,
                          ::testing::Combine(::testing::Values(0, 1, 2, 3), ::testing::Bool()));
+
+// Level-sized layers of runs, repeats and copies of earlier stretches, as
+// a level tool makes them: every type decodes them back cell for cell.
+TEST_F(TilemapTest, LargeRandomLayersComeBack) {
+  std::mt19937 rng(11);
+  fmp::Map m = tiletest::BasicMap(5000, 14, 20);
+  std::vector<int16_t> &c = m.layers[0];
+  for (size_t i = 0; i < c.size();) {
+    size_t n = 1 + rng() % 40;
+    int kind = static_cast<int>(rng() % 4);
+    for (size_t k = 0; k < n && i < c.size(); k++, i++) {
+      if (kind == 0) c[i] = static_cast<int16_t>(rng() % 20);             // noise
+      if (kind == 1) c[i] = i ? c[i - 1] : 0;                              // a run
+      if (kind == 2) c[i] = i >= 5000 ? c[i - 5000] : 3;                   // the row above
+      if (kind == 3) c[i] = i >= 7 ? c[i - 7] : static_cast<int16_t>(-1);  // a repeat
+    }
+  }
+  m.anims.push_back({1, 0, 0, {1}});
+  std::vector<int16_t> reversed(c.rbegin(), c.rend());
+  m.layers.push_back(reversed);
+  for (int type = 0; type < 4; type++) {
+    m.type = type;
+    ASSERT_EQ(LoadMap(m), 0) << "type " << type << " maperror " << maperror;
+    for (int layer = 0; layer < 2; layer++)
+      for (size_t i = 0; i < reversed.size(); i++)
+        ASSERT_EQ(mapmappt[layer][i], m.layers[layer][i]) << "type " << type << " cell " << i;
+  }
+}
 
 }  // namespace
