@@ -137,7 +137,9 @@ int InitGame(void);
 // Plays a data-file sample once at the centre, only while sound effects are on.
 void PlayEffect(int index, int volume, int pitch);
 
-// Flight: one player tick; 1 when the game should end.
+// Flight: one player tick; 1 when the game should end. The world counts
+// whole seconds in time_lapsed (bomb waves, the score, the end of a lost
+// game): a runner without the 60 Hz timer advances it itself.
 int ProcessPlayer(void);
 
 // Objects.
