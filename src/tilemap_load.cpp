@@ -56,24 +56,10 @@ int Reject(int code) {
   return -1;
 }
 
-// Bytes per pixel by which type-0 graphic offsets are divided: the five
-// depths of the format, and for any other depth (depth + 1) / 8 but at least
-// one, so that the size of a graphic is never 0.
-int OffsetBytesPerPixel(int depth) {
-  switch (depth) {
-    case 8:
-      return 1;
-    case 15:
-    case 16:
-      return 2;
-    case 24:
-      return 3;
-    case 32:
-      return 4;
-    default:
-      return std::max(1, (depth + 1) / 8);
-  }
-}
+// Bytes per pixel by which type-0 graphic offsets are divided: (depth + 1)
+// / 8, which is 1, 2, 2, 3 and 4 for the format's five depths, and at least
+// 1 for any other depth so that the size of a graphic is never 0.
+int OffsetBytesPerPixel(int depth) { return std::max(1, (depth + 1) / 8); }
 
 // Whether the header describes a map the store can hold without a division
 // by zero or a bitmap too large for the library's int sizes.
@@ -89,11 +75,13 @@ bool SaneGeometry(void) {
 int MapDecodeMPHD(unsigned char *chunk) {
   ChunkReader r = ReaderFor(chunk);
   if (r.size < 24 || (r.size > 28 && r.size < 36) || r.size == 37) return Reject(MER_MAPLOADERROR);
-  if (r.data[0] > 1 || r.data[3] > 3) return Reject(MER_MAPTOONEW);
-  mapislsb = r.data[2] == 1 ? 1 : 0;
-  maptype = r.data[3];
+  unsigned version = r.U8();
+  r.U8();
+  unsigned order = r.U8(), type = r.U8();
+  if (version > 1 || type > 3) return Reject(MER_MAPTOONEW);
+  mapislsb = order == 1 ? 1 : 0;
+  maptype = static_cast<int>(type);
   r.lsb = mapislsb != 0;
-  r.Seek(4);
   mapwidth = r.S16();
   mapheight = r.S16();
   r.Seek(12);
