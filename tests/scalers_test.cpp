@@ -415,8 +415,9 @@ TEST_P(ScalerTest, DiagonalLineIsSmoothed) {
 }
 
 // Regions that touch the borders of small bitmaps read their neighbours
-// clamped at the source bitmap: the source is a sub-bitmap framed by another
-// colour, which must never show up in the result.
+// clamped at the source bitmap. Each case runs on a bitmap of its own (under
+// AddressSanitizer a read past it is reported) and on a sub-bitmap framed by
+// another colour, which must never show up in the result.
 TEST_P(ScalerTest, NeighboursAreClampedAtTheSourceBorders) {
   const struct {
     int w, h;  // source bitmap
@@ -426,17 +427,21 @@ TEST_P(ScalerTest, NeighboursAreClampedAtTheSourceBorders) {
                {9, 7, 8, 0, 1, 7}, {9, 7, 7, 5, 2, 2}, {20, 11, 3, 2, 16, 8}, {20, 11, 11, 0, 9, 11}};
   unsigned seed = 100;
   for (const auto &c : cases) {
-    Bitmap frame(c.w + 6, c.h + 6);
-    clear_to_color(frame.bmp, makecol(255, 0, 255));
-    Bitmap sub(frame.bmp, 3, 3, c.w, c.h);
-    BITMAP *src = sub.bmp;
-    FillRandom(src, seed++, 3);
-    Bitmap expected(2 * c.rw, 2 * c.rh);
-    Bitmap actual(2 * c.rw, 2 * c.rh);
-    Reference(GetParam().rule, src, expected.bmp, c.sx, c.sy, 0, 0, c.rw, c.rh);
-    GetParam().scale(src, actual.bmp, c.sx, c.sy, 0, 0, c.rw, c.rh);
-    EXPECT_EQ(Describe(expected.bmp, actual.bmp), "")
-        << c.w << "x" << c.h << " region " << c.sx << "," << c.sy << " " << c.rw << "x" << c.rh;
+    for (bool framed : {false, true}) {
+      Bitmap frame(c.w + 6, c.h + 6);
+      clear_to_color(frame.bmp, makecol(255, 0, 255));
+      Bitmap own(c.w, c.h);
+      Bitmap sub(frame.bmp, 3, 3, c.w, c.h);
+      BITMAP *src = framed ? sub.bmp : own.bmp;
+      FillRandom(src, seed++, 3);
+      Bitmap expected(2 * c.rw, 2 * c.rh);
+      Bitmap actual(2 * c.rw, 2 * c.rh);
+      Reference(GetParam().rule, src, expected.bmp, c.sx, c.sy, 0, 0, c.rw, c.rh);
+      GetParam().scale(src, actual.bmp, c.sx, c.sy, 0, 0, c.rw, c.rh);
+      EXPECT_EQ(Describe(expected.bmp, actual.bmp), "")
+          << c.w << "x" << c.h << (framed ? " framed" : "") << " region " << c.sx << "," << c.sy
+          << " " << c.rw << "x" << c.rh;
+    }
   }
 }
 
