@@ -91,11 +91,14 @@ void SteerToTheMiddle(void) {
   key[KEY_SPACE] = Ship.bonus == EFFECT_REVGRAVITY ? !low : low;
 }
 
-// Flies the whole level at a fixed speed; the number of ticks it took.
-long FlyLevel(int speed) {
+// Flies the whole level at a fixed speed; the number of ticks it took, or
+// minus that when the ship was lost. Loading the level is not timed.
+long FlyLevel(benchmark::State &state, int speed) {
+  state.PauseTiming();
   completed = false;
   InitGame();
   Map.speed = speed;
+  state.ResumeTiming();
   long ticks = 0;
   while (!completed && Ship.alive) {
     time_lapsed = static_cast<int>(ticks / 60);
@@ -111,7 +114,7 @@ void BM_FlyLevel(benchmark::State &state) {
   WorldScene scene;
   long total = 0;
   for (auto _ : state) {
-    long ticks = FlyLevel(static_cast<int>(state.range(0)));
+    long ticks = FlyLevel(state, static_cast<int>(state.range(0)));
     if (ticks < 0) {
       state.SkipWithError("the ship was lost before the end of the level");
       break;
