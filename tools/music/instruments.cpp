@@ -46,8 +46,14 @@ xm::Instrument Pitched(const char *name, Buffer buf, double freq) {
   return ins;
 }
 
-// A sustained instrument: the loop covers [loop_start, end of buf).
+// A sustained instrument: the loop covers [loop_start, end of buf). The
+// loop's mean is taken off the whole sample: a pulse wave's offset would
+// thump at every note on and off and waste headroom in the mix.
 xm::Instrument Sustained(const char *name, Buffer buf, size_t loop_start, double freq) {
+  double sum = 0.0;
+  for (size_t i = loop_start; i < buf.size(); i++) sum += buf[i];
+  float mean = static_cast<float>(sum / (buf.size() - loop_start));
+  for (float &v : buf) v -= mean;
   xm::Instrument ins;
   ins.name = name;
   ins.sample.data = ToPcm(buf);

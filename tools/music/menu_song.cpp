@@ -94,8 +94,8 @@ void Bass(Menu &m, int pattern, const Progression &prog, const std::array<const 
 }
 
 void Lead(Menu &m, int pattern, const char *tune) {
-  compose::Phrase(m.song, {pattern, LEAD, 0, m.kit.lead, 44}, 1, tune);
-  compose::Echo(m.song, pattern, LEAD, ECHO, 3, 18);
+  compose::Phrase(m.song, {pattern, LEAD, 0, m.kit.lead, 56}, 1, tune);
+  compose::Echo(m.song, pattern, LEAD, ECHO, 3, 20);
 }
 
 void Bell(Menu &m, int pattern, const char *tune, int volume, int transpose) {
@@ -115,7 +115,7 @@ void Crash(Menu &m, int pattern) { compose::Note(m.song, pattern, 0, PERC, kDrum
 void VerseDrums(Menu &m, int pattern) {
   EveryBar(m, pattern, KICK, m.kit.kick, kDrumNote, 60, "X...X...X...X...");
   EveryBar(m, pattern, SNARE, m.kit.snare, kDrumNote, 46, "....X.......X...");
-  EveryBar(m, pattern, HATS, m.kit.chat, kDrumNote, 30, "oxXxoxXxoxXxoxXo");
+  EveryBar(m, pattern, HATS, m.kit.chat, kDrumNote, 38, "oxXxoxXxoxXxoxXo");
   compose::Hits(m.song, {pattern, HATS, 3 * kBar, m.kit.ohat, 26}, kDrumNote, "..............X.");
 }
 
@@ -124,8 +124,8 @@ void ChorusDrums(Menu &m, int pattern) {
   EveryBar(m, pattern, KICK, m.kit.kick, kDrumNote, 62, "X...X...X...X..x");
   EveryBar(m, pattern, SNARE, m.kit.snare, kDrumNote, 46, "....X......oX...");
   EveryBar(m, pattern, PERC, m.kit.clap, kDrumNote, 34, "....X.......X...");
-  EveryBar(m, pattern, HATS, m.kit.chat, kDrumNote, 28, "xoX.xoX.xoX.xoX.");
-  EveryBar(m, pattern, HATS, m.kit.ohat, kDrumNote, 24, "...X...X...X...X");
+  EveryBar(m, pattern, HATS, m.kit.chat, kDrumNote, 36, "xoX.xoX.xoX.xoX.");
+  EveryBar(m, pattern, HATS, m.kit.ohat, kDrumNote, 30, "...X...X...X...X");
 }
 
 // Toms tumbling down over the last half bar, into the next section.
@@ -161,7 +161,7 @@ void Intro(Menu &m) {
   v = VoiceProgression(m, kVerseTurn);
   Pad(m, p, kVerseTurn, v, 24);
   Arp(m, p, v, "0121012101210121", 0, 28);
-  Bass(m, p, kVerseTurn, {"R.....R.....R.O.", "R.....R.....R.O.", "R.....R.....R.O.", "R.....R...R.R.O."}, 48);
+  Bass(m, p, kVerseTurn, {"R.....R.....R.O.", "R.....R.....R.O.", "R.....R.....R.O.", "R.....R...R.R.O."}, 42);
   EveryBar(m, p, KICK, m.kit.kick, kDrumNote, 56, "X...X...X...X...");
   EveryBar(m, p, HATS, m.kit.chat, kDrumNote, 26, "..x...x...x...x.");
   compose::Hits(m.song, {p, SNARE, 3 * kBar, m.kit.snare, 40}, kDrumNote, "........o.o.xxXX");
@@ -174,7 +174,7 @@ void Verse(Menu &m, const Progression &prog, const char *tune, bool crash, bool 
   Pad(m, p, prog, v, 22);
   Arp(m, p, v, "0..1..2.3..2..1.", 0, 28);
   const char *pump = "R-O-R-O-R-O-R-O-";
-  Bass(m, p, prog, {pump, pump, pump, pump}, 50);
+  Bass(m, p, prog, {pump, pump, pump, pump}, 42);
   VerseDrums(m, p);
   Lead(m, p, tune);
   if (crash) Crash(m, p);
@@ -188,7 +188,7 @@ void Chorus(Menu &m, const Progression &prog, const char *tune, bool fill) {
   Pad(m, p, prog, v, 24);
   Arp(m, p, v, "3210321032103210", 1, 22);
   const char *gallop = "R-ROR-ROR-ROR-RO";
-  Bass(m, p, prog, {gallop, gallop, gallop, gallop}, 50);
+  Bass(m, p, prog, {gallop, gallop, gallop, gallop}, 42);
   ChorusDrums(m, p);
   Lead(m, p, tune);
   Crash(m, p);

@@ -64,9 +64,9 @@ void Harmony(Victory &v, int p, const Progression &prog, int transpose, const ch
     if (h == 0 || std::string(prog[h]) != prog[h - 1]) {
       v.voicing = compose::Voice(chord, v.voicing, 55, 76, 3);
       for (size_t k = 0; k < v.voicing.size(); k++)
-        compose::Note(v.song, p, h * kHalf, STR1 + static_cast<int>(k), v.voicing[k], v.kit.strings, 22);
+        compose::Note(v.song, p, h * kHalf, STR1 + static_cast<int>(k), v.voicing[k], v.kit.strings, 34);
     }
-    compose::BassLine(v.song, {p, BASS, h * kHalf, v.kit.bass, 50}, chord, 36, bass);
+    compose::BassLine(v.song, {p, BASS, h * kHalf, v.kit.bass, 40}, chord, 36, bass);
     int drum = 41 + ((chord.root - 41) % 12 + 12) % 12;  // timpani tuned between F2 and E3
     compose::Hits(v.song, {p, TIMP, h * kHalf, v.kit.timpani, 52}, drum, timpani);
   }
@@ -84,7 +84,7 @@ void MarchDrums(Victory &v, int p) {
   for (int bar = 0; bar < 4; bar++) {
     compose::Hits(v.song, {p, SNARE, bar * 16, v.kit.snare, 40}, kDrumNote, "X.ooX...X.ooX.oo");
     compose::Hits(v.song, {p, KICK, bar * 16, v.kit.kick, 56}, kDrumNote, "X.......X.......");
-    compose::Hits(v.song, {p, HATS, bar * 16, v.kit.hat, 18}, kDrumNote, "..x...x...x...x.");
+    compose::Hits(v.song, {p, HATS, bar * 16, v.kit.hat, 28}, kDrumNote, "..x...x...x...x.");
   }
 }
 
