@@ -217,48 +217,65 @@ Pix BlendBack(Pix own, Pix mean, int shift) {
   return ((own + mean + mean) / static_cast<uint16_t>(3 << (8 - Bits))) << shift;
 }
 
-// The channels (red, green, blue) of eight triangles: the pixel, its right
-// neighbour and the pixel below, and the mean of the three.
-struct Triangle {
-  std::array<Pix, 3> own0, own1, own2, mean;
-};
+// One row's red, green and blue, widened to 0..255, each with room for a
+// group of pixels past the row's end.
+typedef std::array<uint16_t *, 3> Planes;
 
 template <int GreenBits>
-std::array<Pix, 3> Channels(Pix p, const ChannelShifts &s) {
-  return {Channel<5>(p, s.red), Channel<GreenBits>(p, s.green), Channel<5>(p, s.blue)};
+void WidenRow(const uint16_t *row, const Planes &p, const ChannelShifts &s) {
+  for (int x = 0; x < RESX; x += kLanes) {
+    Pix v = Load(row + x);
+    Store(p[0] + x, Channel<5>(v, s.red));
+    Store(p[1] + x, Channel<GreenBits>(v, s.green));
+    Store(p[2] + x, Channel<5>(v, s.blue));
+  }
 }
 
+// The mean of every channel over the triangles that start at x .. x + 7:
+// the pixel, its right neighbour and the pixel below.
+std::array<Pix, 3> TriangleMeans(const Planes &row, const Planes &next, int x) {
+  std::array<Pix, 3> mean;
+  for (int c = 0; c < 3; c++) mean[c] = (Load(row[c] + x) + Load(row[c] + x + 1) + Load(next[c] + x)) / 3;
+  return mean;
+}
+
+// The pixels at x .. x + 7 of a row, blended with their triangles' means.
 template <int GreenBits>
-Triangle LoadTriangle(const uint16_t *row, const uint16_t *next, int x, const ChannelShifts &s) {
-  Triangle t;
-  t.own0 = Channels<GreenBits>(Load(row + x), s);
-  t.own1 = Channels<GreenBits>(Load(row + x + 1), s);
-  t.own2 = Channels<GreenBits>(Load(next + x), s);
-  for (int c = 0; c < 3; c++) t.mean[c] = (t.own0[c] + t.own1[c] + t.own2[c]) / 3;
-  return t;
+Pix BlendPixels(const Planes &p, int x, const std::array<Pix, 3> &mean, const ChannelShifts &s) {
+  return BlendBack<5>(Load(p[0] + x), mean[0], s.red) |
+         BlendBack<GreenBits>(Load(p[1] + x), mean[1], s.green) |
+         BlendBack<5>(Load(p[2] + x), mean[2], s.blue);
 }
 
-// One corner of the triangle, blended with the triangle's mean.
-template <int GreenBits>
-Pix BlendCorner(const std::array<Pix, 3> &own, const std::array<Pix, 3> &mean,
-                const ChannelShifts &s) {
-  return BlendBack<5>(own[0], mean[0], s.red) | BlendBack<GreenBits>(own[1], mean[1], s.green) |
-         BlendBack<5>(own[2], mean[2], s.blue);
-}
-
-// Padded copies of two source rows and the smoothed rows they give.
+// Scratch rows for the pass: the source row being widened, the channels of
+// two source rows and the two smoothed rows they give.
 struct SmoothRows {
   std::vector<uint16_t> store;
-  uint16_t *row, *next, *out, *out_next;
+  uint16_t *source, *out, *out_next;
+  Planes row, next;
 };
 
 void PrepareSmoothRows(SmoothRows *r) {
   size_t len = RESX + 2 * kLanes;
-  r->store.assign(4 * len, 0);
-  r->row = r->store.data();
-  r->next = r->row + len;
-  r->out = r->next + len;
-  r->out_next = r->out + len;
+  r->store.assign(9 * len, 0);
+  uint16_t *at = r->store.data();
+  for (uint16_t **p : {&r->source, &r->out, &r->out_next}) {
+    *p = at;
+    at += len;
+  }
+  for (Planes *planes : {&r->row, &r->next}) {
+    for (uint16_t *&p : *planes) {
+      p = at;
+      at += len;
+    }
+  }
+}
+
+// Widens row y of buffer into the planes of the next row.
+template <int GreenBits>
+void WidenNext(SmoothRows *r, int y, const ChannelShifts &s) {
+  std::copy(Row(buffer, y), Row(buffer, y) + RESX, r->source);
+  WidenRow<GreenBits>(r->source, r->next, s);
 }
 
 // Smooths row y from the triangles that start on it: every pixel up to
@@ -268,12 +285,12 @@ template <int GreenBits>
 void SmoothRow(SmoothRows *r, int y, const ChannelShifts &s) {
   bool last = y == RESY - 3;
   for (int x = 0; x <= RESX - 3; x += kLanes) {
-    Triangle t = LoadTriangle<GreenBits>(r->row, r->next, x, s);
-    Store(r->out + x, BlendCorner<GreenBits>(t.own0, t.mean, s));
-    if (last) Store(r->out_next + x, BlendCorner<GreenBits>(t.own2, t.mean, s));
+    std::array<Pix, 3> mean = TriangleMeans(r->row, r->next, x);
+    Store(r->out + x, BlendPixels<GreenBits>(r->row, x, mean, s));
+    if (last) Store(r->out_next + x, BlendPixels<GreenBits>(r->next, x, mean, s));
   }
-  Triangle t = LoadTriangle<GreenBits>(r->row, r->next, RESX - 3, s);
-  r->out[RESX - 2] = BlendCorner<GreenBits>(t.own1, t.mean, s)[0];
+  std::array<Pix, 3> mean = TriangleMeans(r->row, r->next, RESX - 3);
+  r->out[RESX - 2] = BlendPixels<GreenBits>(r->row, RESX - 2, mean, s)[0];
   std::copy(r->out, r->out + RESX - 1, Row(effectbuffer, y));
   if (last) std::copy(r->out_next, r->out_next + RESX - 2, Row(effectbuffer, y + 1));
 }
@@ -282,10 +299,10 @@ template <int GreenBits>
 void SmoothFrame(const ChannelShifts &s) {
   SmoothRows r;
   PrepareSmoothRows(&r);
-  std::copy(Row(buffer, 0), Row(buffer, 0) + RESX, r.next);
+  WidenNext<GreenBits>(&r, 0, s);
   for (int y = 0; y <= RESY - 3; y++) {
     std::swap(r.row, r.next);
-    std::copy(Row(buffer, y + 1), Row(buffer, y + 1) + RESX, r.next);
+    WidenNext<GreenBits>(&r, y + 1, s);
     SmoothRow<GreenBits>(&r, y, s);
   }
 }

@@ -41,6 +41,25 @@ void Super2xSaIRow(const RowWindow &rows, int count, const ColourMasks &masks, u
 void SuperEagleRow(const RowWindow &rows, int count, const ColourMasks &masks, uint16_t *out0,
                    uint16_t *out1);
 
+// The 2 x 2 square c5 c6 / c2 c3 at the top left of every lane's
+// neighbourhood: all that flat areas look at.
+struct Square {
+  Pix c5, c6, c2, c3;
+};
+
+// The rest of a group's neighbourhood, loaded only where a case needs it:
+// the row above, the group's own row, the row below and the one after, at a
+// column offset from -1 to 2.
+struct Around {
+  const RowWindow &rows;
+  int i;
+  Pix Above(int dx) const { return pixelvec::Load(rows.above + i + dx); }
+  Pix Row(int dx) const { return pixelvec::Load(rows.row + i + dx); }
+  Pix Below(int dx) const { return pixelvec::Load(rows.below + i + dx); }
+  Pix Below2(int dx) const { return pixelvec::Load(rows.below2 + i + dx); }
+  Square TopLeftSquare(void) const { return {Row(0), Row(1), Below(0), Below(1)}; }
+};
+
 // The mean of two colours, channel by channel, rounded down; a colour
 // blended with itself stays the same.
 inline Pix Blend(Pix a, Pix b, const ColourMasks &m) {
