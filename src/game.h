@@ -160,9 +160,10 @@ void ProcessHand(void);
 int PlayerCrash(int *cx, int *cy);
 void KillShip(void);
 
-// Loops.
+// Loops. Both return 0 when they ran and 1 when the level could not be
+// loaded (the reason is on stderr).
 int Game(void);
-void Demo(void);
+int Demo(void);
 // The pause screen (POSIX already owns the name pause).
 void PauseGame(void);
 void StopSamples(void);

@@ -7,6 +7,10 @@
 #ifndef VORTANA_GAMEDRAW_H
 #define VORTANA_GAMEDRAW_H
 
+#include <allegro.h>
+
+#include <memory>
+
 extern int fpson;  // non-zero: the frame rate is shown
 
 void DrawPlayer(void);
@@ -20,5 +24,11 @@ void ScreenShot(void);
 void GameOver(void);
 // Fixes the winning result and plays the victory scene until Escape.
 void GameWon(void);
+
+// Owns a bitmap that a screen creates for itself and releases on leaving.
+struct BitmapDeleter {
+  void operator()(BITMAP *bmp) const { destroy_bitmap(bmp); }
+};
+typedef std::unique_ptr<BITMAP, BitmapDeleter> BitmapPtr;
 
 #endif

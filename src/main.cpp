@@ -10,8 +10,13 @@
 #include <initializer_list>
 
 #include "display.h"
+#include "explosion.h"
+#include "game.h"
+#include "gamedraw.h"
 #include "global.h"
 #include "hiscore.h"
+#include "map.h"
+#include "menu.h"
 #include "music.h"
 
 SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1};
@@ -107,6 +112,7 @@ int Init(void) {
   time_lapsed = 0;
   time_counter = 0;
   gScreenshotNo = 0;
+  gLevelCompleted = GameWon;
   MakeFrameBitmaps();
   set_add_blender(255, 128, 64, 128);
   MakeParticleDots();
@@ -114,26 +120,53 @@ int Init(void) {
   return 0;
 }
 
-// Until the menus exist: the empty frame, until Escape.
+namespace {
+
+// The exit status: 1 when a game could not start or the display was lost.
+int exitstatus = 0;
+
+}  // namespace
+
+// Menus, games and demonstrations until the player quits, with the first
+// ship until the options menu swaps it. A played game runs without music and
+// restarts it from the beginning; a demonstration keeps it.
 void MainLoop(void) {
-  InstallGameTimer();
-  while (!key[KEY_ESC]) {
-    while (speed_counter > 0) speed_counter--;
-    clear_bitmap(buffer);
-    PollMusic();
-    RenderScreen();
-    rest(1);
+  Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
+  Ship.tilts = 1;
+  for (;;) {
+    int choice = Menu();
+    if (choice == MENU_QUIT) {
+      if (!screen) exitstatus = 1;
+      return;
+    }
+    int failed = 0;
+    if (choice == MENU_PLAY) {
+      StopMusic();
+      failed = Game();
+      StartMusic();
+    } else if (choice == MENU_BONUS_GUIDE || choice == MENU_HIGH_SCORES) {
+      gDemoMode = 1;
+      gHiScoreMode = choice == MENU_HIGH_SCORES;
+      failed = Demo();
+    }
+    if (failed) {
+      exitstatus = 1;
+      return;
+    }
   }
-  StopGameTimer();
 }
 
 void Shutdown(void) {
   StopMusic();
-  clear_bitmap(screen);
+  if (screen) clear_bitmap(screen);
   for (BITMAP *&dot : partlist) {
     if (dot) destroy_bitmap(dot);
     dot = nullptr;
   }
+  if (Ship.scratch) destroy_bitmap(Ship.scratch);
+  Ship.scratch = nullptr;
+  UnInitMap();
+  InitParticles();
   unload_datafile(data);
   data = nullptr;
   for (BITMAP **bmp : {&myscreen, &effectbuffer, &buffer}) {
@@ -154,7 +187,7 @@ int VortanaMain(void) {
   StartMusic();
   MainLoop();
   Shutdown();
-  return 0;
+  return exitstatus;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,266 @@
+// The two end screens: the result with its name entry, and the victory scene.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "display.h"
+#include "game.h"
+#include "gamedraw.h"
+#include "global.h"
+#include "hiscore.h"
+#include "main.h"
+#include "music.h"
+
+namespace {
+
+// Latches of the two screens: a held Escape or Enter is not a new press.
+// They keep their values from one screen to the next.
+int gameoverpressed = 0;
+int gamewonpressed = 0;
+
+enum { NAME_PLACES = 10 };
+
+struct ResultScreen {
+  BitmapPtr background;
+  int scorepos;
+  char name[NAME_PLACES + 1];  // nine places and the terminator, plus one spare
+  int cursor;
+  int texty;
+  int slidetick;
+  int done;
+};
+
+// A copy of a data-file picture to draw the screen over.
+BitmapPtr CopyPicture(int index) {
+  BITMAP *picture = DataBitmap(index);
+  BitmapPtr copy(create_bitmap(picture->w, picture->h));
+  if (copy) blit(picture, copy.get(), 0, 0, 0, 0, picture->w, picture->h);
+  return copy;
+}
+
+BITMAP *Background(const BitmapPtr &copy, int index) {
+  return copy ? copy.get() : DataBitmap(index);
+}
+
+void DrawCentred(const char *text, int y, int scale, int jitter, int colour) {
+  FONT *f = DataFont();
+  DrawText(text, buffer, f, (RESX - scale * text_length(f, text)) / 2, y, scale, jitter, nullptr,
+           colour);
+}
+
+void DrawResultLines(int texty) {
+  char line[64];
+  int colour = makecol(255, 128, 64);
+  DrawCentred("GAME OVER", texty, 3, 2, makecol(255, 32, 32));
+  std::snprintf(line, sizeof line, "distance = %dm", Ship.deathdistance);
+  DrawCentred(line, texty + 40, 2, 0, colour);
+  std::snprintf(line, sizeof line, "speed = %dm/s", Ship.deathdistance / Ship.deathtime);
+  DrawCentred(line, texty + 60, 2, 0, colour);
+  std::snprintf(line, sizeof line, "score = %d", Ship.score);
+  DrawCentred(line, texty + 80, 2, 0, colour);
+}
+
+// The key poll of one name place. After a taken key the next poll is skipped.
+void PollNameKey(ResultScreen *s) {
+  if (gameoverpressed) {
+    gameoverpressed = 0;
+    return;
+  }
+  if (!keypressed()) return;
+  if (key[KEY_ENTER]) {
+    s->name[NAME_PLACES - 1] = '\0';
+    s->done = 1;
+  }
+  if (key[KEY_BACKSPACE] && s->cursor > 0) {
+    s->cursor -= 1;
+    s->name[s->cursor] = ' ';
+    gameoverpressed = 1;
+    clear_keybuf();
+    return;
+  }
+  int c = readkey() & 0xff;
+  if (c < 32 || c > 122) return;
+  s->name[s->cursor] = static_cast<char>(c);
+  if (s->cursor < NAME_PLACES - 1) s->cursor += 1;
+  gameoverpressed = 1;
+  clear_keybuf();
+}
+
+// The name as typed so far, a cursor mark, and the key polls.
+void NameEntry(ResultScreen *s) {
+  FONT *f = DataFont();
+  const char *ask = "A high score! Please enter your name";
+  OutlineText(ask, buffer, f, (RESX - text_length(f, ask)) / 2, 140, makecol(255, 255, 255),
+              makecol(0, 0, 0));
+  int x0 = (RESX - text_length(f, s->name)) / 2;
+  int red = makecol(255, 0, 0);
+  for (int i = 0; i < NAME_PLACES; i++) {
+    char place[2] = {s->name[i], '\0'};
+    DrawText(place, buffer, f, x0 + 16 * i, 180, 2, 0, nullptr, red);
+    DrawText("_", buffer, f, x0 + 16 * s->cursor, 180, 2, 0, nullptr, red);
+    PollNameKey(s);
+  }
+}
+
+// One frame of the result screen: the lines rise, then the name is taken.
+void ResultFrame(ResultScreen *s) {
+  speed_counter = 0;
+  blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
+  DrawResultLines(s->texty);
+  if (s->scorepos != -1) {
+    s->slidetick += 1;
+    if (s->slidetick == 5) {
+      s->slidetick = 0;
+      if (s->texty > 10) s->texty -= 1;
+    }
+    if (s->texty == 10) NameEntry(s);
+  }
+  RenderScreen();
+  if (!key[KEY_ESC] && !key[KEY_ENTER]) gameoverpressed = 0;
+  if (key[KEY_ESC] && !gameoverpressed) s->done = 1;
+}
+
+// A tile of the victory picture flying home.
+struct Piece {
+  int targetx, targety;
+  int x, y;
+  int angle;
+  BitmapPtr bitmap;
+};
+
+enum { PIECE_COLUMNS = 10, PIECE_ROWS = 10, PIECE_W = 25, PIECE_H = 6, PICTURE_W = 250 };
+
+typedef std::array<Piece, PIECE_COLUMNS * PIECE_ROWS> Pieces;
+
+struct VictoryScreen {
+  BitmapPtr background;
+  Pieces pieces;
+  int texty;
+  int slidetick;
+  int done;
+};
+
+// Distance, time and score of the win: distance plus average speed plus 500
+// for each level of difficulty.
+void FixWinningResult(void) {
+  StopSamples();
+  Ship.deathdistance = Map.scrollx;
+  bombwave = 0;
+  rendershake = 0;
+  Ship.alive = 0;
+  int t = time_lapsed;
+  Ship.deathtime = t;
+  Ship.score = t > 0 ? Map.scrollx + Map.scrollx / t : 0;
+  Ship.score += 500 * difficulty[DIFF_LEVEL];
+}
+
+// A start off the picture: past the far edge one time in four, otherwise at
+// or before the near edge.
+int StartOffset(int size) {
+  if (std::rand() % 4 == 3) return size + std::rand() % size;
+  return -(std::rand() % size);
+}
+
+// Cuts the picture into its tiles and scatters them.
+void CutPieces(Pieces &pieces) {
+  BITMAP *picture = DataBitmap(OBJ_VICTORY_PICTURE);
+  for (int c = 0; c < PIECE_COLUMNS; c++) {
+    for (int r = 0; r < PIECE_ROWS; r++) {
+      Piece &p = pieces[PIECE_ROWS * c + r];
+      p.targetx = PIECE_W * c;
+      p.targety = PIECE_H * r;
+      p.angle = 0;
+      p.bitmap.reset(create_bitmap(PIECE_W, PIECE_H));
+      if (p.bitmap)
+        blit(picture, p.bitmap.get(), p.targetx, p.targety, 0, 0, PIECE_W, PIECE_H);
+      p.x = StartOffset(RESX);
+      p.y = StartOffset(RESY);
+    }
+  }
+}
+
+int StepToward(int v, int target) { return v + (v < target) - (v > target); }
+
+// One pixel nearer home on each axis; the tile turns while it is off line on
+// both axes and finishes a turn it has begun (257 steps to a turn).
+void MovePiece(Piece &p) {
+  p.x = StepToward(p.x, p.targetx);
+  p.y = StepToward(p.y, p.targety);
+  if ((p.x != p.targetx && p.y != p.targety) || p.angle != 0) {
+    p.angle += 1;
+    if (p.angle == 257) p.angle = 0;
+  }
+}
+
+void VictoryTick(VictoryScreen *s) {
+  PollMusic();
+  for (Piece &p : s->pieces) MovePiece(p);
+  s->slidetick += 1;
+  if (s->slidetick > 2) {
+    s->slidetick = 0;
+    if (s->texty > 80) s->texty -= 1;
+  }
+}
+
+void DrawVictoryText(int texty) {
+  static const char *const kLines[] = {"nobody knows how...", "nobody understands why...",
+                                       "but against all odds...", "you made it",
+                                       "Gongratulations!"};
+  FONT *f = DataFont();
+  for (int i = 0; i < 5; i++) {
+    OutlineText(kLines[i], buffer, f, (RESX - text_length(f, kLines[i])) / 2, texty + 30 * i,
+                makecol(255, 255, 255), makecol(0, 0, 0));
+  }
+}
+
+void VictoryFrame(VictoryScreen *s) {
+  while (speed_counter > 0) {
+    VictoryTick(s);
+    speed_counter -= 1;
+  }
+  blit(Background(s->background, OBJ_VICTORY_BG), buffer, 0, 0, 0, 0, RESX, RESY);
+  for (const Piece &p : s->pieces) {
+    if (p.bitmap)
+      rotate_sprite(buffer, p.bitmap.get(), (RESX - PICTURE_W) / 2 + p.x, p.y + 15,
+                    itofix(p.angle));
+  }
+  DrawVictoryText(s->texty);
+  RenderScreen();
+  if (!key[KEY_ESC] && !key[KEY_ENTER]) gamewonpressed = 0;
+  if (key[KEY_ESC] && !gamewonpressed) s->done = 1;
+}
+
+}  // namespace
+
+// The result of the ended game and, for a place in the table, the name entry.
+void GameOver(void) {
+  bombwave = 0;
+  rendershake = 0;
+  StopSamples();
+  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0};
+  if (key[KEY_ESC] || key[KEY_ENTER]) gameoverpressed = 1;
+  s.scorepos = CheckScore(Ship.score);
+  char note[48];
+  std::snprintf(note, sizeof note, "Gameover - scorepos is %d", s.scorepos);
+  ToLog(note);
+  InstallGameTimer();
+  while (!s.done) ResultFrame(&s);
+  if (s.scorepos != -1) AddScore(s.name, Ship.score);
+  StopGameTimer();
+}
+
+// The victory scene: the picture assembles itself while the text rises, to
+// its own music, until Escape.
+void GameWon(void) {
+  FixWinningResult();
+  VictoryScreen s{CopyPicture(OBJ_VICTORY_BG), {}, 240, 0, 0};
+  CutPieces(s.pieces);
+  if (key[KEY_ESC] || key[KEY_ENTER]) gamewonpressed = 1;
+  InstallGameTimer();
+  LoadWinMusic();
+  StartMusic();
+  while (!s.done) VictoryFrame(&s);
+  StopMusic();
+  LoadGameMusic();
+  StopGameTimer();
+}

@@ -1,0 +1,176 @@
+// The game frame: map, effects, ship and objects, the status message, the
+// in-game keys, the HUD, the attract overlays and the mini-map; screenshots.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "display.h"
+#include "explosion.h"
+#include "game.h"
+#include "gamedraw.h"
+#include "global.h"
+#include "hiscore.h"
+#include "main.h"
+#include "map.h"
+
+int fpson = 0;
+
+namespace {
+
+// The status message of the smoothing keys.
+int messageon = 0;
+int messageappear = 0;
+char msg[64] = "";
+
+// One line of the bonus guide, shown from second `from` of a demonstration.
+struct GuideEntry {
+  int from;
+  int icon;
+  int icony;
+  const char *label;
+  int labely;
+};
+
+const std::array<GuideEntry, 5> kGuide = {{
+    {5, OBJ_BONUS_INVINCIBILITY, 73, "invincibility", 75},
+    {6, OBJ_BONUS_TRANSPARENCY, 98, "transparency", 100},
+    {7, OBJ_BONUS_SHIELD, 123, "rotating shield", 125},
+    {8, OBJ_BONUS_NOGRAVITY, 148, "disable gravity", 150},
+    {9, OBJ_BONUS_REVGRAVITY, 173, "reverse gravity", 175},
+}};
+
+// Shows the message during the second it was set and the two following.
+void DrawMessage(void) {
+  if (!messageon) return;
+  textout_ex(buffer, DataFont(), msg, 0, 0, makecol(255, 255, 128), -1);
+  if (time_lapsed - messageappear > 2 || messageappear > time_lapsed) messageon = 0;
+}
+
+// The smoothing keys work only where the frame is presented undoubled or
+// plainly doubled.
+void SetSmoothing(int on, const char *text) {
+  if (Settings.filter != FILTER_NORMAL && Settings.filter != FILTER_DOUBLE) return;
+  messageappear = time_lapsed;
+  filtering = on;
+  std::snprintf(msg, sizeof msg, "%s", text);
+  messageon = 1;
+}
+
+void DrawFrameRate(void) {
+  char s[32];
+  std::snprintf(s, sizeof s, "fps: %d", fps_actual.load());
+  textout_ex(buffer, font, s, RESX - text_length(DataFont(), s), 0, makecol(255, 255, 0), -1);
+}
+
+// The in-game keys, each acting on every frame while held.
+void PollGameKeys(void) {
+  if (key[KEY_Q]) textprintf_ex(buffer, font, 0, 30, makecol(255, 0, 0), -1, "%f", Ship.vy);
+  if (key[KEY_F11]) fpson = -1;
+  if (key[KEY_F10]) fpson = 0;
+  if (key[KEY_F9]) SetSmoothing(1, "Smoothing enabled");
+  if (key[KEY_F8]) SetSmoothing(0, "Smoothing disabled");
+  if (key[KEY_5]) CreateHand();
+  if (fpson) DrawFrameRate();
+  if (key[KEY_P] && !gDemoMode) PauseGame();
+  if (key[KEY_F3]) ScreenShot();
+}
+
+void DrawHud(void) {
+  FONT *f = DataFont();
+  int label = makecol(220, 180, 60);
+  int value = makecol(230, 190, 70);
+  blit(DataBitmap(OBJ_HUD), buffer, 0, 0, 0, RESY - 16, RESX, 16);
+  textout_ex(buffer, f, "TIME", 12, RESY - 12, label, -1);
+  textout_ex(buffer, f, "PROGRESS", 102, RESY - 12, label, -1);
+  int seconds = Ship.alive ? time_lapsed.load() : Ship.deathtime;
+  textprintf_ex(buffer, f, 48, RESY - 12, value, -1, "%3d", seconds);
+  textprintf_ex(buffer, f, 170, RESY - 12, value, -1, "%2d%%", Map.scrollx / 720);
+}
+
+// A translucent panel, blended with whichever blender the frame left in force.
+void DrawPanel(int x1, int y1, int x2, int y2, int colour) {
+  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+  rectfill(buffer, x1, y1, x2, y2, colour);
+  drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
+}
+
+void DrawTitle(const char *title, int y) {
+  FONT *f = DataFont();
+  DrawText(title, buffer, f, (RESX - 2 * text_length(f, title)) / 2, y, 2, 0, nullptr,
+           makecol(230, 190, 70));
+}
+
+// Rank 10 at the bottom first, one more row every second up to rank 1.
+void DrawHiScoreRows(int t) {
+  FONT *f = DataFont();
+  int colour = makecol(250, 240, 230);
+  int outline = makecol(20, 20, 20);
+  int rows = std::min(10, t - 3);
+  for (int i = 0; i < rows; i++) {
+    int y = 190 - 14 * i;
+    char left[32];
+    char right[16];
+    std::snprintf(left, sizeof left, "%2d %s", 10 - i, sHiScorers[9 - i]);
+    std::snprintf(right, sizeof right, "%d", iHiScores[9 - i]);
+    OutlineText(left, buffer, f, 49, y, colour, outline);
+    OutlineText(right, buffer, f, RESX - text_length(f, right) - 51, y, colour, outline);
+  }
+}
+
+void DrawHiScoreOverlay(int t) {
+  if (t >= 2) DrawPanel(40, 30, RESX - 40, RESY - 30, makecol(64, 64, 240));
+  if (t >= 3) DrawTitle("HIGH SCORES", 40);
+  if (t >= 4) DrawHiScoreRows(t);
+}
+
+// An icon and its label, right-aligned, sparkling white under red.
+void DrawGuideEntry(const GuideEntry &entry) {
+  FONT *f = DataFont();
+  draw_sprite(buffer, DataBitmap(entry.icon), 50, entry.icony);
+  int x = RESX - text_length(f, entry.label) - 50;
+  DrawText(entry.label, buffer, f, x, entry.labely, 1, 2, partlist[3], 0);
+  DrawText(entry.label, buffer, f, x, entry.labely, 1, 1, nullptr, makecol(190, 0, 30));
+}
+
+void DrawGuideOverlay(int t) {
+  if (t >= 3) DrawPanel(40, 40, RESX - 40, RESY - 40, makecol(128, 128, 128));
+  if (t >= 4) DrawTitle("BONUS GUIDE", 50);
+  for (const GuideEntry &entry : kGuide)
+    if (t >= entry.from) DrawGuideEntry(entry);
+}
+
+}  // namespace
+
+// One frame of play or demonstration into buffer, with the in-game keys.
+void DrawGame(void) {
+  DrawMap();
+  DrawParticles();
+  DrawCircles();
+  if (!gDemoMode) DrawPlayer();
+  DrawObjects();
+  DrawMessage();
+  PollGameKeys();
+  DrawHud();
+  if (gDemoMode && gHiScoreMode) DrawHiScoreOverlay(time_lapsed);
+  if (gDemoMode && !gHiScoreMode) DrawGuideOverlay(time_lapsed);
+  DrawMiniMap(RESX - 92, RESY - 16, 74);
+  if (!gDemoMode && Ship.alive)
+    putpixel(buffer, static_cast<int>(Ship.x * 0.0625 + (RESX - 92)),
+             static_cast<int>(Ship.y * 0.0625 + (RESY - 15)), makecol(255, 0, 0));
+}
+
+// Saves the last presented frame at the mode's size; the clock stands still
+// while the file is written, and the number advances even when it fails.
+void ScreenShot(void) {
+  StopGameTimer();
+  PALETTE palette;
+  get_palette(palette);
+  if (screen) {
+    BitmapPtr shot(create_sub_bitmap(screen, 0, 0, SCREEN_W, SCREEN_H));
+    char name[32];
+    std::snprintf(name, sizeof name, "dump%d.bmp", gScreenshotNo);
+    if (shot) save_bitmap(name, shot.get(), palette);
+  }
+  gScreenshotNo += 1;
+  StartGameTimer();
+}

@@ -1,0 +1,124 @@
+// The played game and the attract demonstration as fixed-step loops, the
+// pause screen and the silencing of the game's samples.
+#include <cstdlib>
+#include <initializer_list>
+
+#include "display.h"
+#include "game.h"
+#include "gamedraw.h"
+#include "global.h"
+#include "main.h"
+#include "music.h"
+
+namespace {
+
+// Runs the owed ticks of a played game; 1 once the flight has ended.
+int PlayTicks(int done) {
+  while (speed_counter > 0) {
+    done = ProcessPlayer();
+    ProcessGame();
+    speed_counter -= 1;
+  }
+  return done;
+}
+
+void StartEngine(void) {
+  if (!Settings.sound) return;
+  play_sample(DataSample(OBJ_SND_ENGINE), 64, 128, 1000 + 100 * (Map.speed - Map.minspeed), 1);
+}
+
+// The pause label drawn over the frozen picture at n times its size.
+void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
+  int w = n * label->w;
+  int h = n * label->h;
+  stretch_sprite(work, label, (SCREEN_W - w) / 2, (SCREEN_H - h) / 2, w, h);
+  vsync();
+  blit(work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  blit(saved, work, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+}
+
+bool ResumeKeyHeld(void) { return key[KEY_P] || key[KEY_SPACE] || key[KEY_UP]; }
+
+}  // namespace
+
+// One played game; 0 when it ran, 1 when the level could not be loaded.
+int Game(void) {
+  if (InitGame() != 0) return 1;
+  fpson = 0;
+  Map.scrollx = 0;
+  gDemoMode = 0;
+  gHiScoreMode = 0;
+  InstallGameTimer();
+  StartEngine();
+  int done = 0;
+  while (!done) {
+    done = PlayTicks(done);
+    DrawGame();
+    RenderScreen();
+    if (key[KEY_ESC]) done = 1;
+  }
+  bombwave = 0;
+  rendershake = 0;
+  StopGameTimer();
+  StopSamples();
+  if (Ship.deathtime > 0) GameOver();
+  return 0;
+}
+
+// One demonstration of at most 31 seconds, from somewhere in the first 4000
+// pixels of the level; 0 when it ran, 1 when the level could not be loaded.
+int Demo(void) {
+  if (InitGame() != 0) return 1;
+  fpson = 0;
+  Map.speed = 4;
+  Map.scrollx = std::rand() % 4000;
+  InstallGameTimer();
+  do {
+    while (speed_counter > 0) {
+      ProcessGame();
+      speed_counter -= 1;
+    }
+    DrawGame();
+    RenderScreen();
+    PollMusic();
+  } while (!key[KEY_ESC] && time_lapsed <= 30);
+  rendershake = 0;
+  bombwave = 0;
+  bombwavecounter = 0;
+  StopGameTimer();
+  return 0;
+}
+
+// The pause: the clock stops, "PAUSE" zooms in over the frozen picture,
+// waits for P, Space or Up and zooms out again.
+void PauseGame(void) {
+  StopGameTimer();
+  FONT *f = DataFont();
+  int tw = 2 * text_length(f, "PAUSE");
+  int th = 2 * text_height(f);
+  BitmapPtr saved(create_bitmap(SCREEN_W, SCREEN_H));
+  BitmapPtr work(create_bitmap(SCREEN_W, SCREEN_H));
+  BitmapPtr label(create_bitmap(tw, th));
+  bool zoom = saved && work && label;
+  if (zoom) {
+    clear_to_color(label.get(), makecol(255, 0, 255));
+    blit(screen, saved.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    blit(saved.get(), work.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    DrawText("PAUSE", label.get(), f, 0, 0, 2, 0, nullptr, makecol(255, 128, 64));
+  }
+  clear_keybuf();
+  for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
+  while (!ResumeKeyHeld()) rest(1);
+  for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
+  clear_keybuf();
+  StartGameTimer();
+}
+
+// Stops the engine, the explosions and the five bonus sounds.
+void StopSamples(void) {
+  if (!Settings.sound) return;
+  for (int index : {OBJ_SND_ENGINE, OBJ_SND_SHIP_EXPLODE, OBJ_SND_BOMB, OBJ_SND_BLAST,
+                    OBJ_SND_REVGRAVITY, OBJ_SND_NOGRAVITY, OBJ_SND_INVINCIBILITY, OBJ_SND_SHIELD,
+                    OBJ_SND_TRANSPARENCY})
+    stop_sample(DataSample(index));
+}

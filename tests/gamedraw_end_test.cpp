@@ -1,0 +1,395 @@
+// The result screen with its name entry, and the victory scene, run frame by
+// frame with the keys a script holds and types.
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display.h"
+#include "game.h"
+#include "gamedraw.h"
+#include "gamedraw_testutil.h"
+#include "global.h"
+#include "hiscore.h"
+#include "main.h"
+#include "music.h"
+#include "support/headless.h"
+
+namespace {
+
+using playtest::CountColour;
+using playtest::TextAt;
+using playtest::Tick;
+using playtest::Type;
+
+const char kPrompt[] = "A high score! Please enter your name";
+
+// The name entry draws the cursor mark "_" just before each place's key
+// poll; a font that reports those drawings lets a test type a key between
+// two polls of one frame.
+FONT_VTABLE cursorvtable;
+FONT cursorfont;
+std::function<void(int)> beforepoll;  // called with the place about to be polled
+int cursordraws = 0;
+
+void RenderCounting(const FONT *f, const char *text, int fg, int bg, BITMAP *bmp, int x, int y) {
+  if (std::strcmp(text, "_") == 0) {
+    if (beforepoll) beforepoll(cursordraws % 10);
+    cursordraws += 1;
+  }
+  font->vtable->render(f, text, fg, bg, bmp, x, y);
+}
+
+class EndScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearKeys();
+    FillHiScores();
+    savedmusic = musicenabled;
+    musicenabled = 0;
+    cursorvtable = *font->vtable;
+    cursorvtable.render = RenderCounting;
+    cursorfont = *font;
+    cursorfont.vtable = &cursorvtable;
+    data[OBJ_FONT].dat = &cursorfont;
+    beforepoll = nullptr;
+    cursordraws = 0;
+    Ship.alive = 0;
+    Ship.score = 50;
+    Ship.deathtime = 10;
+    Ship.deathdistance = 1234;
+    difficulty[DIFF_LEVEL] = 1;
+  }
+  void TearDown() override {
+    beforepoll = nullptr;
+    musicenabled = savedmusic;
+    difficulty[DIFF_LEVEL] = 1;
+    bombwave = 0;
+    rendershake = 0;
+    FillHiScores();
+    ClearKeys();
+  }
+  playtest::Scripts &scripts() { return harness.scripts(); }
+  // Presses the key at frame `at` (held from then on) and releases it at
+  // frame `until`, if given.
+  static void Hold(int frame, int scancode, int at, int until = -1) {
+    if (frame == at) key[scancode] = 1;
+    if (frame == until) key[scancode] = 0;
+  }
+  bool PromptShown() {
+    return TextAt(buffer, DataFont(), kPrompt, (RESX - 288) / 2, 140, makecol(255, 255, 255));
+  }
+  FakeDataGuard fake;
+  playtest::ScreenHarness harness;
+  int savedmusic = 1;
+};
+
+// The lines rise one pixel every fifth frame from 40 to 10 when the score
+// takes a place: the name entry opens on frame 150.
+enum { ENTRY_FRAME = 149 };
+
+// "GAME OVER" in 3-pixel dots lies between rows y and y + 23.
+bool GameOverAt(int y) {
+  return CountColour(buffer, 50, y, 270, y + 23, makecol(255, 32, 32)) > 0 &&
+         CountColour(buffer, 0, 0, RESX - 1, y - 2, makecol(255, 32, 32)) == 0;
+}
+
+TEST_F(EndScreen, WithoutATablePlaceOnlyEscapeLeaves) {
+  bool static_lines = true;
+  scripts().frame = [&](int f) {
+    Hold(f, KEY_ENTER, 0, 40);
+    if (f == 39) Type(13, KEY_ENTER);
+    static_lines = static_lines && GameOverAt(40) && !PromptShown();
+    Hold(f, KEY_ESC, 200);
+  };
+  GameOver();
+  EXPECT_EQ(scripts().frames, 201);
+  EXPECT_TRUE(static_lines);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(iHiScores[i], 200 - 10 * i);
+}
+
+TEST_F(EndScreen, TheResultLinesShowDistanceSpeedAndScore) {
+  Ship.deathdistance = 1234;
+  Ship.deathtime = 10;
+  Ship.score = 77;
+  const struct {
+    const char *text;
+    int y;
+  } lines[] = {{"distance = 1234m", 80}, {"speed = 123m/s", 100}, {"score = 77", 120}};
+  int orange = makecol(255, 128, 64);
+  scripts().frame = [&](int f) {
+    if (f != 3) return;
+    for (const auto &line : lines) {
+      int x = (RESX - 2 * text_length(DataFont(), line.text)) / 2;
+      EXPECT_TRUE(playtest::DotTextAt(buffer, DataFont(), line.text, x, line.y, 2, orange))
+          << line.text;
+    }
+    key[KEY_ESC] = 1;
+  };
+  GameOver();
+  EXPECT_EQ(scripts().frames, 4);
+}
+
+TEST_F(EndScreen, AnEscapeOrEnterHeldFromTheGameWaitsForItsRelease) {
+  key[KEY_ESC] = 1;
+  scripts().frame = [](int f) { Hold(f, KEY_ESC, 40, 30); };
+  GameOver();
+  EXPECT_EQ(scripts().frames, 41);
+
+  ClearKeys();
+  key[KEY_ENTER] = 1;
+  scripts().frames = 0;
+  scripts().frame = [](int f) {
+    Hold(f, KEY_ESC, 10, 25);
+    Hold(f, KEY_ENTER, -1, 20);
+    Hold(f, KEY_ESC, 30);
+  };
+  GameOver();
+  EXPECT_EQ(scripts().frames, 31) << "Escape acts once both keys were let go";
+}
+
+TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
+  Ship.score = 500;
+  int prompt_from = -1;
+  scripts().frame = [&](int f) {
+    if (f == 0) {
+      EXPECT_TRUE(GameOverAt(40));
+    }
+    if (f == 4) {
+      EXPECT_TRUE(GameOverAt(40));
+    }
+    if (f == 5) {
+      EXPECT_TRUE(GameOverAt(39));
+    }
+    if (f == 75) {
+      EXPECT_TRUE(GameOverAt(25));
+    }
+    if (prompt_from < 0 && PromptShown()) prompt_from = f;
+    if (f == 300) {
+      EXPECT_TRUE(GameOverAt(10));
+    }
+    Hold(f, KEY_ESC, 300);
+  };
+  GameOver();
+  EXPECT_EQ(prompt_from, ENTRY_FRAME);
+  EXPECT_STREQ(sHiScorers[0], "         ") << "Escape stores nine spaces";
+  EXPECT_EQ(iHiScores[0], 500);
+}
+
+// Types one character a frame from the first frame of the entry, then ends
+// with Enter (or Escape), and returns the stored name.
+std::string EnterName(playtest::Scripts &s, const std::vector<std::pair<int, int>> &keys,
+                      int endkey) {
+  s.frames = 0;
+  s.frame = [&keys, endkey](int f) {
+    int n = f - ENTRY_FRAME;
+    key[KEY_BACKSPACE] = 0;
+    if (n >= 0 && n < static_cast<int>(keys.size())) {
+      key[KEY_BACKSPACE] = keys[n].second == KEY_BACKSPACE;
+      Type(keys[n].first, keys[n].second);
+    }
+    if (n == static_cast<int>(keys.size()) + 1) {
+      key[endkey] = 1;
+      if (endkey == KEY_ENTER) Type(13, KEY_ENTER);
+    }
+  };
+  Ship.score = 1000;
+  GameOver();
+  ClearKeys();
+  EXPECT_EQ(iHiScores[0], 1000);
+  return sHiScorers[0];
+}
+
+std::vector<std::pair<int, int>> Letters(const char *text) {
+  std::vector<std::pair<int, int>> keys;
+  for (const char *c = text; *c; c++) keys.push_back({*c, KEY_A});
+  return keys;
+}
+
+TEST_F(EndScreen, TypedNamesAreStoredWithTrailingSpaces) {
+  EXPECT_EQ(EnterName(scripts(), Letters("Ab%"), KEY_ENTER), "Ab%      ");
+}
+
+TEST_F(EndScreen, OnlySpaceToLowerZIsAccepted) {
+  std::vector<std::pair<int, int>> keys = {
+      {' ', KEY_SPACE}, {'z', KEY_Z},      {'{', KEY_OPENBRACE}, {'|', KEY_BACKSLASH},
+      {'}', KEY_CLOSEBRACE}, {'~', KEY_TILDE}, {127, KEY_DEL},   {3, KEY_C},
+      {0, KEY_LEFT},    {'!', KEY_1},      {'0', KEY_0},         {'Z', KEY_Z}};
+  EXPECT_EQ(EnterName(scripts(), keys, KEY_ENTER), " z!0Z    ");
+}
+
+TEST_F(EndScreen, NinePlacesAreKept) {
+  EXPECT_EQ(EnterName(scripts(), Letters("ABCDEFGHIJK"), KEY_ENTER), "ABCDEFGHI");
+}
+
+TEST_F(EndScreen, BackspaceTakesBackTheLastPlaceButNotBeforeTheFirst) {
+  std::vector<std::pair<int, int>> keys = {{8, KEY_BACKSPACE}, {'A', KEY_A}, {'B', KEY_B},
+                                           {8, KEY_BACKSPACE}, {'C', KEY_C}};
+  EXPECT_EQ(EnterName(scripts(), keys, KEY_ENTER), "AC       ");
+}
+
+TEST_F(EndScreen, EscapeKeepsWhatWasTyped) {
+  EXPECT_EQ(EnterName(scripts(), Letters("XY"), KEY_ESC), "XY       ");
+}
+
+TEST_F(EndScreen, TheTenthCharacterShowsOnTheLastPlace) {
+  Ship.score = 1000;
+  bool shown = false;
+  scripts().frame = [&](int f) {
+    int n = f - ENTRY_FRAME;
+    if (n >= 0 && n < 10) Type("ABCDEFGHIJ"[n], KEY_A);
+    if (n == 12) {
+      // Ten characters centre at (320 - 80) / 2; place 9 is 144 further on.
+      BITMAP *ref = create_bitmap(20, 16);
+      clear_to_color(ref, 0);
+      DrawText("J", ref, DataFont(), 0, 0, 2, 0, nullptr, makecol(255, 0, 0));
+      shown = true;
+      for (int y = 0; y < 14; y++)  // the cursor mark lies on the rows below
+        for (int x = 0; x < 16; x++)
+          if ((getpixel(ref, x, y) != 0) != (getpixel(buffer, 264 + x, 180 + y) == makecol(255, 0, 0)))
+            shown = false;
+      destroy_bitmap(ref);
+      key[KEY_ESC] = 1;
+    }
+  };
+  GameOver();
+  EXPECT_TRUE(shown);
+  EXPECT_STREQ(sHiScorers[0], "ABCDEFGHI");
+}
+
+// A key taken at one place makes the next place's poll skip; the key buffer
+// is emptied after every taken key. With a key typed before every poll of a
+// frame the polls take those of places 0, 1, 3, 5 and 7: five keys.
+TEST_F(EndScreen, AfterATakenKeyTheNextPollIsSkipped) {
+  Ship.score = 1000;
+  bool typing = false;
+  beforepoll = [&](int place) {
+    if (typing) Type("0123456789"[place], KEY_0 + place);
+  };
+  scripts().frame = [&](int f) {
+    typing = f == ENTRY_FRAME;
+    if (f == ENTRY_FRAME + 1) key[KEY_ESC] = 1;
+  };
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "01357    ");
+}
+
+// Enter ends the entry only with a key waiting in the buffer.
+TEST_F(EndScreen, EnterNeedsAKeyPress) {
+  Ship.score = 1000;
+  scripts().frame = [](int f) {
+    Hold(f, KEY_ENTER, ENTRY_FRAME + 1);
+    if (f == ENTRY_FRAME + 30) Type(13, KEY_ENTER);
+  };
+  GameOver();
+  EXPECT_EQ(scripts().frames, ENTRY_FRAME + 32);
+}
+
+TEST_F(EndScreen, EscapeDuringTheRiseStoresNineSpaces) {
+  Ship.score = 150;  // equal to place 5's: place 6
+  scripts().frame = [](int f) { Hold(f, KEY_ESC, 20); };
+  GameOver();
+  EXPECT_EQ(scripts().frames, 21);
+  EXPECT_STREQ(sHiScorers[5], "PLY1");
+  EXPECT_STREQ(sHiScorers[6], "         ");
+  EXPECT_EQ(iHiScores[6], 150);
+  EXPECT_EQ(iHiScores[7], 140);
+}
+
+TEST_F(EndScreen, TheResultScreenEndsBombsAndShaking) {
+  bombwave = 1;
+  rendershake = 5;
+  scripts().frame = [](int f) { Hold(f, KEY_ESC, 1); };
+  GameOver();
+  EXPECT_EQ(bombwave, 0);
+  EXPECT_EQ(rendershake, 0);
+}
+
+// Score = distance + distance / seconds + 500 per level.
+TEST_F(EndScreen, TheVictoryScoresDistanceSpeedAndLevel) {
+  const struct {
+    int scrollx, seconds, level, score;
+  } cases[] = {{72800, 100, 1, 72800 + 728 + 500},
+               {72805, 61, 3, 72805 + 1193 + 1500},
+               {72800, 100, 0, 72800 + 728},
+               {72800, 0, 2, 1000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    Map.scrollx = c.scrollx;
+    time_lapsed = c.seconds;
+    difficulty[DIFF_LEVEL] = c.level;
+    Ship.alive = 1;
+    bombwave = 1;
+    rendershake = 3;
+    ClearKeys();
+    scripts().frames = 0;
+    scripts().frame = [](int f) { Hold(f, KEY_ESC, 2); };
+    GameWon();
+    EXPECT_EQ(Ship.score, c.score);
+    EXPECT_EQ(Ship.deathdistance, c.scrollx);
+    EXPECT_EQ(Ship.deathtime, c.seconds);
+    EXPECT_EQ(Ship.alive, 0);
+    EXPECT_EQ(bombwave, 0);
+    EXPECT_EQ(rendershake, 0);
+    EXPECT_EQ(scripts().frames, 3);
+  }
+}
+
+TEST_F(EndScreen, EnterNeverEndsTheVictoryScene) {
+  Map.scrollx = 72800;
+  time_lapsed = 50;
+  scripts().frame = [](int f) {
+    Hold(f, KEY_ENTER, 0, 300);
+    Hold(f, KEY_ESC, 400);
+  };
+  GameWon();
+  EXPECT_EQ(scripts().frames, 401);
+}
+
+TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
+  Map.scrollx = 72800;
+  time_lapsed = 50;
+  key[KEY_ESC] = 1;
+  scripts().frame = [](int f) { Hold(f, KEY_ESC, 20, 10); };
+  GameWon();
+  EXPECT_EQ(scripts().frames, 21);
+}
+
+// The text rises a pixel every third tick, reaching y = 80 after 480 ticks;
+// every tile is home after at most 639 ticks.
+TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
+  Map.scrollx = 72800;
+  time_lapsed = 50;
+  const char *first = "nobody knows how...";
+  int x = (RESX - text_length(DataFont(), first)) / 2;
+  int white = makecol(255, 255, 255);
+  BITMAP *picture = DataBitmap(OBJ_VICTORY_PICTURE);
+  bool home = false;
+  scripts().frame = [&](int f) {
+    if (f == 479) {
+      EXPECT_TRUE(TextAt(buffer, DataFont(), first, x, 81, white));
+    }
+    if (f == 480) {
+      EXPECT_TRUE(TextAt(buffer, DataFont(), first, x, 80, white));
+    }
+    if (f == 700) {
+      EXPECT_TRUE(TextAt(buffer, DataFont(), first, x, 80, white));
+      EXPECT_TRUE(TextAt(buffer, DataFont(), "Gongratulations!", (RESX - 128) / 2, 200, white));
+      home = true;
+      for (int y = 1; y < 59; y++)
+        for (int px = 1; px < 249; px++)
+          if (getpixel(buffer, 35 + px, 15 + y) != getpixel(picture, px, y)) home = false;
+      key[KEY_ESC] = 1;
+    }
+    Tick(1);
+  };
+  GameWon();
+  EXPECT_TRUE(home);
+}
+
+}  // namespace

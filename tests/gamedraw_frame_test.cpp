@@ -1,0 +1,346 @@
+// The game frame: the in-game keys, the status message, the HUD, the attract
+// overlays, the mini-map mark and screenshots.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "gamedraw.h"
+#include "gamedraw_testutil.h"
+#include "hiscore.h"
+#include "world_fixture.h"
+
+namespace {
+
+using playtest::CountColour;
+using playtest::TextAt;
+
+class GameFrame : public worldtest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    StartGame();
+    savedsettings = Settings;
+    Settings.filter = FILTER_NORMAL;
+    gHiScoreMode = 0;
+    filtering = 0;
+    fpson = 0;
+    fps_actual = 0;
+    FillHiScores();
+    FlushMessage();
+    time_lapsed = 0;
+  }
+  void TearDown() override {
+    ClearKeys();
+    FlushMessage();
+    Settings = savedsettings;
+    filtering = 0;
+    fpson = 0;
+    gHiScoreMode = 0;
+    WorldTest::TearDown();
+  }
+  // A frame long after any message was set clears it.
+  void FlushMessage() {
+    time_lapsed = 100000;
+    DrawGame();
+  }
+  // One frame with the key held for it.
+  void FrameWithKey(int scancode) {
+    key[scancode] = 1;
+    DrawGame();
+    key[scancode] = 0;
+  }
+  bool MessageShown(const char *text) {
+    return TextAt(buffer, DataFont(), text, 0, 0, makecol(255, 255, 128));
+  }
+  SettingsRecord savedsettings;
+};
+
+// F9 and F8 switch the smoothing pass only where the frame is shown 1:1 or
+// plainly doubled; the message appears from the next frame on.
+TEST_F(GameFrame, SmoothingKeysWorkOnlyForNormalAndDouble) {
+  const struct {
+    int filter;
+    bool works;
+  } cases[] = {{FILTER_NORMAL, true},
+               {FILTER_SAIX2, false},
+               {FILTER_EAGLE, false},
+               {FILTER_DOUBLE, true},
+               {FILTER_DOUBLESLOW, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.filter);
+    FlushMessage();
+    time_lapsed = 0;
+    Settings.filter = c.filter;
+    filtering = 0;
+    FrameWithKey(KEY_F9);
+    EXPECT_EQ(filtering, c.works ? 1 : 0);
+    DrawGame();
+    EXPECT_EQ(MessageShown("Smoothing enabled"), c.works);
+    FrameWithKey(KEY_F8);
+    EXPECT_EQ(filtering, 0);
+    DrawGame();
+    EXPECT_EQ(MessageShown("Smoothing disabled"), c.works);
+    if (!c.works) {
+      filtering = 1;
+      FrameWithKey(KEY_F8);
+      EXPECT_EQ(filtering, 1) << "F8 leaves the pass alone";
+    }
+  }
+}
+
+// Set in second 5, the message shows in seconds 5, 6 and 7; the first frame
+// of second 8 draws it a last time and clears it.
+TEST_F(GameFrame, TheMessageLivesThroughTwoMoreSeconds) {
+  time_lapsed = 5;
+  FrameWithKey(KEY_F9);
+  for (int t : {5, 6, 7}) {
+    time_lapsed = t;
+    DrawGame();
+    EXPECT_TRUE(MessageShown("Smoothing enabled")) << t;
+  }
+  time_lapsed = 8;
+  DrawGame();
+  DrawGame();
+  EXPECT_FALSE(MessageShown("Smoothing enabled"));
+}
+
+TEST_F(GameFrame, HoldingTheKeyRenewsTheMessage) {
+  key[KEY_F9] = 1;
+  for (int t = 3; t <= 12; t++) {
+    time_lapsed = t;
+    DrawGame();
+  }
+  key[KEY_F9] = 0;
+  time_lapsed = 14;
+  DrawGame();
+  EXPECT_TRUE(MessageShown("Smoothing enabled"));
+  time_lapsed = 15;
+  DrawGame();
+  DrawGame();
+  EXPECT_FALSE(MessageShown("Smoothing enabled"));
+}
+
+// A clock started again (a new game) clears a message set before it.
+TEST_F(GameFrame, AMessageFromBeforeTheClockWasResetIsCleared) {
+  time_lapsed = 20;
+  FrameWithKey(KEY_F9);
+  time_lapsed = 0;
+  DrawGame();
+  DrawGame();
+  EXPECT_FALSE(MessageShown("Smoothing enabled"));
+}
+
+TEST_F(GameFrame, F11ShowsTheFrameRateAndF10HidesIt) {
+  fps_actual = 57;
+  int yellow = makecol(255, 255, 0);
+  int x = RESX - text_length(DataFont(), "fps: 57");
+  FrameWithKey(KEY_F11);
+  EXPECT_EQ(fpson, -1);
+  EXPECT_TRUE(TextAt(buffer, font, "fps: 57", x, 0, yellow));
+  DrawGame();
+  EXPECT_TRUE(TextAt(buffer, font, "fps: 57", x, 0, yellow)) << "it stays on";
+  FrameWithKey(KEY_F10);
+  EXPECT_EQ(fpson, 0);
+  EXPECT_EQ(CountColour(buffer, x, 0, RESX - 1, 7, yellow), 0);
+}
+
+TEST_F(GameFrame, QShowsTheVerticalSpeed) {
+  Ship.vy = -1.25;
+  FrameWithKey(KEY_Q);
+  EXPECT_TRUE(TextAt(buffer, font, "-1.250000", 0, 30, makecol(255, 0, 0)));
+  DrawGame();
+  EXPECT_FALSE(TextAt(buffer, font, "-1.250000", 0, 30, makecol(255, 0, 0)));
+}
+
+// Holding 5 starts the hand afresh on every frame.
+TEST_F(GameFrame, FiveStartsTheHandAgainOnEveryFrame) {
+  EXPECT_EQ(vicioushand, 0);
+  FrameWithKey(KEY_5);
+  EXPECT_EQ(vicioushand, 1);
+  for (int i = 0; i < 20; i++) ProcessGame();
+  EXPECT_EQ(vicioushandrot, 45 - 4 * 10);
+  FrameWithKey(KEY_5);
+  EXPECT_EQ(vicioushandrot, 45);
+}
+
+struct HudCase {
+  int scrollx;
+  const char *progress;
+};
+
+TEST_F(GameFrame, ProgressIsTheDistanceIn720PixelSteps) {
+  const HudCase cases[] = {{0, " 0%"},       {719, " 0%"},      {720, " 1%"},
+                           {35999, "49%"},   {72000, "100%"},   {72799, "101%"},
+                           {72800, "101%"}};
+  int value = makecol(230, 190, 70);
+  for (const HudCase &c : cases) {
+    Map.scrollx = c.scrollx;
+    DrawGame();
+    EXPECT_TRUE(TextAt(buffer, DataFont(), c.progress, 170, RESY - 12, value)) << c.scrollx;
+  }
+  int label = makecol(220, 180, 60);
+  EXPECT_TRUE(TextAt(buffer, DataFont(), "TIME", 12, RESY - 12, label));
+  EXPECT_TRUE(TextAt(buffer, DataFont(), "PROGRESS", 102, RESY - 12, label));
+}
+
+TEST_F(GameFrame, TimeRunsWhileTheShipFliesAndStopsAtItsLoss) {
+  int value = makecol(230, 190, 70);
+  time_lapsed = 7;
+  DrawGame();
+  EXPECT_TRUE(TextAt(buffer, DataFont(), "  7", 48, RESY - 12, value));
+  time_lapsed = 123;
+  DrawGame();
+  EXPECT_TRUE(TextAt(buffer, DataFont(), "123", 48, RESY - 12, value));
+  Ship.alive = 0;
+  Ship.deathtime = 4;
+  time_lapsed = 9;
+  DrawGame();
+  EXPECT_TRUE(TextAt(buffer, DataFont(), "  4", 48, RESY - 12, value));
+}
+
+// The mark is the ship's position at 1/16 over the mini-map: 20 * 0.0625 +
+// 228 = 229.25 and 88 * 0.0625 + 225 = 230.5.
+TEST_F(GameFrame, TheMiniMapMarksTheLivingShipOnly) {
+  int red = makecol(255, 0, 0);
+  DrawGame();
+  EXPECT_EQ(getpixel(buffer, 229, 230), red);
+  Ship.y = 200.0;
+  DrawGame();
+  EXPECT_EQ(getpixel(buffer, 229, 237), red);
+  Ship.alive = 0;
+  DrawGame();
+  EXPECT_NE(getpixel(buffer, 229, 237), red);
+  Ship.alive = 1;
+  gDemoMode = 1;
+  DrawGame();
+  EXPECT_NE(getpixel(buffer, 229, 237), red);
+}
+
+TEST_F(GameFrame, TheDemonstrationShowsNoShip) {
+  int body = getpixel(Ship.sprite, 16, 8);
+  DrawGame();
+  EXPECT_EQ(CountColour(buffer, 21, 89, 50, 102, body), 30 * 14);
+  gDemoMode = 1;
+  DrawGame();
+  EXPECT_EQ(CountColour(buffer, 21, 89, 50, 102, body), 0);
+}
+
+// The high-score table grows from rank 10 at the bottom, one row a second
+// from second 4, after the panel (second 2) and the title (second 3).
+TEST_F(GameFrame, TheHighScoreOverlayBuildsUpSecondBySecond) {
+  gDemoMode = 1;
+  gHiScoreMode = 1;
+  sHiScorers[0][0] = 'A';  // rank 1 differs from the rest
+  iHiScores[0] = 98765;
+  time_lapsed = 0;
+  DrawGame();
+  int plain = getpixel(buffer, 41, 31);
+  int gold = makecol(230, 190, 70);
+  int white = makecol(250, 240, 230);
+  for (int t = 0; t <= 15; t++) {
+    SCOPED_TRACE(t);
+    time_lapsed = t;
+    DrawGame();
+    EXPECT_EQ(getpixel(buffer, 41, 31) != plain, t >= 2) << "panel";
+    EXPECT_EQ(CountColour(buffer, 72, 40, 247, 55, gold) > 0, t >= 3) << "title";
+    int rows = t < 4 ? 0 : std::min(10, t - 3);
+    for (int i = 0; i < 10; i++) {
+      char left[32];
+      char right[16];
+      std::snprintf(left, sizeof left, "%2d %s", 10 - i, sHiScorers[9 - i]);
+      std::snprintf(right, sizeof right, "%d", iHiScores[9 - i]);
+      int rx = RESX - text_length(DataFont(), right) - 51;
+      EXPECT_EQ(TextAt(buffer, DataFont(), left, 49, 190 - 14 * i, white), i < rows) << i;
+      EXPECT_EQ(TextAt(buffer, DataFont(), right, rx, 190 - 14 * i, white), i < rows) << i;
+    }
+  }
+  EXPECT_TRUE(TextAt(buffer, DataFont(), " 1 ALY1", 49, 64, white));
+  EXPECT_TRUE(TextAt(buffer, DataFont(), "98765", RESX - 40 - 51, 64, white));
+}
+
+// The bonus guide: panel at second 3, title at 4, then one bonus a second.
+TEST_F(GameFrame, TheBonusGuideShowsOneBonusASecond) {
+  gDemoMode = 1;
+  gHiScoreMode = 0;
+  time_lapsed = 0;
+  DrawGame();
+  int plain = getpixel(buffer, 41, 41);
+  int gold = makecol(230, 190, 70);
+  int red = makecol(190, 0, 30);
+  const struct {
+    int icon, y;
+  } entries[] = {{OBJ_BONUS_INVINCIBILITY, 73},
+                 {OBJ_BONUS_TRANSPARENCY, 98},
+                 {OBJ_BONUS_SHIELD, 123},
+                 {OBJ_BONUS_NOGRAVITY, 148},
+                 {OBJ_BONUS_REVGRAVITY, 173}};
+  for (int t = 0; t <= 12; t++) {
+    SCOPED_TRACE(t);
+    time_lapsed = t;
+    DrawGame();
+    EXPECT_EQ(getpixel(buffer, 41, 41) != plain, t >= 3) << "panel";
+    EXPECT_EQ(CountColour(buffer, 72, 50, 247, 65, gold) > 0, t >= 4) << "title";
+    for (int e = 0; e < 5; e++) {
+      bool shown = t >= 5 + e;
+      int body = getpixel(DataBitmap(entries[e].icon), 8, 8);
+      EXPECT_EQ(getpixel(buffer, 58, entries[e].y + 8) == body, shown) << "icon " << e;
+      int labely = entries[e].y + 2;
+      EXPECT_EQ(CountColour(buffer, 150, labely, RESX - 40, labely + 9, red) > 0, shown)
+          << "label " << e;
+    }
+  }
+}
+
+TEST_F(GameFrame, PlayHasNoOverlay) {
+  time_lapsed = 0;
+  DrawGame();
+  int plain = getpixel(buffer, 41, 41);
+  for (int mode : {0, 1}) {
+    gHiScoreMode = mode;
+    time_lapsed = 12;
+    DrawGame();
+    EXPECT_EQ(getpixel(buffer, 41, 41), plain);
+  }
+}
+
+// Screenshots are numbered through the run; a failed one still counts.
+class Screenshots : public GameFrame {
+ protected:
+  playtest::ScreenHarness harness;
+};
+
+TEST_F(Screenshots, NumberedFilesHoldThePresentedFrame) {
+  gScreenshotNo = 0;
+  clear_to_color(screen, makecol(10, 200, 30));
+  ScreenShot();
+  ASSERT_EQ(mkdir("dump1.bmp", 0700), 0);  // a name that cannot be written
+  ScreenShot();
+  ScreenShot();
+  EXPECT_EQ(gScreenshotNo, 3);
+  PALETTE palette;
+  for (const char *name : {"dump0.bmp", "dump2.bmp"}) {
+    BITMAP *shot = load_bitmap(name, palette);
+    ASSERT_NE(shot, nullptr) << name;
+    EXPECT_EQ(shot->w, SCREEN_W);
+    EXPECT_EQ(shot->h, SCREEN_H);
+    EXPECT_EQ(CountColour(shot, 0, 0, shot->w - 1, shot->h - 1, makecol(10, 200, 30)),
+              SCREEN_W * SCREEN_H);
+    destroy_bitmap(shot);
+  }
+  gScreenshotNo = 0;
+}
+
+TEST_F(Screenshots, F3DuringPlaySavesTheLastPresentedFrame) {
+  gScreenshotNo = 4;
+  clear_to_color(screen, makecol(200, 10, 30));
+  FrameWithKey(KEY_F3);
+  EXPECT_EQ(gScreenshotNo, 5);
+  PALETTE palette;
+  BITMAP *shot = load_bitmap("dump4.bmp", palette);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(getpixel(shot, 5, 5), makecol(200, 10, 30)) << "not the frame being composed";
+  destroy_bitmap(shot);
+  gScreenshotNo = 0;
+}
+
+}  // namespace

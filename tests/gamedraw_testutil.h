@@ -1,0 +1,164 @@
+// Running the game's screens headless: a timer driver that never ticks by
+// itself, a keyboard driver so that the key buffer can be read, and a frame
+// script that the test runs at every presented frame (through the retrace
+// wait, which RenderScreen calls once per frame while vsync is on).
+#ifndef VORTANA_TEST_GAMEDRAW_TESTUTIL_H
+#define VORTANA_TEST_GAMEDRAW_TESTUTIL_H
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "global.h"
+#include "main.h"
+
+namespace playtest {
+
+// Installed while a ScreenHarness lives; the test's scripts.
+struct Scripts {
+  std::function<void(int)> frame;  // called with the frame's number, from 0
+  std::function<void(void)> rest;  // called for every rest() of a waiting loop
+  int frames = 0;
+  int rests = 0;
+  int limit = 20000;  // a loop that runs longer than this never ends
+};
+
+inline Scripts &ActiveScripts(void) {
+  static Scripts scripts;
+  return scripts;
+}
+
+inline void RunawayLoop(const char *what) {
+  std::fprintf(stderr, "a screen loop did not end after %s; the test is stopped\n", what);
+  std::abort();
+}
+
+inline void FrameHook(void) {
+  Scripts &s = ActiveScripts();
+  if (++s.frames > s.limit) RunawayLoop("its frame limit");
+  if (s.frame) s.frame(s.frames - 1);
+}
+
+inline void RestHook(unsigned int, void (*)(void)) {
+  Scripts &s = ActiveScripts();
+  if (++s.rests > s.limit) RunawayLoop("its rest limit");
+  if (s.rest) s.rest();
+}
+
+inline int NoTimerInt(void (*)(void), long) { return 0; }
+inline void NoTimerRemove(void (*)(void)) {}
+
+// The counters as the 60 Hz callback would leave them after n ticks.
+inline void Tick(int n) {
+  for (int i = 0; i < n; i++) increment_speed_counter();
+}
+
+// Fake timer, keyboard and retrace for the lifetime of the harness; the frame
+// is presented 1:1 with vsync on, so that every frame reaches the script.
+class ScreenHarness {
+ public:
+  ScreenHarness() {
+    std::memset(&timer_, 0, sizeof timer_);
+    timer_.name = timer_.desc = timer_.ascii_name = "test timer";
+    timer_.install_int = NoTimerInt;
+    timer_.remove_int = NoTimerRemove;
+    timer_.rest = RestHook;
+    std::memset(&keyboard_, 0, sizeof keyboard_);
+    keyboard_.name = keyboard_.desc = keyboard_.ascii_name = "test keyboard";
+    oldtimer_ = timer_driver;
+    oldkeyboard_ = keyboard_driver;
+    oldgfx_ = gfx_driver;
+    gfx_ = *gfx_driver;
+    gfx_.vsync = FrameHook;
+    timer_driver = &timer_;
+    keyboard_driver = &keyboard_;
+    gfx_driver = &gfx_;
+    oldsettings_ = Settings;
+    Settings.filter = FILTER_NORMAL;
+    Settings.vsync = 1;
+    Settings.sound = 0;
+    ActiveScripts() = Scripts();
+    speed_counter = 0;
+    clear_keybuf();
+  }
+
+  ~ScreenHarness() {
+    ActiveScripts() = Scripts();
+    clear_keybuf();
+    Settings = oldsettings_;
+    gfx_driver = oldgfx_;
+    keyboard_driver = oldkeyboard_;
+    timer_driver = oldtimer_;
+    speed_counter = 0;
+    time_lapsed = 0;
+    time_counter = 0;
+  }
+
+  ScreenHarness(const ScreenHarness &) = delete;
+  ScreenHarness &operator=(const ScreenHarness &) = delete;
+
+  Scripts &scripts() { return ActiveScripts(); }
+
+ private:
+  TIMER_DRIVER timer_;
+  KEYBOARD_DRIVER keyboard_;
+  GFX_DRIVER gfx_;
+  TIMER_DRIVER *oldtimer_;
+  KEYBOARD_DRIVER *oldkeyboard_;
+  GFX_DRIVER *oldgfx_;
+  SettingsRecord oldsettings_;
+};
+
+// Pixels of colour c in the rectangle (x1, y1) - (x2, y2), corners included.
+inline int CountColour(BITMAP *bmp, int x1, int y1, int x2, int y2, int c) {
+  int n = 0;
+  for (int y = y1; y <= y2; y++)
+    for (int x = x1; x <= x2; x++)
+      if (x >= 0 && y >= 0 && x < bmp->w && y < bmp->h && getpixel(bmp, x, y) == c) n++;
+  return n;
+}
+
+// Whether text in colour c stands at (x, y) of bmp exactly as the font draws
+// it: every glyph pixel has the colour and no other pixel of its box has.
+inline bool TextAt(BITMAP *bmp, FONT *f, const char *text, int x, int y, int c) {
+  int w = text_length(f, text);
+  int h = text_height(f);
+  BITMAP *ref = create_bitmap(w, h);
+  clear_to_color(ref, makecol(0, 0, 0));
+  int mark = makecol(255, 255, 255);
+  textout_ex(ref, f, text, 0, 0, mark, -1);
+  bool same = true;
+  for (int j = 0; j < h && same; j++)
+    for (int i = 0; i < w && same; i++)
+      same = (getpixel(ref, i, j) == mark) == (getpixel(bmp, x + i, y + j) == c);
+  destroy_bitmap(ref);
+  return same;
+}
+
+// Whether text drawn in big dots (DrawText, scale, no jitter, no sprite) in
+// colour c stands at (x, y) of bmp: the band of its rows holds that colour
+// exactly where the dots are.
+inline bool DotTextAt(BITMAP *bmp, FONT *f, const char *text, int x, int y, int scale, int c) {
+  int h = scale * text_height(f) + scale;
+  BITMAP *ref = create_bitmap(bmp->w, h);
+  clear_to_color(ref, makecol(0, 0, 0));
+  int mark = makecol(255, 255, 255);
+  DrawText(text, ref, f, x, 0, scale, 0, nullptr, mark);
+  bool same = true;
+  for (int j = 0; j < h && same; j++)
+    for (int i = 0; i < bmp->w && same; i++)
+      same = (getpixel(ref, i, j) == mark) == (getpixel(bmp, i, y + j) == c);
+  destroy_bitmap(ref);
+  return same;
+}
+
+// Queues a typed character as the keyboard driver would.
+inline void Type(int c, int scancode) { simulate_ukeypress(c, scancode); }
+
+}  // namespace playtest
+
+#endif
