@@ -1,7 +1,8 @@
 // "tz_ctech.xm": the music of the menus and the demonstrations. A minor at
-// 138 beats per minute, twelve patterns of four bars: a two-part intro, a
+// 138 beats per minute, twelve sections of four bars: a two-part intro, a
 // verse, a chorus, a breakdown that builds back up, the verse again with a
-// bell doubling the lead, and the chorus once more before the song loops.
+// bell doubling the lead, and the chorus once more, its answer in two
+// voices, before the song loops.
 #include <array>
 #include <cstring>
 #include <string>
@@ -13,8 +14,8 @@ using compose::Place;
 
 namespace {
 
-enum Channel { KICK, SNARE, HATS, BASS, PAD1, PAD2, PAD3, LEAD, ARP, BELL, PERC, ECHO, CHANNELS };
-const int kPan[CHANNELS] = {128, 136, 176, 128, 72, 128, 184, 112, 200, 56, 96, 160};
+enum Channel { KICK, SNARE, HATS, BASS, PAD1, PAD2, PAD3, LEAD, ARP, BELL, PERC, ECHO, CYMBAL, HARMONY, CHANNELS };
+const int kPan[CHANNELS] = {128, 136, 176, 128, 72, 128, 184, 112, 200, 56, 96, 160, 88, 144};
 constexpr int kBar = 16;  // rows per bar: sixteenth notes
 
 struct Kit {
@@ -109,7 +110,7 @@ void EveryBar(Menu &m, int pattern, int channel, int instrument, int midi, int v
 
 constexpr int kDrumNote = 60;  // drums play at their recorded speed on C-4
 
-void Crash(Menu &m, int pattern) { compose::Note(m.song, pattern, 0, PERC, kDrumNote, m.kit.crash, 40); }
+void Crash(Menu &m, int pattern) { compose::Note(m.song, pattern, 0, CYMBAL, kDrumNote, m.kit.crash, 40); }
 
 // The groove of verses: four to the floor, backbeat, sixteenth hats.
 void VerseDrums(Menu &m, int pattern) {
@@ -238,6 +239,7 @@ compose::Song MenuSong(void) {
   Verse(m, kVerseTurn, kVerseAnswer, false, true); // 9
   Bell(m, 9, kVerseAnswer, 20, 12);
   Chorus(m, kChorusTurn, kChorusAnswer, false);    // 10: the last chorus ends without a fill
+  compose::Phrase(m.song, {10, HARMONY, 0, m.kit.lead, 34}, 1, compose::ThirdBelow(m.song, kChorusAnswer, 0));
   m.song.module.order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 4, 10};
   m.song.module.restart = 0;
   return m.song;

@@ -5,8 +5,9 @@
 #include "compose.h"
 
 // "tz_ctech.xm": the menus and demonstrations. A minor, 138 beats per
-// minute, twelve channels: drums, bass, a three-voice pad, lead with echo,
-// plucked arpeggios and a bell counter-melody.
+// minute, fourteen channels: drums and cymbals, bass, a three-voice pad,
+// lead with echo and a second voice, plucked arpeggios and a bell
+// counter-melody.
 compose::Song MenuSong(void);
 // "stal-rem.xm": the victory scene. A brass fanfare and a march theme in C
 // major that lifts to D major.
