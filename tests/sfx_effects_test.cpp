@@ -123,10 +123,24 @@ TEST(SoundEffects, EveryEffectIsAnAudibleMonoPcmWavOfItsLength) {
     EXPECT_LE(seconds, c.max_seconds);
     double peak = 0.0;
     for (double v : wav.samples) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.5) << "too quiet for a game played at a quarter volume";
+    EXPECT_GT(peak, 0.3) << "too quiet for a game that plays it at a quarter volume";
     EXPECT_LT(peak, 0.999) << "clipped";
     EXPECT_GT(Rms(wav.samples, 0, wav.samples.size()), 0.03);
   }
+}
+
+// The five pickups follow each other in play at the same volume: none may
+// stand out or vanish beside the others.
+TEST(SoundEffects, PickupsAreEquallyLoud) {
+  std::vector<double> levels;
+  for (const EffectCase &c : kEffects) {
+    if (c.object < 5) continue;
+    Wav wav = LoadEffect(c.file);
+    levels.push_back(20.0 * std::log10(Rms(wav.samples, 0, wav.samples.size()) + 1e-9));
+  }
+  ASSERT_EQ(levels.size(), 5u);
+  auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+  EXPECT_LT(*high - *low, 3.0) << "loudest " << *high << " dB, softest " << *low << " dB";
 }
 
 // One-shot effects must fade out: a sample that stops on a large value

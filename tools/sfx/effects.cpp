@@ -2,6 +2,7 @@
 // no clock, no global state.
 #include "effects.h"
 
+#include <algorithm>
 #include <cmath>
 
 using synth::AttackDecay;
@@ -17,6 +18,21 @@ namespace {
 constexpr double R = kEffectRate;
 
 size_t Samples(double seconds) { return static_cast<size_t>(seconds * R); }
+
+// The pickups are played one after another at the same volume: each is
+// brought to the same loudness (RMS), its peak kept at or below 0.9.
+void LevelPickup(Buffer &buf) {
+  const double target = 0.2;  // -14 dBFS
+  double sum = 0.0;
+  float peak = 0.0f;
+  for (float v : buf) {
+    sum += v * v;
+    peak = std::max(peak, std::fabs(v));
+  }
+  if (sum <= 0.0) return;
+  double scale = std::min(target / std::sqrt(sum / buf.size()), 0.9 / peak);
+  for (float &v : buf) v = static_cast<float>(v * scale);
+}
 
 // Sparse clicks, each rung through a band-pass of its own pitch: flying
 // debris and sizzle. density is the chance of a click per sample at t = 0;
@@ -212,7 +228,9 @@ Buffer Transparency(void) {
     double tremble = 1.0 - 0.35 * (t > 0.3) * (0.5 + 0.5 * std::sin(2.0 * kPi * 11.0 * t));
     out[i] = static_cast<float>((0.5 * v + 1.2 * breath) * tremble);
   }
-  synth::Normalize(out, 0.85);
+  synth::Normalize(out, 1.0);
+  synth::Saturate(out, 2.5);  // denser, as loud as the others
+  LevelPickup(out);
   synth::FadeEnds(out, Samples(0.002), Samples(0.15));
   return out;
 }
@@ -246,7 +264,7 @@ Buffer Invincibility(void) {
     out[i] = static_cast<float>(v + 0.8 * low);
   }
   synth::Saturate(out, 1.3);
-  synth::Normalize(out, 0.85);
+  LevelPickup(out);
   synth::FadeEnds(out, Samples(0.002), Samples(0.2));
   return out;
 }
@@ -266,7 +284,7 @@ Buffer DisableGravity(void) {
     double bell = t > 0.32 ? Bell(car, mod, NoteFreq(12), t - 0.32, 0.35) : 0.0;
     out[i] = static_cast<float>(0.7 * voice * env + 0.45 * bell);
   }
-  synth::Normalize(out, 0.85);
+  LevelPickup(out);
   synth::FadeEnds(out, Samples(0.002), Samples(0.2));
   return out;
 }
@@ -288,7 +306,9 @@ Buffer RotatingShield(void) {
                          AttackDecay(t - 0.45, 0.002, 0.12);
     out[i] = static_cast<float>(0.6 * whirl + 0.5 * ping);
   }
-  synth::Normalize(out, 0.85);
+  synth::Normalize(out, 1.0);
+  synth::Saturate(out, 2.5);  // denser, as loud as the others
+  LevelPickup(out);
   synth::FadeEnds(out, Samples(0.002), Samples(0.15));
   return out;
 }
@@ -324,7 +344,7 @@ Buffer ReverseGravity(void) {
     }
     out[i] = static_cast<float>(0.7 * v + 0.8 * bloop);
   }
-  synth::Normalize(out, 0.85);
+  LevelPickup(out);
   synth::FadeEnds(out, Samples(0.002), Samples(0.12));
   return out;
 }
