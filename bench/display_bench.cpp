@@ -16,6 +16,7 @@
 #include "display.h"
 #include "global.h"
 #include "main.h"
+#include "scalers/kernels.h"
 #include "scalers/scalers.h"
 #include "support/headless.h"
 
@@ -133,17 +134,25 @@ void BM_Memcpy(benchmark::State &state) {
 }
 BENCHMARK(BM_Memcpy)->Arg(kSmallFrame)->Arg(kBigFrame);
 
-// One 320 x 240 frame doubled into 640 x 480; argument 1: random pixels.
+// One 320 x 240 frame doubled into 640 x 480. Arguments: random pixels
+// instead of the game-like frame; the kernels that take sixteen pixels at a
+// time (AVX2, what the game runs where it can) instead of eight.
 template <void (*Scale)(BITMAP *, BITMAP *, int, int, int, int, int, int)>
 void BM_Scaler(benchmark::State &state) {
+  bool wide = state.range(1) != 0;
+  if (scalers::UseWideKernels(wide) != wide) {
+    state.SkipWithError("this machine has no AVX2");
+    return;
+  }
   Init_2xSaI(16);
   Bitmap src(320, 240);
   Bitmap dest(640, 480);
   DrawFrame(src.bmp, state.range(0) != 0);
   RunAgainstFloor(state, kBigFrame, [&] { Scale(src.bmp, dest.bmp, 0, 0, 0, 0, 320, 240); });
+  scalers::UseWideKernels(true);
 }
-BENCHMARK_TEMPLATE(BM_Scaler, Super2xSaI)->ArgName("noise")->Arg(0)->Arg(1);
-BENCHMARK_TEMPLATE(BM_Scaler, SuperEagle)->ArgName("noise")->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Scaler, Super2xSaI)->ArgNames({"noise", "wide"})->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK_TEMPLATE(BM_Scaler, SuperEagle)->ArgNames({"noise", "wide"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // The smoothing pass alone; argument 1: random pixels.
 void BM_FilterBuffer(benchmark::State &state) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display.h"
+#include "scalers/kernels.h"
 #include "scalers/scalers.h"
 #include "support/headless.h"
 
@@ -280,12 +281,14 @@ TEST(ScalerSetup, WrongDepthDrawsNothing) {
   Init_2xSaI(16);
 }
 
-// Depth x algorithm.
+// Depth x algorithm x kernel width (eight pixels at a time, or sixteen on
+// machines with AVX2).
 struct ScalerCase {
   int depth;
   const char *name;
   Scaler scale;
   PixelRule rule;
+  bool wide;
 };
 
 void PrintTo(const ScalerCase &c, std::ostream *os) { *os << c.name; }
@@ -293,10 +296,13 @@ void PrintTo(const ScalerCase &c, std::ostream *os) { *os << c.name; }
 class ScalerTest : public ::testing::TestWithParam<ScalerCase> {
  protected:
   void SetUp() override {
+    if (GetParam().wide && !scalers::WideKernelsAvailable()) GTEST_SKIP() << "no AVX2 here";
+    ASSERT_EQ(scalers::UseWideKernels(GetParam().wide), GetParam().wide);
     set_color_depth(GetParam().depth);
     ASSERT_EQ(Init_2xSaI(GetParam().depth), 0);
   }
   void TearDown() override {
+    scalers::UseWideKernels(true);
     set_color_depth(16);
     Init_2xSaI(16);
   }
@@ -489,10 +495,14 @@ TEST_P(ScalerTest, WritesOnlyInsideTheDestination) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scalers, ScalerTest,
-    ::testing::Values(ScalerCase{16, "Super2xSaI16", Super2xSaI, Super2xSaIPixel},
-                      ScalerCase{15, "Super2xSaI15", Super2xSaI, Super2xSaIPixel},
-                      ScalerCase{16, "SuperEagle16", SuperEagle, SuperEaglePixel},
-                      ScalerCase{15, "SuperEagle15", SuperEagle, SuperEaglePixel}),
+    ::testing::Values(ScalerCase{16, "Super2xSaI16", Super2xSaI, Super2xSaIPixel, false},
+                      ScalerCase{15, "Super2xSaI15", Super2xSaI, Super2xSaIPixel, false},
+                      ScalerCase{16, "SuperEagle16", SuperEagle, SuperEaglePixel, false},
+                      ScalerCase{15, "SuperEagle15", SuperEagle, SuperEaglePixel, false},
+                      ScalerCase{16, "Super2xSaI16Wide", Super2xSaI, Super2xSaIPixel, true},
+                      ScalerCase{15, "Super2xSaI15Wide", Super2xSaI, Super2xSaIPixel, true},
+                      ScalerCase{16, "SuperEagle16Wide", SuperEagle, SuperEaglePixel, true},
+                      ScalerCase{15, "SuperEagle15Wide", SuperEagle, SuperEaglePixel, true}),
     [](const ::testing::TestParamInfo<ScalerCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,28 +1,29 @@
-// The row kernels behind Super2xSaI and SuperEagle, and the colour blends
-// they share. The kernels see only padded copies of the source rows, so they
-// never need to know where the source bitmap ends.
+// The row kernels behind Super2xSaI and SuperEagle. The kernels see only
+// padded copies of the source rows, so they never need to know where the
+// source bitmap ends. Each is built twice: eight pixels at a time for every
+// machine and, on x86-64, sixteen at a time for the ones with AVX2.
 #ifndef VORTANA_SCALERS_KERNELS_H
 #define VORTANA_SCALERS_KERNELS_H
 
 #include <cstdint>
 
-#include "scalers/pixelvec.h"
-
 namespace scalers {
 
-using pixelvec::Pix;
+// The widest group of pixels a kernel takes at once.
+constexpr int kWidestGroup = 16;
 
-// Channel masks of the prepared colour depth, repeated in every lane.
-struct ColourMasks {
-  Pix half;     // every channel without its lowest bit
-  Pix low;      // the lowest bit of every channel
-  Pix quarter;  // every channel without its two lowest bits
-  Pix lowtwo;   // the two lowest bits of every channel
+// Channel masks of the prepared colour depth.
+struct ChannelMasks {
+  uint16_t half;     // every channel without its lowest bit
+  uint16_t low;      // the lowest bit of every channel
+  uint16_t quarter;  // every channel without its two lowest bits
+  uint16_t lowtwo;   // the two lowest bits of every channel
 };
 
 // Four consecutive source rows around the row being doubled. Each pointer
 // addresses the region's first pixel; index -1 and indices up to
-// count + 1 + kLanes hold readable pixels (the borders already clamped).
+// count + 1 + kWidestGroup hold readable pixels (the borders already
+// clamped).
 struct RowWindow {
   const uint16_t *above;   // source row y - 1
   const uint16_t *row;     // source row y
@@ -31,77 +32,32 @@ struct RowWindow {
 };
 
 // Doubles `count` pixels of rows.row into two output rows of 2 * count
-// pixels. With fewer than kLanes pixels, both outputs need room for
-// 2 * kLanes.
-typedef void (*RowKernel)(const RowWindow &rows, int count, const ColourMasks &masks,
+// pixels. With fewer than kWidestGroup pixels, both outputs need room for
+// 2 * kWidestGroup.
+typedef void (*RowKernel)(const RowWindow &rows, int count, const ChannelMasks &masks,
                           uint16_t *out0, uint16_t *out1);
 
-void Super2xSaIRow(const RowWindow &rows, int count, const ColourMasks &masks, uint16_t *out0,
-                   uint16_t *out1);
-void SuperEagleRow(const RowWindow &rows, int count, const ColourMasks &masks, uint16_t *out0,
-                   uint16_t *out1);
+#define VORTANA_DECLARE_ROW_KERNELS                                                         \
+  void Super2xSaIRow(const RowWindow &rows, int count, const ChannelMasks &masks,           \
+                     uint16_t *out0, uint16_t *out1);                                       \
+  void SuperEagleRow(const RowWindow &rows, int count, const ChannelMasks &masks,           \
+                     uint16_t *out0, uint16_t *out1);
 
-// The 2 x 2 square c5 c6 / c2 c3 at the top left of every lane's
-// neighbourhood: all that flat areas look at.
-struct Square {
-  Pix c5, c6, c2, c3;
-};
-
-// The rest of a group's neighbourhood, loaded only where a case needs it:
-// the row above, the group's own row, the row below and the one after, at a
-// column offset from -1 to 2.
-struct Around {
-  const RowWindow &rows;
-  int i;
-  Pix Above(int dx) const { return pixelvec::Load(rows.above + i + dx); }
-  Pix Row(int dx) const { return pixelvec::Load(rows.row + i + dx); }
-  Pix Below(int dx) const { return pixelvec::Load(rows.below + i + dx); }
-  Pix Below2(int dx) const { return pixelvec::Load(rows.below2 + i + dx); }
-  Square TopLeftSquare(void) const { return {Row(0), Row(1), Below(0), Below(1)}; }
-};
-
-// The mean of two colours, channel by channel, rounded down; a colour
-// blended with itself stays the same.
-inline Pix Blend(Pix a, Pix b, const ColourMasks &m) {
-  return ((a & m.half) >> 1) + ((b & m.half) >> 1) + (a & b & m.low);
+namespace lanes8 {
+VORTANA_DECLARE_ROW_KERNELS
+}
+namespace lanes16 {
+VORTANA_DECLARE_ROW_KERNELS
 }
 
-// Three parts of a to one part of b, channel by channel.
-inline Pix Blend31(Pix a, Pix b, const ColourMasks &m) {
-  Pix qa = (a & m.quarter) >> 2;
-  Pix la = a & m.lowtwo;
-  Pix rest = ((la + la + la + (b & m.lowtwo)) >> 2) & m.lowtwo;
-  return qa + qa + qa + ((b & m.quarter) >> 2) + rest;
-}
+#undef VORTANA_DECLARE_ROW_KERNELS
 
-// Where a group of kLanes pixels starts, so that the last group ends at
-// `count` (overlapping its neighbour) instead of running past it.
-inline int GroupStart(int i, int count) {
-  return i + pixelvec::kLanes <= count || count < pixelvec::kLanes ? i : count - pixelvec::kLanes;
-}
-
-// Writes the four products of kLanes source pixels as 2 x 2 blocks.
-inline void StoreBlocks(uint16_t *out0, uint16_t *out1, Pix topleft, Pix topright, Pix bottomleft,
-                        Pix bottomright) {
-  pixelvec::Store(out0, pixelvec::InterleaveLow(topleft, topright));
-  pixelvec::Store(out0 + pixelvec::kLanes, pixelvec::InterleaveHigh(topleft, topright));
-  pixelvec::Store(out1, pixelvec::InterleaveLow(bottomleft, bottomright));
-  pixelvec::Store(out1 + pixelvec::kLanes, pixelvec::InterleaveHigh(bottomleft, bottomright));
-}
-
-// Settles a crossing of two diagonals, a and b: over the four pairs of
-// neighbours that flank it, the pairs wholly of colour b minus the pairs
-// wholly of colour a. Positive favours a (b then looks like an area, a like a
-// line), negative favours b.
-inline pixelvec::SPix PairVotes(Pix a, Pix b, const Pix (&first)[4], const Pix (&second)[4]) {
-  pixelvec::SPix votes{};
-  for (int k = 0; k < 4; k++) {
-    Pix both_a = pixelvec::Eq(first[k], a) & pixelvec::Eq(second[k], a);
-    Pix both_b = pixelvec::Eq(first[k], b) & pixelvec::Eq(second[k], b);
-    votes += (pixelvec::SPix)both_a - (pixelvec::SPix)both_b;
-  }
-  return votes;
-}
+// Whether this machine runs the sixteen-pixel kernels.
+bool WideKernelsAvailable(void);
+// Chooses the sixteen-pixel kernels (where available) or the eight-pixel
+// ones for the scalers from now on; returns whether the wide ones are in use.
+// The best choice is made on its own; the tests try both.
+bool UseWideKernels(bool wide);
 
 }  // namespace scalers
 

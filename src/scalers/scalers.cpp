@@ -10,12 +10,34 @@
 
 namespace {
 
-using scalers::ColourMasks;
+using scalers::ChannelMasks;
+using scalers::kWidestGroup;
 using scalers::RowKernel;
 using scalers::RowWindow;
 
-ColourMasks masks;
+ChannelMasks masks;
 int prepared_depth = 0;  // 15 or 16 once Init_2xSaI succeeded
+
+// The row kernels of the two scalers.
+struct Kernels {
+  RowKernel super2xsai, supereagle;
+};
+
+const Kernels kNarrow = {scalers::lanes8::Super2xSaIRow, scalers::lanes8::SuperEagleRow};
+#if defined(__x86_64__)
+const Kernels kWide = {scalers::lanes16::Super2xSaIRow, scalers::lanes16::SuperEagleRow};
+#else
+const Kernels kWide = kNarrow;  // never chosen: there are no wide kernels here
+#endif
+
+// The sixteen-pixel kernels when asked for and available, else the eight.
+Kernels KernelsFor(bool wide) { return wide && scalers::WideKernelsAvailable() ? kWide : kNarrow; }
+
+// The kernels in use: the widest this machine runs, unless a test chose.
+Kernels &Chosen(void) {
+  static Kernels chosen = KernelsFor(true);
+  return chosen;
+}
 
 // One colour channel: where it lies in the pixel and how many bits it has.
 struct Channel {
@@ -23,7 +45,7 @@ struct Channel {
   int bits;
 };
 
-ColourMasks MasksFor(const Channel (&channels)[3]) {
+ChannelMasks MasksFor(const Channel (&channels)[3]) {
   unsigned half = 0, low = 0, quarter = 0, lowtwo = 0;
   for (const Channel &c : channels) {
     unsigned field = ((1u << c.bits) - 1) << c.shift;
@@ -32,8 +54,8 @@ ColourMasks MasksFor(const Channel (&channels)[3]) {
     half |= field & ~(1u << c.shift);
     quarter |= field & ~(3u << c.shift);
   }
-  using pixelvec::Splat;
-  return {Splat(half), Splat(low), Splat(quarter), Splat(lowtwo)};
+  return {static_cast<uint16_t>(half), static_cast<uint16_t>(low), static_cast<uint16_t>(quarter),
+          static_cast<uint16_t>(lowtwo)};
 }
 
 // Where one axis of the region lands once clipped to both bitmaps.
@@ -86,8 +108,8 @@ struct Workspace {
 };
 
 void PrepareWorkspace(Workspace *ws, int count) {
-  ws->padded_len = count + 3 + pixelvec::kLanes;
-  ws->out_len = 2 * std::max(count, pixelvec::kLanes);
+  ws->padded_len = count + 3 + kWidestGroup;
+  ws->out_len = 2 * std::max(count, kWidestGroup);
   ws->store.assign(4 * ws->padded_len + 2 * ws->out_len, 0);
   for (int k = 0; k < 4; k++) ws->padded[k] = ws->store.data() + k * ws->padded_len;
   for (int k = 0; k < 2; k++) ws->spare[k] = ws->store.data() + 4 * ws->padded_len + k * ws->out_len;
@@ -106,7 +128,7 @@ void ScaleRegion(RowKernel kernel, BITMAP *src, BITMAP *dest, const Span &xs, co
   Workspace ws;
   PrepareWorkspace(&ws, xs.count);
   for (int k = 0; k < 4; k++) FillPadded(ws.padded[k], src, ys.src - 1 + k, xs);
-  bool direct = xs.count >= pixelvec::kLanes && xs.dst >= 0 && xs.dst + 2 * xs.count <= dest->w;
+  bool direct = xs.count >= kWidestGroup && xs.dst >= 0 && xs.dst + 2 * xs.count <= dest->w;
   for (int j = 0; j < ys.count; j++) {
     if (j > 0) {
       std::rotate(ws.padded, ws.padded + 1, ws.padded + 4);
@@ -150,9 +172,22 @@ int Init_2xSaI(int depth) {
 int Get2xSaIDepth(void) { return prepared_depth; }
 
 void Super2xSaI(BITMAP *src, BITMAP *dest, int s_x, int s_y, int d_x, int d_y, int w, int h) {
-  Scale(scalers::Super2xSaIRow, src, dest, s_x, s_y, d_x, d_y, w, h);
+  Scale(Chosen().super2xsai, src, dest, s_x, s_y, d_x, d_y, w, h);
 }
 
 void SuperEagle(BITMAP *src, BITMAP *dest, int s_x, int s_y, int d_x, int d_y, int w, int h) {
-  Scale(scalers::SuperEagleRow, src, dest, s_x, s_y, d_x, d_y, w, h);
+  Scale(Chosen().supereagle, src, dest, s_x, s_y, d_x, d_y, w, h);
+}
+
+bool scalers::WideKernelsAvailable(void) {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool scalers::UseWideKernels(bool wide) {
+  Chosen() = KernelsFor(wide);
+  return wide && WideKernelsAvailable();
 }

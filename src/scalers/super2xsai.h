@@ -1,16 +1,21 @@
-// Super2xSaI on kLanes source pixels at a time: every lane takes the
-// algorithm's decisions through masks, and the costlier cases are worked out
-// only for groups in which some lane needs them.
+// Super2xSaI on kLanes source pixels at a time; kernels8.cpp and kernels16.cpp
+// build it once for each width. Every lane takes the algorithm's decisions
+// through masks, and each case is worked out only for groups in which some
+// lane needs it.
 //
 // Neighbourhood of the source pixel c5 (its block is c5 c6 / c2 c3):
 //   b0 b1 b2 b3
 //   c4 c5 c6 s2
 //   c1 c2 c3 s1
 //   a0 a1 a2 a3
-#include "scalers/kernels.h"
+#ifndef VORTANA_SCALERS_SUPER2XSAI_H
+#define VORTANA_SCALERS_SUPER2XSAI_H
+
+#include "scalers/lanes.h"
 
 namespace scalers {
-
+namespace PIXELVEC_WIDTH {
+namespace super2xsai {
 namespace {
 
 using pixelvec::Eq;
@@ -92,14 +97,18 @@ void Group(const RowWindow &rows, int i, const ColourMasks &m, uint16_t *out0, u
 }
 
 }  // namespace
+}  // namespace super2xsai
 
-void Super2xSaIRow(const RowWindow &rows, int count, const ColourMasks &masks, uint16_t *out0,
+void Super2xSaIRow(const RowWindow &rows, int count, const ChannelMasks &masks, uint16_t *out0,
                    uint16_t *out1) {
-  const ColourMasks m = masks;
+  const ColourMasks m = Widen(masks);
   for (int i = 0; i < count; i += pixelvec::kLanes) {
     int at = GroupStart(i, count);
-    Group(rows, at, m, out0 + 2 * at, out1 + 2 * at);
+    super2xsai::Group(rows, at, m, out0 + 2 * at, out1 + 2 * at);
   }
 }
 
+}  // namespace PIXELVEC_WIDTH
 }  // namespace scalers
+
+#endif
