@@ -1,0 +1,177 @@
+// The busiest game frame composed and presented: the real level, a bomb wave
+// in full swing, ten fountains, every object slot in use, the hand, and the
+// ship with the shield orb or the transparency glow; DrawGame plus
+// RenderScreen through each filter, with and without smoothing. The frame
+// budget of a 60 Hz display is 16.7 ms; each figure also carries its share
+// of that budget.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "explosion.h"
+#include "game.h"
+#include "gamedraw.h"
+#include "global.h"
+#include "main.h"
+#include "map.h"
+#include "scalers/scalers.h"
+#include "support/headless.h"
+
+namespace {
+
+const double kFrameBudgetNanos = 1e9 / 60.0;
+const std::string kLevel = std::string(VORTANA_GAME_DIR) + "/Map.FMP";
+
+double ThreadNanos(void) {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+// Every object slot in use: bonuses spinning and flying off, platforms
+// moving and hit, the animated enemies, and the hand half-way.
+void FillObjects(void) {
+  const int icons[MAX_BONUS] = {OBJ_BONUS_INVINCIBILITY, OBJ_BONUS_SHIELD, OBJ_BONUS_TRANSPARENCY,
+                                OBJ_BONUS_NOGRAVITY, OBJ_BONUS_REVGRAVITY};
+  for (int i = 0; i < MAX_BONUS; i++) {
+    int flying = i >= 3;
+    Bonus[i] = BonusRecord{120 + 30 * i, 40 + 25 * i, 2.0, 1.0, flying ? 9 : 0,
+                           DataBitmap(icons[i]), i * 3, flying ? STATE_FLYING : STATE_ACTIVE, 0,
+                           i + 1};
+  }
+  for (int i = 0; i < MAX_PLATFORMS; i++) {
+    int hit = i == 4;
+    Platform[i] = PlatformRecord{60 + 50 * i, 30 + 35 * i, 1.0, 2.0, hit ? 7 : 0,
+                                 DataBitmap(OBJ_PLATFORM), hit ? 20 : 0,
+                                 hit ? STATE_FLYING : STATE_ACTIVE, 0};
+  }
+  for (int i = 0; i < MAX_ANIMENEMIES; i++)
+    AnimEnemy[i] = AnimEnemyRecord{80 + 45 * i, 150 - 20 * i, 1, OBJ_ENEMY_FIRST,
+                                   OBJ_ENEMY_FRAMES, i * 2, 3};
+  CreateHand();
+  vicioushandrot = -40;
+  Pod.x = 70;
+  Pod.y = 120;
+}
+
+// Ten fountains along the floor of the screen.
+void FillFountains(void) {
+  for (int i = 0; i < MAX_GENERATORS; i++) CreateFountain(20 + 30 * i, 200, 1000 + i, 12);
+}
+
+struct Snapshot {
+  std::vector<Particle> particles;
+  std::vector<Circle> circles;
+};
+
+Snapshot Take(void) {
+  Snapshot s;
+  for (Particle *p = first; p; p = p->next) s.particles.push_back(*p);
+  for (Circle *c = firstcircle; c; c = c->next) s.circles.push_back(*c);
+  return s;
+}
+
+// Puts the particle and circle lists back as they were, so that the trail
+// particles each frame adds do not pile up.
+void Restore(const Snapshot &s) {
+  InitParticles();
+  for (const Particle &p : s.particles)
+    AddParticle(p.x, p.y, p.vx, p.vy, p.ay, p.r, p.g, p.b, p.life, p.sprite, p.size, p.scrolls);
+  for (const Circle &c : s.circles)
+    AddCircle(c.x, c.y, c.radius, c.r, c.g, c.b, c.maxradius, c.step);
+}
+
+// The scene of the busiest frame for the life of one benchmark.
+struct BusyScene {
+  explicit BusyScene(int bonus) {
+    saved = Settings;
+    Settings.sound = 0;
+    Settings.vsync = 0;
+    gDemoMode = 0;
+    gSeedFixed = 1;
+    gSeed = 7;
+    gLevelFile = kLevel.c_str();
+    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
+    Ship.tilts = 1;
+    ready = InitGame() == 0;
+    if (!ready) return;
+    Map.scrollx = 24000;
+    FillFountains();
+    bombwave = 1;
+    bombwavestart = time_lapsed = 0;
+    for (int tick = 0; tick < 100; tick++) ProcessGame();
+    bombwave = 1;
+    rendershake = 10;
+    FillObjects();
+    Ship.bonus = bonus;
+    Ship.bonustime = 24;
+    Ship.bonusangle = 96;
+    Ship.tilt = 5;
+    snapshot = Take();
+  }
+  ~BusyScene() {
+    InitParticles();
+    InitParticleGenerators();
+    UnInitMap();
+    if (Ship.scratch) destroy_bitmap(Ship.scratch);
+    Ship.scratch = nullptr;
+    bombwave = 0;
+    rendershake = 0;
+    vicioushand = 0;
+    filtering = 0;
+    gSeedFixed = 0;
+    gLevelFile = "Map.FMP";
+    Settings = saved;
+    SetHeadlessScreen(320, 240);
+  }
+  BusyScene(const BusyScene &) = delete;
+  BusyScene &operator=(const BusyScene &) = delete;
+  FakeDataGuard fake;
+  SettingsRecord saved;
+  Snapshot snapshot;
+  bool ready = false;
+};
+
+// Arguments: the filter (1 NORMAL .. 5 DOUBLESLOW), smoothing off or on, and
+// the ship's bonus (3 shield orb, 2 transparency glow).
+void BM_BusiestFrame(benchmark::State &state) {
+  int filter = static_cast<int>(state.range(0));
+  BusyScene scene(static_cast<int>(state.range(2)));
+  if (!scene.ready) {
+    state.SkipWithError("the level Map.FMP has not been built");
+    return;
+  }
+  Settings.filter = filter;
+  SetHeadlessScreen(filter == FILTER_NORMAL ? 320 : 640, filter == FILTER_NORMAL ? 240 : 480);
+  Init_2xSaI(16);
+  filtering = static_cast<int>(state.range(1));
+  double spent = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    if (frames % 64 == 0) {
+      state.PauseTiming();
+      Restore(scene.snapshot);
+      state.ResumeTiming();
+    }
+    double start = ThreadNanos();
+    DrawGame();
+    RenderScreen();
+    benchmark::ClobberMemory();
+    spent += ThreadNanos() - start;
+    frames++;
+  }
+  state.counters["particles"] = static_cast<double>(scene.snapshot.particles.size());
+  state.counters["circles"] = static_cast<double>(scene.snapshot.circles.size());
+  state.counters["of_budget"] = spent / frames / kFrameBudgetNanos;
+}
+BENCHMARK(BM_BusiestFrame)
+    ->ArgNames({"filter", "smooth", "bonus"})
+    ->ArgsProduct({{FILTER_NORMAL, FILTER_SAIX2, FILTER_EAGLE, FILTER_DOUBLE, FILTER_DOUBLESLOW},
+                   {0, 1},
+                   {EFFECT_SHIELD, EFFECT_TRANSPARENT}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The played game and the demonstration as whole loops: how each ends, the
+// result and victory screens that follow, and the pause.
+#include "gamedraw.h"
+#include "gamedraw_testutil.h"
+#include "hiscore.h"
+#include "music.h"
+#include "world_fixture.h"
+
+namespace {
+
+using playtest::CountColour;
+using playtest::Tick;
+
+class LoopTest : public worldtest::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    savedmusic = musicenabled;
+    musicenabled = 0;
+    FillHiScores();
+    ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
+  }
+  void TearDown() override {
+    musicenabled = savedmusic;
+    gHiScoreMode = 0;
+    fpson = 0;
+    FillHiScores();
+    WorldTest::TearDown();
+  }
+  playtest::Scripts &scripts() { return harness.scripts(); }
+  // Whether the frame being presented shows a data-file picture as its
+  // background (its body colour at the point).
+  static bool Shows(int picture, int x, int y) {
+    return getpixel(buffer, x, y) == getpixel(DataBitmap(picture), x, y);
+  }
+  playtest::ScreenHarness harness;
+  int savedmusic = 1;
+};
+
+TEST_F(LoopTest, EscapeWhileTheShipFliesReturnsWithoutAResult) {
+  key[KEY_ESC] = 1;
+  scripts().frame = [](int f) {
+    if (f == 0) {
+      bombwave = 1;
+      rendershake = 4;
+    }
+    key[KEY_ESC] = f == 0 || f == 5;  // f == 5 would end a result screen
+  };
+  EXPECT_EQ(Game(), 0);
+  EXPECT_EQ(scripts().frames, 1);
+  EXPECT_EQ(Ship.deathtime, 0);
+  EXPECT_EQ(bombwave, 0);
+  EXPECT_EQ(rendershake, 0);
+}
+
+TEST_F(LoopTest, TheGameStartsFromTheLevelsBeginningWithoutTheFrameRate) {
+  gDemoMode = 1;
+  gHiScoreMode = 1;
+  fpson = -1;
+  std::vector<int> seen;
+  scripts().frame = [&](int f) {
+    if (f == 0) seen = {Map.scrollx, gDemoMode, gHiScoreMode, fpson, Map.speed};
+    key[KEY_ESC] = 1;
+  };
+  difficulty[DIFF_LEVEL] = 2;
+  Game();
+  EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 3}));
+}
+
+// A wall of 10 solid columns from column 40 (640 pixels): at level 3 the
+// level scrolls 4 pixels a tick and the ship, 52 pixels from the left edge
+// at its nose, meets it after 2.45 seconds. The result screen follows once
+// three more whole seconds have passed.
+TEST_F(LoopTest, ACrashEndsOnTheResultScreen) {
+  for (int column = 40; column < 50; column++)
+    for (int row = 0; row < LEVEL_ROWS; row++) worldtest::SetCell(level, column, row, worldtest::TEST_SOLID);
+  ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
+  difficulty[DIFF_LEVEL] = 3;
+  int resultframe = -1;
+  int flyingframes = 0;
+  scripts().frame = [&](int f) {
+    if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
+    if (resultframe < 0) {
+      flyingframes++;
+      Tick(10);
+    }
+    key[KEY_ESC] = resultframe >= 0 && f >= resultframe + 5;
+  };
+  EXPECT_EQ(Game(), 0);
+  EXPECT_EQ(Ship.alive, 0);
+  EXPECT_EQ(Ship.deathtime, 2);
+  EXPECT_GE(Ship.deathdistance, 588);
+  EXPECT_LT(Ship.deathdistance, 640 + 160);
+  EXPECT_EQ(Ship.score, Ship.deathdistance + Ship.deathdistance / 2);
+  EXPECT_GT(resultframe, 0);
+  // The flight ends once time_lapsed - 3 > 2: 360 ticks, 36 frames of 10.
+  EXPECT_GE(flyingframes, 36);
+  EXPECT_LE(flyingframes, 37);
+  EXPECT_EQ(iHiScores[0], Ship.score) << "Escape stores the score under nine spaces";
+  EXPECT_STREQ(sHiScorers[0], "         ");
+}
+
+// The victory scene runs from inside the tick; the Escape that ends it also
+// ends the game loop, and the result screen follows with the winning score.
+TEST_F(LoopTest, CompletingTheLevelShowsTheVictoryThenTheResult) {
+  gLevelCompleted = GameWon;
+  difficulty[DIFF_LEVEL] = 3;
+  int victoryframe = -1;
+  int resultframe = -1;
+  scripts().frame = [&](int f) {
+    if (f == 0) Map.scrollx = 72790;
+    if (victoryframe < 0 && Shows(OBJ_VICTORY_BG, 2, 2)) victoryframe = f;
+    if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
+    if (victoryframe < 0) Tick(60);
+    bool leave_victory = victoryframe >= 0 && resultframe < 0 && f >= victoryframe + 10;
+    bool leave_result = resultframe >= 0 && f >= resultframe + 10;
+    key[KEY_ESC] = leave_victory || leave_result;
+  };
+  EXPECT_EQ(Game(), 0);
+  EXPECT_GT(victoryframe, 0);
+  EXPECT_GT(resultframe, victoryframe);
+  EXPECT_EQ(Ship.deathtime, 1);
+  EXPECT_GT(Ship.deathdistance, 72799);
+  EXPECT_EQ(Ship.score, 2 * Ship.deathdistance + 1500);
+  EXPECT_EQ(iHiScores[0], Ship.score);
+}
+
+// P in play: "PAUSE" zooms in over the frozen picture in 21 steps, waits for
+// P, Space or Up, and zooms out in 18 steps.
+TEST_F(LoopTest, ThePauseZoomsInWaitsAndZoomsOut) {
+  BITMAP *frozen = create_bitmap(SCREEN_W, SCREEN_H);
+  int framesatwait = -1;
+  bool label = false;
+  bool picturekept = true;
+  int orange = makecol(255, 128, 64);
+  scripts().frame = [&](int f) {
+    if (f == 0) {
+      blit(buffer, frozen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);  // about to be presented
+      key[KEY_P] = 1;
+    }
+    if (f == 1) key[KEY_P] = 0;
+    if (f == 41) key[KEY_ESC] = 1;
+  };
+  scripts().rest = [&]() {
+    if (framesatwait < 0) {
+      framesatwait = scripts().frames;
+      // The n = 2 step: the 80 x 16 label doubled, centred at (80, 104).
+      label = CountColour(screen, 80, 104, 239, 135, orange) > 0;
+      for (int y = 0; y < SCREEN_H; y += 3)
+        for (int x = 0; x < SCREEN_W; x += 3)
+          if ((x < 80 || x > 239 || y < 104 || y > 135) &&
+              getpixel(screen, x, y) != getpixel(frozen, x, y))
+            picturekept = false;
+    }
+    if (scripts().rests == 5) key[KEY_SPACE] = 1;
+  };
+  Game();
+  EXPECT_EQ(framesatwait, 1 + 21);
+  EXPECT_EQ(scripts().rests, 5);
+  EXPECT_EQ(scripts().frames, 1 + 21 + 18 + 1 + 1);
+  EXPECT_TRUE(label);
+  EXPECT_TRUE(picturekept);
+  destroy_bitmap(frozen);
+}
+
+// P still held when the zoom-out ends pauses again at the next frame.
+TEST_F(LoopTest, HoldingPThroughThePausePausesAgain) {
+  scripts().frame = [](int f) {
+    if (f == 0) key[KEY_P] = 1;
+    if (f == 45) key[KEY_P] = 0;  // in the second zoom-in
+    if (f == 80) key[KEY_ESC] = 1;
+  };
+  scripts().rest = []() { key[KEY_SPACE] = 1; };
+  Game();
+  EXPECT_EQ(scripts().rests, 1);
+  EXPECT_EQ(scripts().frames, 1 + 39 + 1 + 39 + 1);
+}
+
+TEST_F(LoopTest, ADemonstrationWithEscapeHeldShowsOneFrameAndIgnoresP) {
+  gDemoMode = 1;
+  key[KEY_ESC] = 1;
+  key[KEY_P] = 1;
+  EXPECT_EQ(Demo(), 0);
+  EXPECT_EQ(scripts().frames, 1);
+  EXPECT_EQ(scripts().rests, 0);
+}
+
+// A demonstration scrolls 4 pixels a tick from somewhere in the first 4000
+// pixels and ends after its 31st second.
+TEST_F(LoopTest, ADemonstrationRunsThirtyOneSeconds) {
+  gDemoMode = 1;
+  gHiScoreMode = 1;
+  std::vector<int> scroll;
+  scripts().frame = [&](int f) {
+    if (f < 2) scroll.push_back(Map.scrollx);
+    if (f == 10) {
+      bombwave = 1;
+      bombwavecounter = 3;
+      rendershake = 9;
+    }
+    Tick(60);
+  };
+  EXPECT_EQ(Demo(), 0);
+  EXPECT_EQ(scripts().frames, 31);
+  ASSERT_EQ(scroll.size(), 2u);
+  EXPECT_GE(scroll[0], 0);
+  EXPECT_LT(scroll[0], 4000);
+  EXPECT_EQ(scroll[1] - scroll[0], 60 * 4);
+  EXPECT_EQ(Ship.alive, 1) << "nothing touches the ship in a demonstration";
+  EXPECT_EQ(bombwave, 0);
+  EXPECT_EQ(bombwavecounter, 0);
+  EXPECT_EQ(rendershake, 0);
+}
+
+TEST_F(LoopTest, WithoutALevelNeitherLoopRuns) {
+  gLevelFile = "missing.FMP";
+  EXPECT_EQ(Game(), 1);
+  gDemoMode = 1;
+  EXPECT_EQ(Demo(), 1);
+  EXPECT_EQ(scripts().frames, 0);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The main menu and the options menu, run frame by frame with the keys a
+// script holds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "display.h"
+#include "game.h"
+#include "gamedraw_testutil.h"
+#include "global.h"
+#include "main.h"
+#include "menu.h"
+#include "support/headless.h"
+
+namespace {
+
+using playtest::CountColour;
+using playtest::TextAt;
+using playtest::Tick;
+
+// A key pressed at one frame and released a few frames later.
+struct Press {
+  int frame;
+  int scancode;
+};
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearKeys();
+    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
+    Ship.tilts = 1;
+    difficulty[DIFF_LEVEL] = 1;
+    difficulty[DIFF_GRAVITY] = 0;
+  }
+  void TearDown() override {
+    ClearKeys();
+    Ship.sprite = nullptr;
+    difficulty[DIFF_LEVEL] = 1;
+    difficulty[DIFF_GRAVITY] = 0;
+  }
+  playtest::Scripts &scripts() { return harness.scripts(); }
+  // Each press holds its key for three frames; one tick passes per frame.
+  void Script(std::vector<Press> presses, std::function<void(int)> also = nullptr) {
+    scripts().frames = 0;
+    scripts().frame = [presses, also](int f) {
+      for (const Press &p : presses) {
+        if (f == p.frame) key[p.scancode] = 1;
+        if (f == p.frame + 3) key[p.scancode] = 0;
+      }
+      if (also) also(f);
+      Tick(1);
+    };
+  }
+  FakeDataGuard fake;
+  TempDirGuard dir;
+  playtest::ScreenHarness harness;
+};
+
+TEST_F(MenuTest, TheItemsAndTheirKeys) {
+  const struct {
+    std::vector<Press> presses;
+    int result;
+  } cases[] = {
+      {{{5, KEY_SPACE}}, MENU_PLAY},
+      {{{5, KEY_RIGHT}}, MENU_PLAY},
+      {{{5, KEY_DOWN}, {10, KEY_SPACE}}, MENU_OPTIONS},
+      {{{5, KEY_DOWN}, {10, KEY_DOWN}, {15, KEY_SPACE}}, MENU_QUIT},
+      {{{5, KEY_DOWN}, {10, KEY_DOWN}, {15, KEY_DOWN}, {20, KEY_UP}, {25, KEY_SPACE}},
+       MENU_OPTIONS},
+      {{{5, KEY_UP}, {10, KEY_SPACE}}, MENU_PLAY},
+      {{{5, KEY_ESC}}, MENU_QUIT},
+      {{{5, KEY_ENTER}, {10, KEY_LEFT}, {15, KEY_SPACE}}, MENU_PLAY},
+      {{{5, KEY_D}}, MENU_BONUS_GUIDE},
+      {{{5, KEY_H}}, MENU_HIGH_SCORES},
+      {{{5, KEY_D}, {5, KEY_H}}, MENU_HIGH_SCORES},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(n++);
+    Script(c.presses);
+    EXPECT_EQ(MainMenu(), c.result);
+    ClearKeys();
+  }
+}
+
+// The last press ends the menu in the pass after the frame that pressed it
+// (keys that act per tick), or in the same pass's key test.
+TEST_F(MenuTest, DemonstrationKeysActOnLogicTicksOnly) {
+  scripts().frame = [](int f) {
+    key[KEY_D] = f >= 2;
+    if (f >= 10) Tick(1);
+  };
+  EXPECT_EQ(MainMenu(), MENU_BONUS_GUIDE);
+  EXPECT_EQ(scripts().frames, 12);
+}
+
+// Ten idle seconds start the bonus guide, however the selection moves.
+TEST_F(MenuTest, TenIdleSecondsStartTheBonusGuide) {
+  scripts().frame = [](int f) {
+    key[KEY_DOWN] = f % 20 < 3;
+    Tick(6);  // a tenth of a second a frame
+  };
+  EXPECT_EQ(MainMenu(), MENU_BONUS_GUIDE);
+  EXPECT_EQ(scripts().frames, 101);
+}
+
+TEST_F(MenuTest, HoldingAKeyMovesTheSelectionOnce) {
+  scripts().frame = [](int f) {
+    key[KEY_DOWN] = f >= 2 && f < 40;
+    key[KEY_SPACE] = (f >= 30 && f < 35) || f >= 50;  // ignored while Down is held
+    Tick(1);
+  };
+  EXPECT_EQ(MainMenu(), MENU_OPTIONS);
+  EXPECT_EQ(scripts().frames, 52);
+}
+
+TEST_F(MenuTest, AKeyHeldFromThePreviousScreenActsOnlyAfterItsRelease) {
+  for (int scancode : {KEY_ESC, KEY_SPACE, KEY_DOWN, KEY_LEFT}) {
+    SCOPED_TRACE(scancode);
+    key[scancode] = 1;
+    Script({{30, KEY_ESC}}, [scancode](int f) {
+      if (f == 20) key[scancode] = 0;
+    });
+    EXPECT_EQ(MainMenu(), MENU_QUIT);
+    EXPECT_EQ(scripts().frames, 32);
+    ClearKeys();
+  }
+}
+
+TEST_F(MenuTest, TheMenuShowsItsTextsAndTheBarOnTheSelection) {
+  set_add_blender(255, 128, 64, 128);
+  int green = makecol(64, 192, 64);
+  std::vector<int> bar_rows;
+  scripts().frame = [&](int f) {
+    if (f == 1) {
+      EXPECT_TRUE(TextAt(buffer, DataFont(), "v1.01", RESX - 40, 0, green));
+      EXPECT_GT(CountColour(buffer, 0, 0, 100, 7, green), 0) << "the credit line";
+      EXPECT_GT(CountColour(buffer, 16, 230, 304, 239, makecol(128, 224, 92)), 0)
+          << "the help line";
+    }
+    if (f == 1 || f == 10) {
+      // Beside the items, inside the bar: the background blended with grey.
+      int bg = getpixel(DataBitmap(OBJ_MENU_BG), 25, 100);
+      int rows = 0;
+      for (int y = 110; y < 215; y++)
+        if (getpixel(buffer, 25, y) != bg) rows++;
+      bar_rows.push_back(rows);
+      bar_rows.push_back(getpixel(buffer, 25, 115 + 30 * (f == 10)) != bg);
+    }
+    key[KEY_DOWN] = f >= 5 && f < 8;
+    key[KEY_ESC] = f >= 12;
+  };
+  EXPECT_EQ(MainMenu(), MENU_QUIT);
+  EXPECT_EQ(bar_rows, (std::vector<int>{31, 1, 31, 1}));
+}
+
+// The bar is a translucent rectangle (20, y) - (300, y + 30) over the frame,
+// with the blender in force; solid drawing is back afterwards.
+TEST_F(MenuTest, TheSelectionBarBlendsWithTheBlenderInForce) {
+  int under = makecol(40, 40, 40);
+  clear_to_color(buffer, under);
+  set_trans_blender(0, 0, 0, 64);
+  DrawTransBar(2, 25, 90);
+  BITMAP *one = create_bitmap(1, 1);
+  putpixel(one, 0, 0, under);
+  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+  putpixel(one, 0, 0, makecol(128, 128, 128));
+  solid_mode();
+  int blended = getpixel(one, 0, 0);
+  destroy_bitmap(one);
+  EXPECT_EQ(CountColour(buffer, 0, 0, RESX - 1, RESY - 1, blended), 281 * 31);
+  EXPECT_EQ(CountColour(buffer, 20, 140, 300, 170, blended), 281 * 31);
+  putpixel(buffer, 0, 0, makecol(200, 0, 0));
+  EXPECT_EQ(getpixel(buffer, 0, 0), makecol(200, 0, 0));
+  set_add_blender(255, 128, 64, 128);
+}
+
+TEST_F(MenuTest, F3SavesAScreenshotOfThePresentedMenu) {
+  gScreenshotNo = 0;
+  Script({{5, KEY_F3}, {20, KEY_ESC}});
+  EXPECT_EQ(MainMenu(), MENU_QUIT);
+  EXPECT_EQ(gScreenshotNo, 3) << "one a pass while held";
+  PALETTE palette;
+  BITMAP *shot = load_bitmap("dump0.bmp", palette);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(getpixel(shot, 25, 120), getpixel(screen, 25, 120));
+  destroy_bitmap(shot);
+  gScreenshotNo = 0;
+}
+
+// Options: the level, the gravity and the ship, by Right and Left.
+class OptionsTest : public MenuTest {
+ protected:
+  int Dot(void) { return makecol(160, 160, 32); }
+  // The item's text in big dots, not selected (no shimmer), at its row.
+  bool ItemShows(const char *text, int y) {
+    BITMAP *ref = create_bitmap(RESX, 20);
+    clear_to_color(ref, 0);
+    BITMAP *dot = create_bitmap(4, 4);
+    clear_to_color(dot, 0);
+    rect(dot, 0, 0, 3, 3, makecol(32, 0, 0));
+    rect(dot, 1, 1, 2, 2, Dot());
+    DrawText(text, ref, DataFont(), (RESX - 2 * text_length(DataFont(), text)) / 2, 0, 2, 0,
+             dot, 0);
+    bool same = true;
+    for (int j = 0; j < 20 && same; j++)
+      for (int i = 0; i < RESX && same; i++)
+        same = (getpixel(ref, i, j) == Dot()) == (getpixel(buffer, i, y + j) == Dot());
+    destroy_bitmap(dot);
+    destroy_bitmap(ref);
+    return same;
+  }
+};
+
+TEST_F(OptionsTest, RightMovesTheLevelForwardAndWraps) {
+  std::vector<int> levels;
+  std::vector<bool> shown;
+  const char *names[] = {"level: yawn", "level: easy", "level: medium", "level: hard"};
+  Script({{2, KEY_DOWN}, {10, KEY_RIGHT}, {20, KEY_RIGHT}, {30, KEY_RIGHT}, {40, KEY_RIGHT},
+          {50, KEY_DOWN}, {60, KEY_ESC}},
+         [&](int f) {
+           if (f % 10 == 8 && f < 50) levels.push_back(difficulty[DIFF_LEVEL]);
+           if (f == 55) shown.push_back(ItemShows(names[difficulty[DIFF_LEVEL]], 120));
+         });
+  OptionsMenu();
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 0, 1}));
+  EXPECT_EQ(shown, std::vector<bool>{true});
+  EXPECT_EQ(difficulty[DIFF_LEVEL], 1);
+}
+
+TEST_F(OptionsTest, LeftMovesTheGravityBackFromLightToStrong) {
+  bool shown = false;
+  Script({{2, KEY_DOWN}, {7, KEY_DOWN}, {12, KEY_LEFT}, {20, KEY_UP}, {30, KEY_ESC}},
+         [&](int f) {
+           if (f == 25) shown = ItemShows("gravity: strong", 145);
+         });
+  OptionsMenu();
+  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(OptionsTest, ThreeStepsOfGravityAndLevelBothWays) {
+  Script({{2, KEY_DOWN},   {7, KEY_LEFT},   {12, KEY_LEFT},  {17, KEY_RIGHT},
+          {22, KEY_DOWN},  {27, KEY_RIGHT}, {32, KEY_RIGHT}, {37, KEY_RIGHT},
+          {42, KEY_LEFT},  {50, KEY_ESC}});
+  OptionsMenu();
+  EXPECT_EQ(difficulty[DIFF_LEVEL], 0) << "easy, back to yawn and hard, forward to yawn";
+  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2) << "light, three forward to light, back to strong";
+}
+
+TEST_F(OptionsTest, SwappingTheShipTwiceRestoresTheFirst) {
+  std::vector<BITMAP *> ships;
+  std::vector<int> tilts;
+  std::vector<bool> pictured;
+  Script({{2, KEY_DOWN}, {7, KEY_DOWN}, {12, KEY_DOWN}, {20, KEY_RIGHT}, {30, KEY_LEFT},
+          {40, KEY_ESC}},
+         [&](int f) {
+           if (f == 18 || f == 28 || f == 38) {
+             ships.push_back(Ship.sprite);
+             tilts.push_back(Ship.tilts);
+             // The picture stands at ((320 - 128) / 2 + 48 + 48, 180 - 16 / 2).
+             int body = getpixel(Ship.sprite, 16, 8);
+             pictured.push_back(CountColour(buffer, 193, 173, 222, 186, body) == 30 * 14);
+           }
+         });
+  OptionsMenu();
+  EXPECT_EQ(ships, (std::vector<BITMAP *>{DataBitmap(OBJ_SHIP_TILTING),
+                                          DataBitmap(OBJ_SHIP_STEADY),
+                                          DataBitmap(OBJ_SHIP_TILTING)}));
+  EXPECT_EQ(tilts, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(pictured, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(OptionsTest, HoldingRightChangesTheLevelOnce) {
+  scripts().frame = [](int f) {
+    key[KEY_DOWN] = f >= 2 && f < 5;
+    key[KEY_RIGHT] = f >= 10 && f < 80;
+    key[KEY_ESC] = f >= 90;
+  };
+  OptionsMenu();
+  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+}
+
+TEST_F(OptionsTest, RightBeforeLeftWhenBothAreHeld) {
+  scripts().frame = [](int f) {
+    key[KEY_DOWN] = f >= 2 && f < 5;
+    key[KEY_RIGHT] = key[KEY_LEFT] = f >= 10 && f < 20;
+    key[KEY_ESC] = f >= 30;
+  };
+  OptionsMenu();
+  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+}
+
+// "return" by Space or Right leaves; Left on it does nothing.
+TEST_F(OptionsTest, ReturnLeavesOnSpaceOrRightOnly) {
+  for (int leave : {KEY_SPACE, KEY_RIGHT}) {
+    SCOPED_TRACE(leave);
+    Script({{2, KEY_DOWN}, {7, KEY_DOWN}, {12, KEY_DOWN}, {17, KEY_DOWN}, {25, KEY_LEFT},
+            {35, leave}});
+    OptionsMenu();
+    EXPECT_EQ(scripts().frames, 37);
+    ClearKeys();
+  }
+}
+
+// From the main menu into the options and back: a fresh main menu with
+// "start game" selected; the options chosen stay. The main menu leaves
+// after the pass following a press, the options menu likewise.
+TEST_F(OptionsTest, MenuReturnsToAFreshMainMenu) {
+  Script({{2, KEY_DOWN},  // main menu: "options"
+          {7, KEY_SPACE},
+          {15, KEY_DOWN},  // options from frame 9: the level
+          {20, KEY_RIGHT},
+          {25, KEY_ESC},
+          {35, KEY_SPACE},  // main menu again from frame 27
+          {60, KEY_ESC},
+          {70, KEY_ESC}});
+  EXPECT_EQ(Menu(), MENU_PLAY);
+  EXPECT_EQ(scripts().frames, 37);
+  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+}
+
+}  // namespace
