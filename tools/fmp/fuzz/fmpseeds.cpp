@@ -75,15 +75,34 @@ std::vector<fmp::Map> Seeds(void) {
 
 }  // namespace
 
+// A map whose last chunk claims 4 GB: reading it must fail without asking
+// for that much memory (libFuzzer's malloc limit catches a large request).
+std::vector<uint8_t> OverlongChunk(void) {
+  std::vector<uint8_t> bytes = fmp::WriteMap(SmallMap(1, false, 16));
+  const size_t body = bytes.size() - 8 - 24 * 2;
+  for (size_t i = 4; i < 8; i++) bytes[i] = 0xFF;
+  for (size_t i = body + 4; i < body + 8; i++) bytes[i] = 0xFF;
+  return bytes;
+}
+
+bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+  std::FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 int main(int argc, char **argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fmpseeds DIRECTORY\n");
     return 2;
   }
-  std::vector<fmp::Map> seeds = Seeds();
+  std::vector<std::vector<uint8_t>> seeds;
+  for (const fmp::Map &m : Seeds()) seeds.push_back(fmp::WriteMap(m));
+  seeds.push_back(OverlongChunk());
   for (size_t i = 0; i < seeds.size(); i++) {
     std::string path = std::string(argv[1]) + "/seed" + std::to_string(i) + ".fmp";
-    if (!fmp::SaveMap(seeds[i], path)) {
+    if (seeds[i].empty() || !WriteBytes(path, seeds[i])) {
       std::fprintf(stderr, "fmpseeds: cannot write %s\n", path.c_str());
       return 1;
     }
