@@ -1,0 +1,223 @@
+// The autopilot flying whole levels made for the purpose: a straight tunnel,
+// steep climbs, steep dives, platform shafts, a fork with a dead end, bonuses
+// it cannot avoid, and a level that cannot be flown, which it must report as
+// lost without running on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "autopilot/pilot.h"
+#include "world_fixture.h"
+
+namespace {
+
+using worldtest::SetCell;
+using worldtest::WorldTest;
+
+struct Rows {
+  int top, bottom;  // the open rows of a column
+};
+
+// What the frame hook saw during a flight.
+int effectsseen = 0;        // bit n: Ship.bonus was n after some tick
+int platformspassed = 0;    // platforms that went by the ship untouched
+
+void Watch(void) {
+  effectsseen |= 1 << Ship.bonus;
+  for (const PlatformRecord &p : Platform) {
+    if (p.state == STATE_ACTIVE && p.x + 32 < static_cast<int>(Ship.x) &&
+        p.x + 32 >= static_cast<int>(Ship.x) - Map.speed)
+      platformspassed += 1;
+  }
+}
+
+class FlightTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    effectsseen = 0;
+    platformspassed = 0;
+  }
+
+  // Rock everywhere but the open rows of each column.
+  template <typename Passage>
+  void Carve(Passage passage) {
+    for (int c = 0; c < LEVEL_COLUMNS; c++) {
+      Rows rows = passage(c);
+      for (int r = 0; r < LEVEL_ROWS; r++) {
+        if (r < rows.top || r > rows.bottom) SetCell(level, c, r, worldtest::TEST_SOLID);
+      }
+    }
+  }
+
+  pilot::RunResult Fly(int lvl, int gravity, int ticklimit = 80000) {
+    path = dir.path + "/Map.FMP";
+    EXPECT_TRUE(fmp::SaveMap(level, path));
+    pilot::RunSetup setup;
+    setup.level = lvl;
+    setup.gravity = gravity;
+    setup.seed = 7;
+    setup.levelfile = path.c_str();
+    setup.ticklimit = ticklimit;
+    setup.frame = Watch;
+    pilot::RunResult result;
+    EXPECT_EQ(pilot::FlyGame(setup, &result), 0);
+    return result;
+  }
+
+  // A won game: the distance just past the end, the score of the rules
+  // (distance + distance / seconds + 500 per level), no crash, and the copy
+  // of the rules never wrong.
+  void ExpectWon(const pilot::RunResult &r, int lvl) {
+    EXPECT_TRUE(r.completed);
+    EXPECT_FALSE(r.crashed) << "lost at column " << r.crashcolumn << " row " << r.crashrow
+                            << " tick " << r.crashtick;
+    EXPECT_GT(r.distance, 72799);
+    EXPECT_LE(r.distance, 72799 + 9);
+    ASSERT_GT(r.seconds, 0);
+    EXPECT_EQ(r.score, r.distance + r.distance / r.seconds + 500 * lvl);
+    EXPECT_EQ(r.mismatches, 0);
+  }
+
+  std::string path;
+};
+
+// The whole level one tunnel of four rows: nothing slows the autopilot, so it
+// runs up to the top speed of level 3 as fast as the speed keys allow. The
+// game starts at 4 pixels a tick; the repeat delay left from an earlier game
+// may last 10 ticks, so the speed rises at ticks 10, 20, .. 50 to 9. After
+// t >= 50 ticks the level has scrolled 40 + 50 + 60 + 70 + 80 + 9 (t - 50) =
+// 9 t - 150 pixels, past 72799 first at t = 8106, at 72804 pixels.
+TEST_F(FlightTest, FliesAStraightTunnelAtTopSpeed) {
+  Carve([](int) { return Rows{5, 8}; });
+  pilot::RunResult r = Fly(3, 2);
+  ExpectWon(r, 3);
+  EXPECT_EQ(r.ticks, 8106);
+  EXPECT_EQ(r.distance, 72804);
+}
+
+// A passage of five rows that climbs 7 rows in 21 columns (or, not `climbs`,
+// dives as steeply), then eases back over 60 columns; every 120 columns. At
+// column 0 it spans rows 4..8 (5..9 diving), around the ship's start.
+Rows Sawtooth(int c, bool climbs) {
+  int phase = (c + 66) % 120;
+  int offset;  // rows above the lowest position
+  if (phase < 21)
+    offset = phase / 3;
+  else if (phase < 40)
+    offset = 7;
+  else if (phase < 100)
+    offset = 7 - (phase - 40) * 7 / 60;
+  else
+    offset = 0;
+  if (!climbs) offset = 7 - offset;
+  int top = 8 - offset;
+  return Rows{top, top + 4};
+}
+
+class SlopeTest : public FlightTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SlopeTest, ClimbsSteeply) {
+  Carve([](int c) { return Sawtooth(c, true); });
+  ExpectWon(Fly(3, GetParam()), 3);
+}
+
+TEST_P(SlopeTest, DivesSteeply) {
+  Carve([](int c) { return Sawtooth(c, false); });
+  ExpectWon(Fly(3, GetParam()), 3);
+}
+
+// A passage of eight rows between rock caps, with a platform every 50
+// columns, alternately moving down and up from different rows. At level 3
+// no bonus is scattered, so no shield orb knocks a platform away: each one
+// has to go by the ship.
+TEST_P(SlopeTest, PassesThePlatformsOfAShaft) {
+  Carve([](int) { return Rows{3, 10}; });
+  int placed = 0;
+  for (int c = 40; c < 4500; c += 50, placed++) {
+    int code = placed % 2 ? SPAWN_PLATFORM_UP : SPAWN_PLATFORM_DOWN;
+    SetCell(level, c, 3 + placed % 8, worldtest::SpawnBlock(code));
+  }
+  ExpectWon(Fly(3, GetParam()), 3);
+  EXPECT_EQ(platformspassed, placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gravities, SlopeTest, ::testing::Values(0, 1, 2));
+
+// Twelve open rows that fork at column 600 around a rock band in rows 6 and
+// 7; the upper branch, the one the ship starts nearer to, is walled off at
+// column 800. Only the lower branch leads on.
+TEST_F(FlightTest, TakesTheBranchThatLeadsOn) {
+  Carve([](int) { return Rows{1, 12}; });
+  for (int c = 600; c < 900; c++) {
+    SetCell(level, c, 6, worldtest::TEST_SOLID);
+    SetCell(level, c, 7, worldtest::TEST_SOLID);
+  }
+  for (int c = 800; c < 806; c++)
+    for (int r = 1; r <= 5; r++) SetCell(level, c, r, worldtest::TEST_SOLID);
+  ExpectWon(Fly(2, 1), 2);
+}
+
+// A wall across the passage at column 1000 (level 3: no bonus is scattered
+// that could bore through it): the autopilot is lost against it, says where,
+// and the run ends there instead of running on.
+TEST_F(FlightTest, ReportsALevelThatCannotBeFlownAsLost) {
+  Carve([](int) { return Rows{4, 9}; });
+  for (int r = 4; r <= 9; r++) SetCell(level, 1000, r, worldtest::TEST_SOLID);
+  pilot::RunResult r = Fly(3, 1);
+  EXPECT_FALSE(r.completed);
+  EXPECT_TRUE(r.crashed);
+  EXPECT_FALSE(r.timedout);
+  EXPECT_FALSE(r.platform);
+  EXPECT_EQ(r.crashcolumn, 1000);
+  EXPECT_GE(r.crashrow, 4);
+  EXPECT_LE(r.crashrow, 9);
+  // The crash test's last grid column, scrollx + 20 + 30, reaches the wall
+  // at scrollx >= 15950; the level moves at most 9 pixels a tick.
+  EXPECT_GE(r.distance, 15950);
+  EXPECT_LE(r.distance, 15950 + 8);
+  EXPECT_GT(r.lostcourse, 0);
+}
+
+TEST_F(FlightTest, StopsAtTheTickLimit) {
+  Carve([](int) { return Rows{4, 9}; });
+  pilot::RunResult r = Fly(1, 0, 300);
+  EXPECT_FALSE(r.completed);
+  EXPECT_FALSE(r.crashed);
+  EXPECT_TRUE(r.timedout);
+  EXPECT_EQ(r.ticks, 300);
+}
+
+// A column of bonuses across the climbing passage: the ship has to take one,
+// and flies on under whatever it gives.
+struct BonusCase {
+  const char *name;
+  int kind;
+  int effect;
+};
+
+class BonusTest : public FlightTest, public ::testing::WithParamInterface<BonusCase> {};
+
+TEST_P(BonusTest, CopesWithABonusItCannotAvoid) {
+  Carve([](int c) { return Sawtooth(c, true); });
+  Rows across = Sawtooth(60, true);
+  for (int r = across.top; r <= across.bottom; r++)
+    SetCell(level, 60, r, worldtest::BonusBlock(GetParam().kind));
+  ExpectWon(Fly(1, 2), 1);
+  EXPECT_TRUE(effectsseen & (1 << GetParam().effect));
+}
+
+const BonusCase kBonusCases[] = {
+    {"Invincibility", KIND_INVINCIBILITY, EFFECT_INVINCIBLE},
+    {"Shield", KIND_SHIELD, EFFECT_SHIELD},
+    {"Transparency", KIND_TRANSPARENCY, EFFECT_TRANSPARENT},
+    {"NoGravity", KIND_NOGRAVITY, EFFECT_NOGRAVITY},
+    {"ReverseGravity", KIND_REVGRAVITY, EFFECT_REVGRAVITY},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BonusTest, ::testing::ValuesIn(kBonusCases),
+                         [](const ::testing::TestParamInfo<BonusCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Headless Allegro for the autopilot's commands (see session.h).
+#include "session.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+
+#include "explosion.h"
+#include "game.h"
+#include "main.h"
+#include "map.h"
+#include "support/headless.h"
+
+namespace pilot {
+
+namespace {
+
+DATAFILE *loaded = nullptr;  // the real data file, when it could be used
+DATAFILE *standin = nullptr;
+
+}  // namespace
+
+void OpenSession(const std::string &gamedir) {
+  StartHeadless();
+  std::string path = gamedir + "/data.dat";
+  loaded = load_datafile(path.c_str());
+  char why[160] = "it cannot be read";
+  if (loaded && CheckDataFile(loaded, why, sizeof why) == 0) {
+    data = loaded;
+    return;
+  }
+  if (loaded) unload_datafile(loaded);
+  loaded = nullptr;
+  std::fprintf(stderr, "autopilot: %s not used (%s); flying with stand-in objects of the same sizes\n",
+               path.c_str(), why);
+  standin = MakeFakeDataFile();
+  data = standin;
+}
+
+void CloseSession(void) {
+  InitParticles();
+  InitParticleGenerators();
+  UnInitMap();
+  if (Ship.scratch) destroy_bitmap(Ship.scratch);
+  Ship.scratch = nullptr;
+  Ship.sprite = nullptr;
+  if (loaded) unload_datafile(loaded);
+  FreeFakeDataFile(standin);
+  loaded = standin = nullptr;
+  data = nullptr;
+  StopHeadless();
+}
+
+}  // namespace pilot
