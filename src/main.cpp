@@ -33,10 +33,19 @@ const char kDataFile[] = "data.dat";
 
 // Leaves the program with one line on stderr, after giving the console back.
 [[noreturn]] void Fail(const char *what, const char *why) {
-  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  if (gfx_driver) set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   std::fprintf(stderr, "vortana: %s: %s\n", what, why && *why ? why : "unknown reason");
   allegro_exit();
   std::exit(1);
+}
+
+// Allegro does not always say why no mode could be set; the likeliest
+// reasons are named instead.
+const char *DisplayFailure(void) {
+  if (allegro_error[0]) return allegro_error;
+  const char *display = std::getenv("DISPLAY");
+  if (!display || !*display) return "no X display (DISPLAY is not set)";
+  return "the X display offers no mode of that size in 16, 15 or 24-bit colour";
 }
 
 void OpenDisplay(void) {
@@ -44,8 +53,8 @@ void OpenDisplay(void) {
   int w = Settings.filter == FILTER_NORMAL ? 320 : 640;
   int h = Settings.filter == FILTER_NORMAL ? 240 : 480;
   std::snprintf(what, sizeof what, "cannot open a %dx%d display", w, h);
-  if (allegro_init() != 0) Fail(what, allegro_error);
-  if (InitScreen() != 0) Fail(what, allegro_error);
+  if (allegro_init() != 0) Fail(what, DisplayFailure());
+  if (InitScreen() != 0) Fail(what, DisplayFailure());
 }
 
 void LoadDataFile(void) {
