@@ -60,6 +60,14 @@ int CountOpaque(BITMAP *bmp) {
   return n;
 }
 
+// pivot_sprite without the left shifts of negative values in its inline and
+// in itofix, which the sanitizers rightly refuse: the same call, scaled by
+// multiplying.
+void PivotSprite(BITMAP *dst, BITMAP *spr, int x, int y, int cx, int cy, int angle) {
+  dst->vtable->pivot_scaled_sprite_flip(dst, spr, x * 65536, y * 65536, cx * 65536, cy * 65536,
+                                        angle * 65536, itofix(1), FALSE);
+}
+
 int Luminance(int c) { return (getr(c) * 30 + getg(c) * 59 + getb(c) * 11) / 100; }
 
 TEST_F(BuiltDataFile, HoldsTheThirtyNineObjectsAndPassesTheGamesOwnCheck) {
@@ -248,7 +256,7 @@ TEST_F(BuiltDataFile, HandSweepsMostOfThePlayfield) {
     Bitmap step(320, 224);
     for (int rot = 45; rot >= -131; rot -= 4) {
       clear_bitmap(step.bmp);
-      pivot_sprite(step.bmp, hand, 320 + hand->w / 2, pivoty, hand->w, hand->h, itofix(rot));
+      PivotSprite(step.bmp, hand, 320 + hand->w / 2, pivoty, hand->w, hand->h, rot);
       for (int y = 0; y < 224; y++)
         for (int x = 0; x < 320; x++)
           if (getpixel(step.bmp, x, y) != 0) putpixel(swept.bmp, x, y, 1);

@@ -36,6 +36,13 @@ bool Usable(const DATAFILE *file) {
   return true;
 }
 
+// pivot_sprite without the left shifts of negative values in its inline and
+// in itofix (undefined behaviour): the same call, scaled by multiplying.
+void PivotSprite(BITMAP *dst, BITMAP *spr, int x, int y, int cx, int cy, int angle) {
+  dst->vtable->pivot_scaled_sprite_flip(dst, spr, x * 65536, y * 65536, cx * 65536, cy * 65536,
+                                        angle * 65536, itofix(1), FALSE);
+}
+
 void Label(BITMAP *sheet, int x, int y, const char *text) {
   textout_ex(sheet, font, text, x, y, makecol(230, 230, 230), -1);
 }
@@ -208,8 +215,7 @@ double SweepCoverage(BITMAP *cover, int side) {
   int covered = 0;
   for (int rot = 45; rot >= -131; rot -= 4) {
     clear_to_color(field.get(), 0);
-    pivot_sprite(field.get(), hand, kPlayW + hand->w / 2, side ? 240 : -40, hand->w, hand->h,
-                 itofix(rot));
+    PivotSprite(field.get(), hand, kPlayW + hand->w / 2, side ? 240 : -40, hand->w, hand->h, rot);
     for (int py = 0; py < kPlayH; py++)
       for (int px = 0; px < kPlayW; px++)
         if (getpixel(field.get(), px, py) != 0)
@@ -234,8 +240,8 @@ void HandSection(BITMAP *sheet, int x, int y) {
     BitmapPtr field = NewPicture(kPlayW, kPlayH);
     clear_to_color(field.get(), makecol(34, 38, 56));
     const int side = i / 3;
-    pivot_sprite(field.get(), hand, kPlayW + hand->w / 2, side ? 240 : -40, hand->w, hand->h,
-                 itofix(angles[i]));
+    PivotSprite(field.get(), hand, kPlayW + hand->w / 2, side ? 240 : -40, hand->w, hand->h,
+                angles[i]);
     const int fx = x + (i % 3) * 330, fy = y + hand->h + 30 + side * 250;
     blit(field.get(), sheet, 0, 0, fx, fy + 10, kPlayW, kPlayH);
     std::snprintf(label, sizeof label, "hand at %d, pivot %s", angles[i], side ? "below" : "above");

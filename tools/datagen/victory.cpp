@@ -69,7 +69,7 @@ void Ship(BITMAP *dst) {
   BitmapPtr ship = PaintShipDart();
   BitmapPtr big = NewSprite(64, 32);
   stretch_blit(ship.get(), big.get(), 0, 0, 32, 16, 0, 0, 64, 32);
-  rotate_sprite(dst, big.get(), 128, 2, itofix(-14));
+  rotate_sprite(dst, big.get(), 128, 2, -itofix(14));
 }
 
 void Frame(BITMAP *dst) {
