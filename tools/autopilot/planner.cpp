@@ -2,6 +2,7 @@
 #include "planner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +20,11 @@ const long kWarmBudget = 3000;
 const long kColdBudget = 40000;
 // Ticks the autopilot keeps to the slowest speed after its cruise failed.
 const int kSlowTicks = 240;
+// Ticks the platforms are followed beyond the horizon: a platform the
+// ship meets near the horizon stays beside it for up to 64 ticks.
+const int kSpanTicks = 64;
+// Ticks ahead of meeting a platform that the ship takes its side.
+const int kPlatformLead = 60;
 // Ticks between searches from scratch while no course is found.
 const int kRetryTicks = 10;
 
@@ -114,15 +120,57 @@ void TracePassage(Planner &p, double startrow) {
 
 enum Choice { COAST, THRUST, DOWN };
 
+// The heights a platform takes while it is beside the ship, from some tick of
+// the search on.
+struct Span {
+  int top = 0, bottom = 0;  // the highest and lowest top edge
+  bool beside = false;      // it will be beside the ship at all
+};
+
+using Spans = std::array<Span, MAX_PLATFORMS>;
+
 struct Search {
   const Planner *planner = nullptr;
   int target = 0;                           // the speed the course keeps to
   const std::vector<Keys> *warm = nullptr;  // the last course, tried first where it reaches
   long budget = 0;
   long nodes = 0;
+  const std::vector<Spans> *spans = nullptr;  // per depth; the platforms move whatever the ship does
   std::unordered_set<uint64_t> failed;
   std::vector<Keys> path, deepest;
 };
+
+bool Beside(const Setting &s, const Body &b) {
+  int shipx = static_cast<int>(s.shipx);
+  return b.x < shipx + s.shipw && b.x + 32 > shipx;
+}
+
+// Runs the world on without the ship and notes, per depth and platform, the
+// heights the platform will take beside the ship until it leaves.
+std::vector<Spans> PlatformSpans(const Setting &s, const Flight &now, int ticks) {
+  std::vector<std::array<Body, MAX_PLATFORMS>> bodies(ticks);
+  Flight ghost = now;
+  ghost.alive = 0;
+  for (int t = 0; t < ticks; t++) {
+    bodies[t] = ghost.platforms;
+    PredictTick(ghost, s, Keys{});
+  }
+  std::vector<Spans> spans(ticks);
+  for (int t = ticks - 1; t >= 0; t--) {
+    for (int i = 0; i < MAX_PLATFORMS; i++) {
+      const Body &b = bodies[t][i];
+      if (b.state == STATE_FREE) continue;
+      Span span = t + 1 < ticks && bodies[t + 1][i].state != STATE_FREE ? spans[t + 1][i] : Span{};
+      if (Beside(s, b)) {
+        span.top = span.beside ? std::min(span.top, b.y) : b.y;
+        span.bottom = span.beside ? std::max(span.bottom, b.y) : b.y;
+        span.beside = true;
+      }
+      spans[t][i] = span;
+    }
+  }
+  return spans;
+}
 
 Keys KeysFor(const Search &search, const Flight &f, Choice choice) {
   Keys k;
@@ -135,10 +183,44 @@ Keys KeysFor(const Search &search, const Flight &f, Choice choice) {
   return k;
 }
 
+// The height the search steers the ship's top edge towards: the middle of
+// the passage a little ahead, or of the wider gap that a platform coming by
+// leaves at its worst.
+double TargetHeight(const Search &search, const Flight &f, int depth) {
+  const Planner &p = *search.planner;
+  const Setting &s = p.setting;
+  int shipx = static_cast<int>(s.shipx);
+  int ahead = f.speed * 24 + s.shipw;
+  int left = std::clamp((f.scrollx + shipx) / 16, 0, LEVEL_COLUMNS - 1);
+  int right = std::clamp((f.scrollx + shipx + ahead) / 16, 0, LEVEL_COLUMNS - 1);
+  int top = 0, bottom = LEVEL_ROWS - 1;
+  for (int c = left; c <= right; c++) {
+    if (p.top[c] < 0) continue;
+    top = std::max(top, static_cast<int>(p.top[c]));
+    bottom = std::min(bottom, static_cast<int>(p.bottom[c]));
+  }
+  if (top > bottom && p.top[right] >= 0) {
+    top = p.top[right];
+    bottom = p.bottom[right];
+  }
+  double lo = top * 16.0, hi = (bottom + 1) * 16.0;
+  for (int i = 0; i < MAX_PLATFORMS; i++) {
+    const Body &b = f.platforms[i];
+    if (b.state == STATE_FREE || b.x >= shipx + s.shipw + kPlatformLead * f.speed) continue;
+    const Span &span = (*search.spans)[depth][i];
+    if (!span.beside) continue;
+    if (span.top - lo > hi - (span.bottom + 16))
+      hi = std::min(hi, static_cast<double>(span.top));
+    else
+      lo = std::max(lo, span.bottom + 16.0);
+  }
+  return (lo + hi) / 2.0 - s.shiph / 2.0;
+}
+
 // The choices in the order the search tries them: the last course's choice,
 // then the one that steers towards the passage's middle, then the others.
 int Order(const Search &search, const Flight &f, int depth, Choice out[3]) {
-  double err = f.y - TargetHeight(*search.planner, f);
+  double err = f.y - TargetHeight(search, f, depth);
   int n = 0;
   if (f.bonus == EFFECT_NOGRAVITY) {
     Choice first = err > 1.0 ? THRUST : err < -1.0 ? DOWN : COAST;
@@ -209,6 +291,7 @@ bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
   if (p.tick >= p.slowuntil && p.cruise > p.setting.minspeed) targets.push_back(p.cruise);
   targets.push_back(p.setting.minspeed);
   bool afresh = p.failing % kRetryTicks == 0;
+  std::vector<Spans> spans;
   for (int target : targets) {
     for (int attempt = 0; attempt < 2; attempt++) {
       if (attempt == 0 && p.plan.empty()) continue;
@@ -218,6 +301,8 @@ bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
       search.target = target;
       search.warm = attempt == 0 ? &p.plan : nullptr;
       search.budget = attempt == 0 ? kWarmBudget : kColdBudget;
+      if (spans.empty()) spans = PlatformSpans(p.setting, now, kPlanTicks + kSpanTicks);
+      search.spans = &spans;
       if (Find(p, search, now)) {
         if (target != p.cruise) p.slowuntil = p.tick + kSlowTicks;
         p.plan = std::move(search.path);
@@ -230,33 +315,6 @@ bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
 }
 
 }  // namespace
-
-double TargetHeight(const Planner &p, const Flight &f) {
-  const Setting &s = p.setting;
-  int shipx = static_cast<int>(s.shipx);
-  int ahead = f.speed * 24 + s.shipw;
-  int left = std::clamp((f.scrollx + shipx) / 16, 0, LEVEL_COLUMNS - 1);
-  int right = std::clamp((f.scrollx + shipx + ahead) / 16, 0, LEVEL_COLUMNS - 1);
-  int top = 0, bottom = LEVEL_ROWS - 1;
-  for (int c = left; c <= right; c++) {
-    if (p.top[c] < 0) continue;
-    top = std::max(top, static_cast<int>(p.top[c]));
-    bottom = std::min(bottom, static_cast<int>(p.bottom[c]));
-  }
-  if (top > bottom && p.top[right] >= 0) {
-    top = p.top[right];
-    bottom = p.bottom[right];
-  }
-  double lo = top * 16.0, hi = (bottom + 1) * 16.0;
-  for (const Body &b : f.platforms) {
-    if (b.state == STATE_FREE || b.x >= shipx + ahead || b.x + 32 <= shipx - 16) continue;
-    if (b.y - lo > hi - (b.y + 16))
-      hi = std::min(hi, static_cast<double>(b.y));
-    else
-      lo = std::max(lo, b.y + 16.0);
-  }
-  return (lo + hi) / 2.0 - s.shiph / 2.0;
-}
 
 void StartPlanner(Planner &planner, int cruise) {
   ForgetRock();

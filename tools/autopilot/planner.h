@@ -35,10 +35,6 @@ void StartPlanner(Planner &planner, int cruise);
 // The keys for the coming tick, the flight being `now`.
 Keys NextKeys(Planner &planner, const Flight &now);
 
-// The height the search steers the ship's top edge towards (exposed for the
-// tests of the passage finding).
-double TargetHeight(const Planner &planner, const Flight &flight);
-
 }  // namespace pilot
 
 #endif
