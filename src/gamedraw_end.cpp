@@ -111,7 +111,12 @@ void ResultFrame(ResultScreen *s) {
     s->slidetick += 1;
     if (s->slidetick == 5) {
       s->slidetick = 0;
-      if (s->texty > 10) s->texty -= 1;
+      if (s->texty > 10) {
+        s->texty -= 1;
+        // Keys pressed in flight (Space thrusts) wait in the buffer; the
+        // name takes only what is typed once it is asked for.
+        if (s->texty == 10) clear_keybuf();
+      }
     }
     if (s->texty == 10) NameEntry(s);
   }

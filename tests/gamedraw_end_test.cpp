@@ -215,6 +215,22 @@ TEST_F(EndScreen, TypedNamesAreStoredWithTrailingSpaces) {
   EXPECT_EQ(EnterName(scripts(), Letters("Ab%"), KEY_ENTER), "Ab%      ");
 }
 
+// Space thrusts in flight and fills the key buffer; none of it reaches the
+// name, nor do keys typed while the lines still rise.
+TEST_F(EndScreen, KeysFromBeforeTheEntryAreNotTaken) {
+  for (int i = 0; i < 5; i++) Type(' ', KEY_SPACE);
+  scripts().frames = 0;
+  scripts().frame = [](int f) {
+    if (f == 100) Type('q', KEY_Q);
+    if (f == ENTRY_FRAME + 1) Type('A', KEY_A);
+    if (f == ENTRY_FRAME + 3) Type('B', KEY_B);
+    if (f == ENTRY_FRAME + 5) key[KEY_ESC] = 1;
+  };
+  Ship.score = 1000;
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "AB       ");
+}
+
 TEST_F(EndScreen, OnlySpaceToLowerZIsAccepted) {
   std::vector<std::pair<int, int>> keys = {
       {' ', KEY_SPACE}, {'z', KEY_Z},      {'{', KEY_OPENBRACE}, {'|', KEY_BACKSLASH},
