@@ -17,7 +17,7 @@
 namespace {
 
 const int kSheetW = 1340;
-const int kSheetH = 1360;
+const int kSheetH = 1500;
 const int kPlayW = 320;
 const int kPlayH = 224;
 
@@ -235,7 +235,7 @@ void HandSection(BITMAP *sheet, int x, int y) {
   clear_to_color(tile.get(), makecol(34, 38, 56));
   draw_sprite(tile.get(), hand, 0, 0);
   blit(tile.get(), sheet, 0, 0, x, y + 10, hand->w, hand->h);
-  const int angles[] = {-12, -24, -36, 16, 4, -8};
+  const int angles[] = {-6, -16, -26, 22, 12, 2};
   for (int i = 0; i < 6; i++) {
     BitmapPtr field = NewPicture(kPlayW, kPlayH);
     clear_to_color(field.get(), makecol(34, 38, 56));

@@ -1,5 +1,6 @@
 // The two player ships: a silver dart that tilts, and a heavier violet
 // hauler with twin engines that does not.
+#include <algorithm>
 #include <cmath>
 
 #include "pictures.h"
@@ -34,6 +35,12 @@ double DartProfile(double x) {
   return 4.5 * (1 - std::pow((x - 12) / 19.5, 1.6));
 }
 
+// Radius of the hauler's engine pods: rounded at both ends.
+double PodProfile(double x) {
+  const double t = (x - 9.5) / 6.5;
+  return 2.7 * std::sqrt(std::max(0.0, 1 - t * t * t * t));
+}
+
 }  // namespace
 
 BitmapPtr PaintShipDart(void) {
@@ -57,14 +64,15 @@ BitmapPtr PaintShipDart(void) {
 BitmapPtr PaintShipHauler(void) {
   BitmapPtr spr = NewSprite(32, 16);
   BITMAP *s = spr.get();
-  ShadeCapsule(s, 5, 3.5, 13, 3.5, 2.6, kSteel);
-  ShadeCapsule(s, 5, 12.5, 13, 12.5, 2.6, kSteel);
+  for (double y : {3.5, 12.5}) {
+    ShadeLathe(s, 3.0, 16.0, y, PodProfile, kSilver);
+    Stripe(s, 12, static_cast<int>(y) - 2, 12, static_cast<int>(y) + 2, kSilver, kGold);
+  }
   const int hull[] = {4, 4, 22, 3, 30, 7, 30, 10, 22, 13, 4, 12};
   Plate(s, hull, 6, kViolet, 2.0);
-  Stripe(s, 8, 7, 27, 7, kViolet, kGold);
+  Stripe(s, 8, 7, 29, 7, kViolet, kGold);
   ShadeEllipsoid(s, 19.5, 6.0, 4.0, 2.2, kTeal);
   putpixel(s, 18, 5, Col(kTeal[4]));
-  ShadeEllipsoid(s, 28.0, 8.5, 1.6, 1.6, kAmber);
   EngineFlame(s, 2.5, 3.5, 1.9);
   EngineFlame(s, 2.5, 12.5, 1.9);
   OutlineSprite(s);
