@@ -37,8 +37,7 @@ void ShadeTorus(BITMAP *dst, double cx, double cy, double ring, double tube, con
       if (v < -1 || v > 1 || rho <= 0) continue;
       double nz = std::sqrt(1 - v * v);
       double nx = v * dx / rho, ny = v * dy / rho;
-      double lit = (nx * -0.497 + ny * -0.677 + nz * 0.542);
-      putpixel(dst, x, y, Col(RampTone(ramp, lit)));
+      putpixel(dst, x, y, Col(RampTone(ramp, LitNormal(nx, ny, nz))));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-const Ramp kSlate = {{{18, 22, 34}, {36, 44, 62}, {62, 74, 98}, {96, 112, 138}, {148, 164, 188}}};
 const Ramp kTeal = {{{8, 34, 44}, {18, 70, 82}, {34, 116, 124}, {72, 170, 170}, {170, 236, 226}}};
 const Ramp kViolet = {{{26, 16, 44}, {52, 34, 84}, {86, 60, 128}, {126, 98, 172}, {186, 164, 226}}};
 const Ramp kAmber = {{{96, 36, 8}, {168, 74, 16}, {230, 136, 36}, {255, 196, 78}, {255, 244, 190}}};
@@ -30,12 +29,6 @@ const double kLightZ = 0.60 / 1.107;
 const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 int Clamp255(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
-
-double LitNormal(double nx, double ny, double nz) {
-  double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (len <= 0) return 0;
-  return (nx * kLightX + ny * kLightY + nz * kLightZ) / len;
-}
 
 double Hash(int x, int y, int seed) {
   unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u +
@@ -71,6 +64,12 @@ std::vector<double> DistanceField(BITMAP *mask) {
   return d;
 }
 
+double LitNormal(double nx, double ny, double nz) {
+  double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (len <= 0) return 0;
+  return (nx * kLightX + ny * kLightY + nz * kLightZ) / len;
+}
+
 int Col(Rgb c) { return makecol(c.r, c.g, c.b); }
 
 int MaskCol(void) { return makecol(255, 0, 255); }
@@ -79,8 +78,6 @@ Rgb Mix(Rgb a, Rgb b, double t) {
   return {Clamp255(a.r + (b.r - a.r) * t), Clamp255(a.g + (b.g - a.g) * t),
           Clamp255(a.b + (b.b - a.b) * t)};
 }
-
-Rgb Scale(Rgb c, double f) { return {Clamp255(c.r * f), Clamp255(c.g * f), Clamp255(c.b * f)}; }
 
 Rgb PixelRgb(BITMAP *bmp, int x, int y) {
   int c = getpixel(bmp, x, y);
@@ -113,21 +110,6 @@ BitmapPtr NewMask(int w, int h) {
 bool InMask(BITMAP *mask, int x, int y) {
   if (x < 0 || y < 0 || x >= mask->w || y >= mask->h) return false;
   return mask->line[y][x] != 0;
-}
-
-void MaskCapsule(BITMAP *mask, double x0, double y0, double x1, double y1, double r) {
-  const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-  const int left = static_cast<int>(std::floor(std::min(x0, x1) - r));
-  const int right = static_cast<int>(std::ceil(std::max(x0, x1) + r));
-  const int top = static_cast<int>(std::floor(std::min(y0, y1) - r));
-  const int bottom = static_cast<int>(std::ceil(std::max(y0, y1) + r));
-  for (int y = std::max(top, 0); y <= std::min(bottom, mask->h - 1); y++)
-    for (int x = std::max(left, 0); x <= std::min(right, mask->w - 1); x++) {
-      double px = x + 0.5 - x0, py = y + 0.5 - y0;
-      double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
-      double ex = px - t * dx, ey = py - t * dy;
-      if (ex * ex + ey * ey <= r * r) mask->line[y][x] = 1;
-    }
 }
 
 void MaskPolygon(BITMAP *mask, const int *points, int n) { polygon(mask, n, points, 1); }

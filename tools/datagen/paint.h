@@ -18,7 +18,6 @@ struct Rgb {
 // Five tones of one material: deep shadow, shadow, base, light, highlight.
 using Ramp = std::array<Rgb, 5>;
 
-extern const Ramp kSlate;   // cool cave rock
 extern const Ramp kTeal;    // glass, crystals, cool energy
 extern const Ramp kViolet;  // rock and creature skin
 extern const Ramp kAmber;   // engines, lava, warm energy
@@ -39,7 +38,6 @@ using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
 int Col(Rgb c);
 int MaskCol(void);  // makecol(255, 0, 255)
 Rgb Mix(Rgb a, Rgb b, double t);
-Rgb Scale(Rgb c, double f);
 Rgb PixelRgb(BITMAP *bmp, int x, int y);
 bool Opaque(BITMAP *bmp, int x, int y);  // inside and not the mask colour
 
@@ -54,8 +52,6 @@ bool InMask(BITMAP *mask, int x, int y);
 // 1 and 1.4), row by row; 0 outside.
 std::vector<double> DistanceField(BITMAP *mask);
 
-// Thick line segment with round ends, drawn into a mask.
-void MaskCapsule(BITMAP *mask, double x0, double y0, double x1, double y1, double r);
 // Polygon from a flat list of n points (x, y, x, y, ...).
 void MaskPolygon(BITMAP *mask, const int *points, int n);
 
@@ -75,6 +71,10 @@ void ShadeBevel(BITMAP *dst, BITMAP *mask, int ox, int oy, const Ramp &ramp, dou
 // Pixels of a mask whose colour is tone i of one ramp take tone i of another,
 // so a decal keeps the lighting of the surface beneath it.
 void Recolour(BITMAP *dst, BITMAP *mask, const Ramp &from, const Ramp &to);
+
+// How much light from the top left falls on a surface of normal (nx, ny, nz),
+// any length, z towards the viewer: -1..1.
+double LitNormal(double nx, double ny, double nz);
 
 // The tone of a lighting value in -1..1 (dot product of normal and light).
 Rgb RampTone(const Ramp &ramp, double lit);

@@ -28,7 +28,6 @@ BitmapPtr PaintVictoryPicture(void);  // 250 x 60
 
 // Where the HUD's texts and mini-map go, in strip coordinates.
 enum {
-  kHudTextY = 4,
   kHudTimeLabelX = 12,
   kHudTimeX = 48,
   kHudProgressLabelX = 102,

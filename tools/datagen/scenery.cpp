@@ -21,16 +21,21 @@ double Spikes(const RockStyle &style, double x) {
   return total;
 }
 
-// The rock's colour at a pixel `inside` pixels from its edge, where the edge
-// thickens by `slope` per pixel to the right.
-Rgb RockColour(const RockStyle &style, bool ceiling, int x, int y, double inside, double slope) {
+// Thickness of a band of rock at column x.
+double RockEdge(const RockStyle &style, double x) {
+  double masses = (Fractal(x / 90.0, 0.0, style.seed, 2) - 0.5) * 2 * style.rough;
+  double bumps = (Noise(x / 9.0, 2.0, style.seed + 5) - 0.5) * style.rough * 0.25;
+  return std::max(0.0, style.depth + masses + bumps + Spikes(style, x));
+}
+
+// The colour of rock `inside` pixels behind an edge facing (fx, fy); the
+// edge itself catches the rim light when `rim` is set.
+Rgb RockTone(const RockStyle &style, int x, int y, double fx, double fy, double inside, bool rim) {
   const double t = std::clamp(inside / 7.0, 0.0, 1.0);
-  const double nx = -slope * (1 - t), ny = (ceiling ? 1.0 : -1.0) * (1 - t), nz = 0.35 + t;
-  const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-  double lit = (nx * -0.497 + ny * -0.677 + nz * 0.542) / len;
+  double lit = LitNormal(fx * (1 - t), fy * (1 - t), 0.35 + t);
   lit += (Fractal(x / 11.0, y / 7.0, style.seed + 11, 3) - 0.5) * 0.55;
   Rgb c = RampTone(style.ramp, lit);
-  if (ceiling && inside < 2.5) c = Mix(c, style.rim, 0.5);
+  if (rim && inside < 2.5) c = Mix(c, style.rim, 0.5);
   return c;
 }
 
@@ -44,40 +49,21 @@ void Shard(BITMAP *dst, double x, double y, double angle, double len, double hal
     out[1] = static_cast<int>(std::lround(y + uy * u + vy * v));
   };
   const double body = len * 0.72;
-  int lit[8], shade[8];
-  at(0, -half, lit), at(body, -half, lit + 2), at(len, 0, lit + 4), at(body * 1.04, 0, lit + 6);
-  at(0, 0, shade), at(body * 1.04, 0, shade + 2), at(len, 0, shade + 4), at(body, half, shade + 6);
-  int base[] = {lit[0], lit[1], shade[6], shade[7]};
-  at(0, half, base + 2);
-  const int left[] = {base[0], base[1], lit[2], lit[3],   lit[4],
-                      lit[5],  lit[6],  lit[7], shade[0], shade[1]};
-  const int right[] = {shade[0], shade[1], shade[2], shade[3], shade[4],
-                       shade[5], shade[6], shade[7], base[2],  base[3]};
+  int root_l[2], root_m[2], root_r[2], shoulder_l[2], shoulder_r[2], ridge[2], tip[2];
+  at(0, -half, root_l), at(0, 0, root_m), at(0, half, root_r);
+  at(body, -half, shoulder_l), at(body, half, shoulder_r), at(body * 1.04, 0, ridge),
+      at(len, 0, tip);
+  const int left[] = {root_l[0], root_l[1], shoulder_l[0], shoulder_l[1], tip[0],
+                      tip[1],    ridge[0],  ridge[1],      root_m[0],     root_m[1]};
+  const int right[] = {root_m[0], root_m[1],     ridge[0],      ridge[1],  tip[0],
+                       tip[1],    shoulder_r[0], shoulder_r[1], root_r[0], root_r[1]};
   polygon(dst, 5, left, Col(ramp[3]));
   polygon(dst, 5, right, Col(ramp[1]));
-  line(dst, shade[0], shade[1], shade[4], shade[5], Col(ramp[4]));
-  line(dst, lit[2], lit[3], lit[4], lit[5], Col(ramp[2]));
-}
-
-void AddLight(BITMAP *dst, double cx, double cy, double r, Rgb colour, double strength) {
-  for (int py = static_cast<int>(cy - r); py <= static_cast<int>(cy + r); py++)
-    for (int px = static_cast<int>(cx - r); px <= static_cast<int>(cx + r); px++) {
-      if (px < 0 || py < 0 || px >= dst->w || py >= dst->h) continue;
-      double d = std::hypot(px - cx, py - cy) / r;
-      if (d >= 1) continue;
-      double f = (1 - d) * (1 - d) * strength;
-      Rgb c = PixelRgb(dst, px, py);
-      PutDithered(dst, px, py, c.r + colour.r * f, c.g + colour.g * f, c.b + colour.b * f);
-    }
+  line(dst, root_m[0], root_m[1], tip[0], tip[1], Col(ramp[4]));
+  line(dst, shoulder_l[0], shoulder_l[1], tip[0], tip[1], Col(ramp[2]));
 }
 
 }  // namespace
-
-double RockEdge(const RockStyle &style, double x) {
-  double masses = (Fractal(x / 90.0, 0.0, style.seed, 2) - 0.5) * 2 * style.rough;
-  double bumps = (Noise(x / 9.0, 2.0, style.seed + 5) - 0.5) * style.rough * 0.25;
-  return std::max(0.0, style.depth + masses + bumps + Spikes(style, x));
-}
 
 void PaintRock(BITMAP *dst, bool ceiling, const RockStyle &style) {
   for (int x = 0; x < dst->w; x++) {
@@ -85,14 +71,15 @@ void PaintRock(BITMAP *dst, bool ceiling, const RockStyle &style) {
     const double slope = (RockEdge(style, x + 1.5) - RockEdge(style, x - 0.5)) / 2;
     for (int i = 0; i < static_cast<int>(edge); i++) {
       const int y = ceiling ? i : dst->h - 1 - i;
-      putpixel(dst, x, y, Col(RockColour(style, ceiling, x, y, edge - i, slope)));
+      const double facing = ceiling ? 1.0 : -1.0;
+      putpixel(dst, x, y, Col(RockTone(style, x, y, -slope * facing, facing, edge - i, ceiling)));
     }
   }
 }
 
 void PaintCrystals(BITMAP *dst, int x, int y, bool up, double size, const Ramp &ramp, int seed) {
   const double dir = up ? -1 : 1;
-  AddLight(dst, x, y + dir * size * 0.3, size * 2.2, ramp[2], 0.5);
+  AddGlow(dst, x, y + dir * size * 0.3, size * 2.2, ramp[2], 0.5);
   const int shards = 5;
   for (int i = 0; i < shards; i++) {
     const double spread = (i - (shards - 1) / 2.0) / shards;
@@ -136,14 +123,8 @@ void PaintArch(BITMAP *dst, double cx, double cy, double rx, double ry, const Ro
           1 + (Fractal(angle * 3.0 + 10, 0.5, style.seed, 4) - 0.5) * style.rough / ry;
       const double inside = (std::hypot(dx, dy) - edge) * ry;
       if (inside <= 0) continue;
-      // Facing the opening: the normal points back towards the centre.
-      const double t = std::clamp(inside / 7.0, 0.0, 1.0);
-      const double nx = -std::cos(angle) * (1 - t), ny = -std::sin(angle) * (1 - t), nz = 0.35 + t;
-      double lit =
-          (nx * -0.497 + ny * -0.677 + nz * 0.542) / std::sqrt(nx * nx + ny * ny + nz * nz);
-      lit += (Fractal(x / 11.0, y / 7.0, style.seed + 11, 3) - 0.5) * 0.55;
-      Rgb c = RampTone(style.ramp, lit);
-      if (inside < 2.5) c = Mix(c, style.rim, 0.5);
+      // The edge faces the opening, back towards the centre.
+      const Rgb c = RockTone(style, x, y, -std::cos(angle), -std::sin(angle), inside, true);
       putpixel(dst, x, y, Col(c));
     }
 }

@@ -17,8 +17,6 @@ struct RockStyle {
 
 // Rock hanging from the top edge of dst (ceiling) or rising from the bottom.
 void PaintRock(BITMAP *dst, bool ceiling, const RockStyle &style);
-// The thickness of the band at column x, as PaintRock draws it.
-double RockEdge(const RockStyle &style, double x);
 // Rock all around an elliptic opening centred at (cx, cy): a cave mouth.
 void PaintArch(BITMAP *dst, double cx, double cy, double rx, double ry, const RockStyle &style);
 // A cluster of glowing crystal shards growing from (x, y), upwards when up.
