@@ -2,6 +2,9 @@
 # in index order, each of the type the game expects, the font with its 95
 # glyphs, every bitmap at 16 bits and of the size the game relies on.
 #   cmake -DDAT=<dat> -DDATAFILE=<data.dat> -P check_listing.cmake
+if(NOT EXISTS "${DATAFILE}")
+  message(FATAL_ERROR "${DATAFILE} does not exist: build the gamedata target")
+endif()
 execute_process(COMMAND "${DAT}" -l "${DATAFILE}" RESULT_VARIABLE result
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
