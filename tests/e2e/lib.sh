@@ -124,3 +124,65 @@ e2e_unscrambled() {
     printf '%d\n' $(( b ^ 167 ))
   done
 }
+
+# e2e_shot NAME: takes a screenshot with the program's own F3 (one or more
+# dump%d.bmp while the key is down) and converts the newest to NAME.png;
+# fails when no new file appears. The dumps are removed afterwards.
+e2e_shot() {
+  local before newest
+  before=$(ls dump*.bmp 2>/dev/null | wc -l)
+  e2e_key F3 0.05
+  e2e_wait 5 e2e_more_dumps "$before" || return 1
+  sleep 0.2
+  newest=$(ls -t dump*.bmp | head -1)
+  convert "$newest" "$1.png" || return 1
+  rm -f dump*.bmp
+}
+
+e2e_more_dumps() { [ "$(ls dump*.bmp 2>/dev/null | wc -l)" -gt "$1" ]; }
+
+# e2e_grab NAME: captures the program's window from the X server as
+# NAME.png (for screens without a screenshot key).
+e2e_grab() {
+  import -window "$E2E_WINDOW" "$1.png" 2>/dev/null
+}
+
+# e2e_count_colour PNG X Y W H R G B: how many pixels of the rectangle are
+# within a few steps of the colour (a 16-bit frame rounds every channel).
+e2e_count_colour() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -alpha off -fuzz 4% \
+    -transparent "rgb($6,$7,$8)" -alpha extract -negate -format '%[fx:round(mean*w*h)]\n' info:
+}
+
+# e2e_text_mask PNG X Y W H R G B OUT: a black and white picture of where
+# the colour lies in the rectangle, to compare two texts of one colour.
+e2e_text_mask() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -alpha off -fuzz 4% \
+    -transparent "rgb($6,$7,$8)" -alpha extract "$9"
+}
+
+# e2e_capture_sound: sends the program's sound to the file capture.raw in the
+# test's folder through ALSA's default device (no sound card needed).
+e2e_capture_sound() {
+  E2E_CAPTURE="$E2E_DIR/capture.raw"
+  cat > "$HOME/.asoundrc" <<ASOUND
+pcm.!default {
+  type file
+  slave.pcm "null"
+  file "$E2E_CAPTURE"
+  format "raw"
+}
+ASOUND
+}
+
+# e2e_sound_heard: succeeds once the last second of the capture is not
+# silent (the spread of its 16-bit words exceeds 16 in 65536).
+e2e_sound_heard() {
+  local size spread second=176400
+  size=$(stat -c %s "$E2E_CAPTURE" 2>/dev/null || echo 0)
+  [ "$size" -ge $(( second * 3 / 2 )) ] || return 1
+  spread=$(od -An -tu2 -v -j $(( (size - second) / 4 * 4 )) -N "$second" "$E2E_CAPTURE" |
+    awk '{ for (i = 1; i <= NF; i++) { n++; s += $i; q += $i * $i } }
+         END { m = s / n; v = q / n - m * m; printf "%d\n", sqrt(v > 0 ? v : 0) }')
+  [ "$spread" -gt 16 ]
+}

@@ -1,0 +1,106 @@
+#!/bin/bash
+# A played game from the menu: the ship flies, crashes, the result screen asks
+# for a name, the typed name enters the table, and after "exit to os" it is in
+# scores.dat; the next run's high-score demonstration shows it on top.
+. "$(dirname "$0")/lib.sh"
+e2e_setup
+printf '[FULLSCREEN] = NO\n' > vortana.cfg
+
+# A table of low scores (10 down to 1), so that any game takes the top place.
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  e2e_field PLY1
+  e2e_field $(( 10 - i ))
+done > plain.dat
+od -An -tu1 -v plain.dat | tr -s ' \n' '\n\n' | sed '/^$/d' | while read -r b; do
+  printf "\\$(printf %03o $(( b ^ 167 )))"
+done > scores.dat
+
+e2e_start_x
+e2e_run
+e2e_wait_window
+
+is_menu() {
+  e2e_shot seen || return 1
+  [ "$(e2e_count_colour seen.png 280 0 40 8 64 192 64)" -gt 20 ]
+}
+# The window shows the result screen (red "GAME OVER") or the menu (green
+# version text); anything else is the game still running.
+screen_now() {
+  e2e_grab now || return 1
+  if [ "$(e2e_count_colour now.png 40 5 240 70 255 32 32)" -gt 50 ]; then
+    echo result
+  elif [ "$(e2e_count_colour now.png 280 0 40 8 64 192 64)" -gt 20 ]; then
+    echo menu
+  else
+    echo game
+  fi
+}
+game_over() { [ "$(screen_now)" != game ]; }
+name_asked() {
+  e2e_grab now && [ "$(e2e_count_colour now.png 16 140 288 8 255 255 255)" -gt 100 ]
+}
+
+e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
+# A crash within the first second ends without a result screen: the ship is
+# kept up for a moment with short thrusts, then left to fall.
+ended=""
+for attempt in 1 2 3 4; do
+  e2e_key space
+  sleep 0.3
+  for tap in 1 2 3; do
+    e2e_key Up 0.3
+    sleep 0.3
+  done
+  e2e_wait 20 game_over || e2e_fail "the game did not end"
+  ended=$(screen_now)
+  [ "$ended" = result ] && break
+  sleep 1
+done
+[ "$ended" = result ] || e2e_fail "no game lasted a second"
+
+e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
+for k in shift+e 2 shift+e; do
+  e2e_key "$k" 0.1
+  sleep 0.15
+done
+e2e_key Return
+e2e_wait 10 is_menu || e2e_fail "Enter did not end the name entry"
+e2e_key Down
+e2e_key Down
+e2e_key space
+e2e_wait_exit 20
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+
+# Place 1 holds the name, padded with spaces to nine places, and a score.
+e2e_unscrambled scores.dat > table.txt
+name=$(head -10 table.txt | while read -r b; do [ "$b" -ne 0 ] && printf "\\$(printf %03o "$b")"; done)
+score=$(sed -n '11,20p' table.txt | while read -r b; do [ "$b" -ne 0 ] && printf "\\$(printf %03o "$b")"; done)
+[ "$name" = "E2E      " ] || e2e_fail "place 1 holds the name '$name'"
+[ "$score" -gt 10 ] 2>/dev/null || e2e_fail "place 1 holds the score '$score'"
+second=$(sed -n '21,30p' table.txt | tr '\n' ' ')
+[ "$second" = "$(printf '%s ' 80 76 89 49 0 0 0 0 0 0)" ] || e2e_fail "place 2 is not the old first place"
+
+# The next run: the high-score demonstration lists the new name first. Its
+# name field differs from the PLY1 of place 2, which matches place 3's.
+rm -f dump*.bmp
+e2e_run
+e2e_wait_window
+e2e_wait 20 is_menu || e2e_fail "the menu did not appear again"
+e2e_key h
+table_full() {
+  e2e_shot seen && [ "$(e2e_count_colour seen.png 40 64 240 8 250 240 230)" -gt 30 ]
+}
+e2e_wait 25 table_full || e2e_fail "the high-score demonstration did not show place 1"
+e2e_text_mask seen.png 73 64 72 8 250 240 230 first.png
+e2e_text_mask seen.png 73 78 72 8 250 240 230 second.png
+e2e_text_mask seen.png 73 92 72 8 250 240 230 third.png
+[ "$(compare -metric AE second.png third.png null: 2>&1)" = 0 ] ||
+  e2e_fail "places 2 and 3 do not show the same name"
+[ "$(compare -metric AE first.png second.png null: 2>&1)" != 0 ] ||
+  e2e_fail "place 1 shows the old name"
+e2e_key Escape
+e2e_wait 10 is_menu || e2e_fail "Escape did not end the demonstration"
+e2e_key Escape
+e2e_wait_exit 20
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "second run's exit status $E2E_STATUS"
+echo "PASS: game over after attempt $attempt, E2E with $score on top, shown by the next run"
