@@ -23,7 +23,7 @@ enum { NAME_PLACES = 10 };
 struct ResultScreen {
   BitmapPtr background;
   int scorepos;
-  char name[NAME_PLACES + 1];  // nine places and the terminator, plus one spare
+  char name[NAME_PLACES + 1];  // ten places, the tenth never stored, and a terminator
   int cursor;
   int texty;
   int slidetick;

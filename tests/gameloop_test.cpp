@@ -33,6 +33,16 @@ class LoopTest : public worldtest::WorldTest {
   static bool Shows(int picture, int x, int y) {
     return getpixel(buffer, x, y) == getpixel(DataBitmap(picture), x, y);
   }
+  // A wall of 10 solid columns from column 40 (640 pixels) on a level 3
+  // game: the level scrolls 4 pixels a tick and the ship, its nose 52
+  // pixels from the left edge, meets it after 2.45 seconds.
+  void BuildWall() {
+    for (int column = 40; column < 50; column++)
+      for (int row = 0; row < LEVEL_ROWS; row++)
+        worldtest::SetCell(level, column, row, worldtest::TEST_SOLID);
+    ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
+    difficulty[DIFF_LEVEL] = 3;
+  }
   playtest::ScreenHarness harness;
   int savedmusic = 1;
 };
@@ -67,15 +77,10 @@ TEST_F(LoopTest, TheGameStartsFromTheLevelsBeginningWithoutTheFrameRate) {
   EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 3}));
 }
 
-// A wall of 10 solid columns from column 40 (640 pixels): at level 3 the
-// level scrolls 4 pixels a tick and the ship, 52 pixels from the left edge
-// at its nose, meets it after 2.45 seconds. The result screen follows once
-// three more whole seconds have passed.
+// The ship meets the wall and the result screen follows once three more
+// whole seconds have passed.
 TEST_F(LoopTest, ACrashEndsOnTheResultScreen) {
-  for (int column = 40; column < 50; column++)
-    for (int row = 0; row < LEVEL_ROWS; row++) worldtest::SetCell(level, column, row, worldtest::TEST_SOLID);
-  ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
-  difficulty[DIFF_LEVEL] = 3;
+  BuildWall();
   int resultframe = -1;
   int flyingframes = 0;
   scripts().frame = [&](int f) {
@@ -98,6 +103,23 @@ TEST_F(LoopTest, ACrashEndsOnTheResultScreen) {
   EXPECT_LE(flyingframes, 37);
   EXPECT_EQ(iHiScores[0], Ship.score) << "Escape stores the score under nine spaces";
   EXPECT_STREQ(sHiScorers[0], "         ");
+}
+
+// Escape in the seconds after the loss ends the wait; the loss is recorded,
+// so the result screen still follows.
+TEST_F(LoopTest, EscapeAfterTheLossGoesStraightToTheResult) {
+  BuildWall();
+  int lossframe = -1;
+  int resultframe = -1;
+  scripts().frame = [&](int f) {
+    if (lossframe < 0 && Ship.alive == 0) lossframe = f;
+    if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
+    if (lossframe < 0) Tick(10);
+    key[KEY_ESC] = (lossframe >= 0 && resultframe < 0) || (resultframe >= 0 && f >= resultframe + 5);
+  };
+  EXPECT_EQ(Game(), 0);
+  EXPECT_EQ(Ship.deathtime, 2);
+  EXPECT_EQ(resultframe, lossframe + 1) << "no waiting for the three seconds";
 }
 
 // The victory scene runs from inside the tick; the Escape that ends it also
