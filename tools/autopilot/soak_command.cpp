@@ -1,0 +1,196 @@
+// vortana_soak: the autopilot flies whole levels while every tick is drawn
+// and presented into memory bitmaps (DrawGame, RenderScreen), the filters
+// taken in turn with the smoothing pass on and off and the in-game keys
+// pressed now and then; after each game a demonstration is drawn. Built
+// under AddressSanitizer and LeakSanitizer, it shows that none of this reads
+// or writes out of bounds or leaks; after every game it prints the heap in
+// use, which must not grow from game to game.
+//
+//   vortana_soak [--dir DIR] [--map FILE] [--games N] [--ticks N]
+//
+// Game g flies level g mod 4 at gravity (g / 4) mod 3 with seed g + 1. The
+// status is 0 when the heap did not grow, 1 when it did, 2 on a usage error
+// (a sanitizer's finding ends the program with its own status).
+#include <allegro.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "display.h"
+#include "explosion.h"
+#include "game.h"
+#include "gamedraw.h"
+#include "global.h"
+#include "main.h"
+#include "options.h"
+#include "pilot.h"
+#include "session.h"
+#include "support/headless.h"
+
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer's own count (GCC ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+
+namespace {
+
+struct Options {
+  std::string dir = VORTANA_GAME_DIR;
+  std::string map;
+  long games = 12;
+  long ticks = 80000;
+};
+
+const int kFrames = 600;         // frames drawn through one filter before the next
+const int kDemoTicks = 31 * 60;  // a demonstration's length
+const long kGrowthAllowed = 64 * 1024;
+
+int frame = 0;
+
+int Usage(void) {
+  std::fprintf(stderr, "usage: vortana_soak [--dir DIR] [--map FILE] [--games N] [--ticks N]\n");
+  return 2;
+}
+
+bool ParseOptions(int argc, char **argv, Options &o) {
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 >= argc) return false;
+    const char *value = argv[i + 1];
+    bool ok = true;
+    if (std::strcmp(argv[i], "--dir") == 0) o.dir = value;
+    else if (std::strcmp(argv[i], "--map") == 0) o.map = value;
+    else if (std::strcmp(argv[i], "--games") == 0) ok = pilot::ReadNumber(value, 1, 1000, &o.games);
+    else if (std::strcmp(argv[i], "--ticks") == 0) ok = pilot::ReadNumber(value, 1, 10000000, &o.ticks);
+    else return false;
+    if (!ok) return false;
+  }
+  if (o.map.empty()) o.map = o.dir + "/Map.FMP";
+  return true;
+}
+
+// Bytes the program holds on the heap now.
+long HeapInUse(void) {
+#ifdef __SANITIZE_ADDRESS__
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+  return static_cast<long>(mallinfo2().uordblks);
+#endif
+}
+
+// The particle dots the game makes at start-up.
+void MakeDots(void) {
+  const int colours[3][3] = {{255, 0, 0}, {255, 255, 0}, {150, 255, 0}};
+  for (int i = 0; i < 3; i++) {
+    partlist[i] = create_bitmap(5, 5);
+    clear_to_color(partlist[i], makecol(255, 0, 255));
+    circlefill(partlist[i], 3, 3, 2, makecol(colours[i][0], colours[i][1], colours[i][2]));
+  }
+  partlist[3] = create_bitmap(2, 2);
+  clear_to_color(partlist[3], makecol(255, 255, 255));
+}
+
+void FreeDots(void) {
+  for (BITMAP *&dot : partlist) {
+    if (dot) destroy_bitmap(dot);
+    dot = nullptr;
+  }
+}
+
+// Every kFrames frames the next filter, with the screen of its size; every
+// second round of the five with the smoothing pass.
+void TurnFilters(void) {
+  if (frame % kFrames != 0) return;
+  int turn = frame / kFrames;
+  Settings.filter = FILTER_NORMAL + turn % 5;
+  filtering = (turn / 5) % 2;
+  if (Settings.filter == FILTER_NORMAL)
+    SetHeadlessScreen(RESX, RESY);
+  else
+    SetHeadlessScreen(2 * RESX, 2 * RESY);
+}
+
+// Now and then one frame with an in-game key held: the frame rate on and off,
+// the smoothing messages, the hand, the speed readout.
+void PressFrameKeys(void) {
+  const int keys[] = {KEY_F11, KEY_F9, KEY_5, KEY_Q, KEY_F10, KEY_F8};
+  for (int k : keys) key[k] = 0;
+  if (frame % 97 == 0) key[keys[(frame / 97) % 6]] = 1;
+}
+
+void DrawFrame(void) {
+  TurnFilters();
+  PressFrameKeys();
+  DrawGame();
+  RenderScreen();
+  frame += 1;
+}
+
+// What Demo does, without its timer: the level scrolls by itself behind an
+// overlay for 31 seconds.
+void DrawDemonstration(int hiscores) {
+  InitGame();
+  Map.speed = 4;
+  Map.scrollx = std::rand() % 4000;
+  gDemoMode = 1;
+  gHiScoreMode = hiscores;
+  for (int tick = 0; tick < kDemoTicks; tick++) {
+    time_lapsed = tick / 60;
+    ProcessGame();
+    DrawFrame();
+  }
+  rendershake = 0;
+  bombwave = 0;
+  bombwavecounter = 0;
+  gDemoMode = 0;
+  gHiScoreMode = 0;
+}
+
+// Flies and draws the games; 0 when the heap did not grow from the first game
+// to the last.
+int Soak(const Options &o) {
+  long first = 0;
+  int status = 0;
+  for (long g = 0; g < o.games; g++) {
+    pilot::RunSetup setup;
+    setup.level = static_cast<int>(g % 4);
+    setup.gravity = static_cast<int>((g / 4) % 3);
+    setup.seed = static_cast<unsigned>(g + 1);
+    setup.levelfile = o.map.c_str();
+    setup.ticklimit = static_cast<int>(o.ticks);
+    setup.frame = DrawFrame;
+    pilot::RunResult result;
+    if (pilot::FlyGame(setup, &result) != 0) return 2;
+    DrawDemonstration(static_cast<int>(g % 2));
+    // The particles still flying belong to no game: the next one drops them.
+    InitParticles();
+    InitParticleGenerators();
+    long heap = HeapInUse();
+    if (g == 0) first = heap;
+    pilot::PrintRun(stdout, setup, result);
+    std::printf("  frames drawn %d, heap in use %ld bytes (%+ld since the first game)\n", frame, heap,
+                heap - first);
+    std::fflush(stdout);
+    if (heap - first > kGrowthAllowed) status = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int SoakMain(int argc, char **argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return Usage();
+  pilot::OpenSession(options.dir);
+  MakeDots();
+  Settings.vsync = 0;
+  int status = Soak(options);
+  for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
+  FreeDots();
+  ReleaseTextScratch();
+  pilot::CloseSession();
+  return status;
+}
