@@ -57,7 +57,7 @@ MANPAGE="$PREFIX/share/man/man6/vortana.6.gz"
   e2e_fail "the man page's gzip header holds a time stamp"
 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$MANPAGE" >/dev/null 2>man-warnings.txt
 [ ! -s man-warnings.txt ] || e2e_fail "man warns: $(cat man-warnings.txt)"
-MANWIDTH=200 man -l "$MANPAGE" 2>/dev/null | col -b >man.txt
+MANWIDTH=200 man -l "$MANPAGE" >man.txt 2>/dev/null
 for text in '^NAME' '^SYNOPSIS' '^DESCRIPTION' '^FILES' '\[FILTER\]' '\[VSYNC\]' '\[FULLSCREEN\]' \
   '\[SOUND\]' '\[MUSIC\]' 'DOUBLESLOW' 'no command-line options' "$SHARED/\$"; do
   grep -q -- "$text" man.txt || e2e_fail "the man page lacks '$text'"
