@@ -7,8 +7,10 @@
 #include <unordered_set>
 #include <utility>
 
+#include "display.h"
 #include "game.h"
 #include "map.h"
+#include "tilemap.h"
 
 namespace pilot {
 
@@ -172,6 +174,17 @@ std::vector<Spans> PlatformSpans(const Setting &s, const Flight &now, int ticks)
   return spans;
 }
 
+// Whether a platform is in play or will enter within the search's reach.
+bool PlatformsNear(const Planner &p, const Flight &now) {
+  for (const Body &b : now.platforms)
+    if (b.state != STATE_FREE) return true;
+  int reach = (now.scrollx + p.setting.maxspeed * (kPlanTicks + kSpanTicks)) / 16 + RESX / 16;
+  int last = std::min(reach, LEVEL_COLUMNS - 1);
+  for (int c = std::max(now.spawncolumn + 1, 0); c <= last; c++)
+    if (p.platformcolumn[c]) return true;
+  return false;
+}
+
 Keys KeysFor(const Search &search, const Flight &f, Choice choice) {
   Keys k;
   k.thrust = choice == THRUST;
@@ -206,7 +219,9 @@ double TargetHeight(const Search &search, const Flight &f, int depth) {
   double lo = top * 16.0, hi = (bottom + 1) * 16.0;
   for (int i = 0; i < MAX_PLATFORMS; i++) {
     const Body &b = f.platforms[i];
-    if (b.state == STATE_FREE || b.x >= shipx + s.shipw + kPlatformLead * f.speed) continue;
+    if (b.state == STATE_FREE || b.x >= shipx + s.shipw + kPlatformLead * f.speed ||
+        search.spans->empty())
+      continue;
     const Span &span = (*search.spans)[depth][i];
     if (!span.beside) continue;
     if (span.top - lo > hi - (span.bottom + 16))
@@ -301,7 +316,8 @@ bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
       search.target = target;
       search.warm = attempt == 0 ? &p.plan : nullptr;
       search.budget = attempt == 0 ? kWarmBudget : kColdBudget;
-      if (spans.empty()) spans = PlatformSpans(p.setting, now, kPlanTicks + kSpanTicks);
+      if (spans.empty() && PlatformsNear(p, now))
+        spans = PlatformSpans(p.setting, now, kPlanTicks + kSpanTicks);
       search.spans = &spans;
       if (Find(p, search, now)) {
         if (target != p.cruise) p.slowuntil = p.tick + kSlowTicks;
@@ -327,6 +343,13 @@ void StartPlanner(Planner &planner, int cruise) {
   planner.lostcourse = 0;
   planner.failing = 0;
   TracePassage(planner, (Ship.y + planner.setting.shiph / 2.0) / 16.0);
+  planner.platformcolumn.assign(LEVEL_COLUMNS, 0);
+  for (int c = 0; c < LEVEL_COLUMNS; c++) {
+    for (int r = 0; r < LEVEL_ROWS; r++) {
+      int code = MapGetBlock(c, r)->uservalue1;
+      if (code == SPAWN_PLATFORM_DOWN || code == SPAWN_PLATFORM_UP) planner.platformcolumn[c] = 1;
+    }
+  }
 }
 
 Keys NextKeys(Planner &planner, const Flight &now) {
@@ -337,7 +360,7 @@ Keys NextKeys(Planner &planner, const Flight &now) {
   } else {
     planner.failing += 1;
     planner.lostcourse += 1;
-    if (planner.plan.empty()) planner.plan = std::move(best);
+    if (best.size() > planner.plan.size()) planner.plan = std::move(best);
   }
   Keys keys;
   if (!planner.plan.empty()) {

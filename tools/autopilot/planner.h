@@ -19,6 +19,7 @@ struct Planner {
   // The passage the autopilot aims along: per column the first and last open
   // row of the run it follows (-1 where a column is rock from top to bottom).
   std::vector<int8_t> top, bottom;
+  std::vector<uint8_t> platformcolumn;  // 1: the column holds a platform's spawn code
   std::vector<Keys> plan;  // the course found, from the current tick on
   int cruise = 0;          // the speed it flies where it can
   int slowuntil = 0;       // before this tick it keeps to the slowest speed

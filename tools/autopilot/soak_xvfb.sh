@@ -152,7 +152,7 @@ while [ "$cycle" -lt 2 ] || [ $(( $(date +%s) - start )) -lt "$seconds" ]; do
   report "cycle $cycle: high scores by H, VmRSS $(rss_kb) kB"
   game_lost
   report "cycle $cycle: game lost $ending, VmRSS $(rss_kb) kB"
-  if [ $((cycle % 3)) -eq 1 ]; then
+  if [ $((cycle % 3)) -eq 0 ]; then
     demo_by_idling
     report "cycle $cycle: bonus guide after ten idle seconds, VmRSS $(rss_kb) kB"
   fi
