@@ -16,6 +16,9 @@ od -An -tu1 -v plain.dat | tr -s ' \n' '\n\n' | sed '/^$/d' | while read -r b; d
 done > scores.dat
 
 e2e_start_x
+# A key held past the X server's repeat delay on a loaded machine would type
+# its character again: no repeat for this test.
+xset r off
 e2e_run
 e2e_wait_window
 
@@ -65,8 +68,23 @@ for k in shift+e 2 shift+e; do
 done
 e2e_key Return
 e2e_wait 10 is_menu || e2e_fail "Enter did not end the name entry"
-e2e_key Down
-e2e_key Down
+# Down until the bar, a lighter band, lies over the left end of the third
+# item's row (compared with that row while the bar is on the first item).
+row_light() { convert seen.png -crop 20x20+22+178 +repage -format '%[fx:mean]' info:; }
+unlit=$(row_light)
+in_demo() { [ "$(e2e_count_colour seen.png 12 228 32 8 220 180 60)" -gt 20 ]; }
+bar_on_exit() {
+  e2e_shot seen || return 1
+  if in_demo; then  # a slow machine let the menu's ten seconds run out
+    e2e_key Escape
+    sleep 0.5
+    return 1
+  fi
+  awk -v a="$(row_light)" -v b="$unlit" 'BEGIN { exit !(a > b + 0.02) }' && return 0
+  e2e_key Down
+  return 1
+}
+e2e_wait 20 bar_on_exit || e2e_fail "the selection did not reach \"exit to os\""
 e2e_key space
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"

@@ -25,9 +25,12 @@ is_windowed() {
 }
 
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
+# Pauses between the keys, so that a loaded machine still sees each one
+# released before the next (a held key acts once).
 e2e_key Down
-e2e_key space
 sleep 0.5
+e2e_key space
+sleep 1
 e2e_key space
 e2e_wait 15 is_windowed || e2e_fail "the first item did not turn to \"windowed\""
 kill -0 "$E2E_PID" || e2e_fail "the program ended at the switch"
