@@ -45,19 +45,19 @@ e2e_wait 10 is_menu || e2e_fail "Escape did not end the bonus guide"
 
 e2e_key h
 e2e_wait 15 is_table || e2e_fail "H did not start the high-score table"
+# Idle from here: the menu comes back after this Escape, starts the bonus
+# guide ten seconds later, and the guide shows its fifth entry five seconds
+# after that.
+start=$(date +%s)
 e2e_key Escape
 e2e_wait 10 is_menu || e2e_fail "Escape did not end the high-score table"
-
-# Idle from here: the bonus guide starts ten seconds after the menu appeared
-# and shows its fifth entry five seconds later.
-start=$(date +%s)
 e2e_wait 30 is_guide || e2e_fail "ten idle seconds did not start the bonus guide"
 took=$(( $(date +%s) - start ))
-[ "$took" -ge 13 ] || e2e_fail "the bonus guide came after $took seconds, before its time"
+[ "$took" -ge 14 ] || e2e_fail "the guide's fifth entry came after $took seconds, before its time"
 kill -0 "$E2E_PID" || e2e_fail "the program ended"
 e2e_key Escape
 e2e_wait 10 is_menu || e2e_fail "Escape did not end the idle bonus guide"
 e2e_key Escape
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-echo "PASS: menu, music, both demonstrations and the idle time-out (guide after $took s)"
+echo "PASS: menu, music, both demonstrations and the idle time-out (fifth entry after $took s)"
