@@ -7,6 +7,7 @@
 
 #include "display.h"
 #include "explosion.h"
+#include "gamedraw.h"
 #include "global.h"
 #include "main.h"
 #include "map.h"
@@ -33,6 +34,7 @@ const int kLevelEnd = 72799;
 
 void ResetShip(void) {
   Ship.y = RESY / 2 - 32;
+  fpson = 0;
   Ship.x = 20.0;
   Ship.vy = 0;
   Ship.tilt = 0;

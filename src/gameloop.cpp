@@ -44,7 +44,6 @@ bool ResumeKeyHeld(void) { return key[KEY_P] || key[KEY_SPACE] || key[KEY_UP]; }
 // One played game; 0 when it ran, 1 when the level could not be loaded.
 int Game(void) {
   if (InitGame() != 0) return 1;
-  fpson = 0;
   Map.scrollx = 0;
   gDemoMode = 0;
   gHiScoreMode = 0;
@@ -69,7 +68,6 @@ int Game(void) {
 // pixels of the level; 0 when it ran, 1 when the level could not be loaded.
 int Demo(void) {
   if (InitGame() != 0) return 1;
-  fpson = 0;
   Map.speed = 4;
   Map.scrollx = std::rand() % 4000;
   InstallGameTimer();

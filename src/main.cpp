@@ -117,6 +117,8 @@ int Init(void) {
   InitMusic();
   OpenSound();
   LoadGameMusic();
+  Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
+  Ship.tilts = 1;
   speed_counter = 0;
   time_lapsed = 0;
   time_counter = 0;
@@ -125,6 +127,8 @@ int Init(void) {
   MakeFrameBitmaps();
   set_add_blender(255, 128, 64, 128);
   MakeParticleDots();
+  difficulty[DIFF_LEVEL] = 1;
+  difficulty[DIFF_GRAVITY] = 0;
   clear_to_color(screen, makecol(192, 128, 192));
   return 0;
 }
@@ -140,8 +144,6 @@ int exitstatus = 0;
 // ship until the options menu swaps it. A played game runs without music and
 // restarts it from the beginning; a demonstration keeps it.
 void MainLoop(void) {
-  Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-  Ship.tilts = 1;
   for (;;) {
     int choice = Menu();
     if (choice == MENU_QUIT) {
