@@ -10,8 +10,8 @@
 namespace {
 
 const int kLogoW = 310;
-const int kLogoH = 92;
-const int kLetterTop = 8;
+const int kLogoH = 79;
+const int kLetterTop = 3;
 const int kLetterH = 56;
 const int kLetterW = 36;  // drawn width; the shapes are designed 40 wide
 const int kLetterGap = 8;
@@ -106,7 +106,7 @@ void Ring(BITMAP *dst, BITMAP *outer, BITMAP *inner, int dx, int dy, Rgb top, Rg
 // where it swings out below the letters; it stays out of the letters'
 // counters, which would otherwise show it in small patches.
 void Orbit(BITMAP *dst, BITMAP *solid) {
-  const double cx = kLogoW / 2.0, cy = 42.0, rx = 151.0, ry = 28.0;
+  const double cx = kLogoW / 2.0, cy = 37.0, rx = 151.0, ry = 28.0;
   for (int y = 0; y < dst->h; y++)
     for (int x = 0; x < dst->w; x++) {
       const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
@@ -145,6 +145,6 @@ BitmapPtr PaintLogo(void) {
   Ring(s, edge.get(), rim.get(), 0, 0, kInk, kInk);
   Ring(s, rim.get(), letters.get(), 0, 0, kGold[4], kGold[1]);
   PaintLetters(s, letters.get());
-  Tagline(s, "dancing with gravity", 78);
+  Tagline(s, "dancing with gravity", 69);
   return spr;
 }
