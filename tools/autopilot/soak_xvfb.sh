@@ -5,14 +5,18 @@
 # them, for as long as asked (two cycles at least). The program's memory (VmRSS) is sampled every
 # few seconds and each time the menu comes back; it must not grow from cycle
 # to cycle. With --valgrind the program runs under memcheck, which must find
-# no error and no definite leak.
+# no error and no definite leak (valgrind.supp sets aside what Allegro's ALSA
+# driver loses once at start-up).
 #
 #   soak_xvfb.sh [--seconds N] [--filter NAME] [--valgrind] [--log FILE]
 #
+# --log appends the progress lines to FILE and keeps memcheck's report in
+# FILE.valgrind.
 # Environment: VORTANA_BIN (the program), VORTANA_GAME_DIR (its data files).
 # Exit status 0 when the program ran the whole time, exited cleanly and its
 # memory stayed level.
-. "$(dirname "$0")/../../tests/e2e/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tests/e2e/lib.sh"
 
 seconds=300
 filter=NORMAL
@@ -23,16 +27,26 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --filter) filter=$2; shift 2 ;;
     --valgrind) valgrind=1; shift ;;
-    --log) log=$2; shift 2 ;;
+    --log) log=$(realpath -m "$2"); shift 2 ;;
     *) echo "usage: soak_xvfb.sh [--seconds N] [--filter NAME] [--valgrind] [--log FILE]" >&2; exit 2 ;;
   esac
 done
 : "${VORTANA_BIN:?VORTANA_BIN names the program}"
 : "${VORTANA_GAME_DIR:?VORTANA_GAME_DIR names the folder of its data files}"
 
-# Slower under memcheck: every wait is stretched.
+# Keys are held long enough for a slow frame to see them; Escape longest,
+# which is safe: a screen that opens with Escape held ignores it until it is
+# released. Under memcheck every wait is stretched and every key held longer.
 stretch=1
-[ "$valgrind" -eq 1 ] && stretch=8
+hold=0.15
+tap=0.3
+escape=0.6
+if [ "$valgrind" -eq 1 ]; then
+  stretch=8
+  hold=1.2
+  tap=1.2
+  escape=1.2
+fi
 # The resident size settles during the first cycle (fonts, music buffers,
 # the X server's shared memory); after that it must stay within this.
 allowed_kb=2048
@@ -46,8 +60,11 @@ pcm.!default {
 ASOUND
 e2e_start_x
 if [ "$valgrind" -eq 1 ]; then
+  vglog=${log:+$log.valgrind}
+  vglog=${vglog:-$E2E_DIR/valgrind.txt}
   valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite \
-    --error-exitcode=99 --log-file="$E2E_DIR/valgrind.txt" \
+    --suppressions="$here/valgrind.supp" \
+    --error-exitcode=99 --log-file="$vglog" \
     "$VORTANA_BIN" >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
   E2E_PID=$!
 else
@@ -90,40 +107,48 @@ wait_for() {
   e2e_wait $(( $2 * stretch )) showing "$1" || e2e_fail "$3"
 }
 
+# Escape, unless the demonstration has already ended by itself: Escape on the
+# menu would end the program.
+leave_play() {
+  if showing play; then e2e_key Escape "$escape"; fi
+  wait_for menu 10 "$1"
+}
+
 demo_by_key() {
-  e2e_key "$1"
+  e2e_key "$1" "$hold"
   wait_for play 15 "key $1 did not start a demonstration"
-  sleep $(( 2 * stretch ))
-  e2e_key Escape
-  wait_for menu 10 "Escape did not end the demonstration"
+  sleep 2
+  leave_play "Escape did not end the demonstration"
 }
 
 demo_by_idling() {
   wait_for play 25 "the idle menu did not start the bonus guide"
   sleep 3
-  e2e_key Escape
-  wait_for menu 10 "Escape did not end the idle demonstration"
+  leave_play "Escape did not end the idle demonstration"
 }
 
 # A game flown by taps on Space for a few seconds, then left with Escape.
 game_left() {
-  e2e_key space
+  e2e_key space "$hold"
   wait_for play 15 "Space on the menu did not start a game"
-  for tap in 1 2 3 4; do
-    e2e_key space 0.25
+  for n in 1 2 3 4; do
+    e2e_key space "$tap"
     sleep 0.4
   done
-  e2e_key Escape
-  wait_for menu 15 "Escape did not end the game"
+  e2e_key Escape "$escape"
+  # A ship lost before the Escape leaves a result screen to close as well.
+  e2e_wait $(( 15 * stretch )) not_playing || e2e_fail "Escape did not end the game"
+  if showing result; then e2e_key Escape "$escape"; fi
+  wait_for menu 15 "the game did not lead back to the menu"
 }
 
 # A game kept up for a moment, then left to fall into the rock; the result
 # screen follows (a loss within the first second has none) and Escape leaves.
 game_lost() {
-  e2e_key space
+  e2e_key space "$hold"
   wait_for play 15 "Space on the menu did not start a game"
-  for tap in 1 2 3; do
-    e2e_key space 0.3
+  for n in 1 2 3; do
+    e2e_key space "$tap"
     sleep 0.3
   done
   alive
@@ -132,7 +157,7 @@ game_lost() {
   if showing result; then
     ending="with the result screen"
     sleep 1
-    e2e_key Escape
+    e2e_key Escape "$escape"
   fi
   wait_for menu 15 "the result screen did not lead back to the menu"
 }
@@ -159,17 +184,23 @@ while [ "$cycle" -lt 2 ] || [ $(( $(date +%s) - start )) -lt "$seconds" ]; do
   samples+=("$(rss_kb)")
 done
 
-e2e_key Escape
+e2e_key Escape "$escape"
 e2e_wait_exit $(( 20 * stretch ))
 report "exit status $E2E_STATUS after $cycle cycles in $(( $(date +%s) - start )) s"
 [ "$E2E_STATUS" -eq 0 ] || {
-  [ "$valgrind" -eq 1 ] && sed 's/^/  valgrind: /' "$E2E_DIR/valgrind.txt" >&2
+  [ "$valgrind" -eq 1 ] && sed 's/^/  valgrind: /' "$vglog" >&2
   e2e_fail "exit status $E2E_STATUS"
 }
 if [ "$valgrind" -eq 1 ]; then
-  report "$(grep -E 'ERROR SUMMARY|definitely lost|indirectly lost' "$E2E_DIR/valgrind.txt" | sed 's/^==[0-9]*== //' | tr '\n' ';')"
+  report "$(grep -E 'ERROR SUMMARY|definitely lost|indirectly lost' "$vglog" | sed 's/^==[0-9]*== //' | tr '\n' ';')"
 fi
 
+# Under memcheck the resident size is memcheck's (it holds freed blocks back
+# to catch late uses): its own findings stand for the program's memory there.
+if [ "$valgrind" -eq 1 ]; then
+  report "VmRSS under memcheck after each cycle: ${samples[*]} kB"
+  exit 0
+fi
 # From the end of the first cycle on (it loads what stays loaded: the
 # demonstration and game set-up, the music of both screens) the resident size
 # at the menu must stay level.
