@@ -20,8 +20,8 @@ namespace {
 // first, a larger one for a search from scratch.
 const long kWarmBudget = 3000;
 const long kColdBudget = 40000;
-// Ticks the autopilot keeps to the slowest speed after its cruise failed.
-const int kSlowTicks = 240;
+// Ticks the autopilot keeps to another speed after its cruise failed.
+const int kHoldTicks = 240;
 // Ticks the platforms are followed beyond the horizon: a platform the
 // ship meets near the horizon stays beside it for up to 64 ticks.
 const int kSpanTicks = 64;
@@ -147,15 +147,28 @@ bool Beside(const Setting &s, const Body &b) {
   return b.x < shipx + s.shipw && b.x + 32 > shipx;
 }
 
-// Runs the world on without the ship and notes, per depth and platform, the
+// The keys of the speed policy alone: towards the target speed whenever the
+// speed keys' repeat delay allows.
+Keys SpeedPolicy(const Flight &f, int target) {
+  Keys k;
+  if (f.pressed == 0) {
+    k.faster = f.speed < target;
+    k.slower = f.speed > target;
+  }
+  return k;
+}
+
+// Runs the world on at the target speed with a ship that meets nothing (a
+// transparent one that stays so) and notes, per depth and platform, the
 // heights the platform will take beside the ship until it leaves.
-std::vector<Spans> PlatformSpans(const Setting &s, const Flight &now, int ticks) {
+std::vector<Spans> PlatformSpans(const Setting &s, const Flight &now, int target, int ticks) {
   std::vector<std::array<Body, MAX_PLATFORMS>> bodies(ticks);
   Flight ghost = now;
-  ghost.alive = 0;
+  ghost.bonus = EFFECT_TRANSPARENT;
+  ghost.bonustime = 1 << 20;
   for (int t = 0; t < ticks; t++) {
     bodies[t] = ghost.platforms;
-    PredictTick(ghost, s, Keys{});
+    PredictTick(ghost, s, SpeedPolicy(ghost, target));
   }
   std::vector<Spans> spans(ticks);
   for (int t = ticks - 1; t >= 0; t--) {
@@ -186,13 +199,9 @@ bool PlatformsNear(const Planner &p, const Flight &now) {
 }
 
 Keys KeysFor(const Search &search, const Flight &f, Choice choice) {
-  Keys k;
+  Keys k = SpeedPolicy(f, search.target);
   k.thrust = choice == THRUST;
   k.down = choice == DOWN;
-  if (f.pressed == 0) {
-    k.faster = f.speed < search.target;
-    k.slower = f.speed > search.target;
-  }
   return k;
 }
 
@@ -298,16 +307,26 @@ bool Find(Planner &p, Search &search, const Flight &now) {
   return ok;
 }
 
+// The speeds to try: the one held since the cruise failed, or the cruise;
+// then the cruise, the slowest and the fastest.
+std::vector<int> Targets(const Planner &p) {
+  std::vector<int> targets;
+  for (int t : {p.tick < p.holduntil ? p.holdtarget : p.cruise, p.cruise, p.setting.minspeed,
+                p.setting.maxspeed}) {
+    if (std::find(targets.begin(), targets.end(), t) == targets.end()) targets.push_back(t);
+  }
+  return targets;
+}
+
 // Tries the speeds in turn, each first along the last course, then afresh.
 // While no course is found the search from scratch runs only now and then: a
 // ship that cannot be saved would otherwise spend the whole budget each tick.
 bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
-  std::vector<int> targets;
-  if (p.tick >= p.slowuntil && p.cruise > p.setting.minspeed) targets.push_back(p.cruise);
-  targets.push_back(p.setting.minspeed);
+  std::vector<int> targets = Targets(p);
   bool afresh = p.failing % kRetryTicks == 0;
-  std::vector<Spans> spans;
+  bool platforms = PlatformsNear(p, now);
   for (int target : targets) {
+    std::vector<Spans> spans;
     for (int attempt = 0; attempt < 2; attempt++) {
       if (attempt == 0 && p.plan.empty()) continue;
       if (attempt == 1 && !afresh) continue;
@@ -316,11 +335,14 @@ bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
       search.target = target;
       search.warm = attempt == 0 ? &p.plan : nullptr;
       search.budget = attempt == 0 ? kWarmBudget : kColdBudget;
-      if (spans.empty() && PlatformsNear(p, now))
-        spans = PlatformSpans(p.setting, now, kPlanTicks + kSpanTicks);
+      if (spans.empty() && platforms)
+        spans = PlatformSpans(p.setting, now, target, kPlanTicks + kSpanTicks);
       search.spans = &spans;
       if (Find(p, search, now)) {
-        if (target != p.cruise) p.slowuntil = p.tick + kSlowTicks;
+        if (target != p.cruise && (p.tick >= p.holduntil || target != p.holdtarget)) {
+          p.holdtarget = target;
+          p.holduntil = p.tick + kHoldTicks;
+        }
         p.plan = std::move(search.path);
         return true;
       }
@@ -337,7 +359,8 @@ void StartPlanner(Planner &planner, int cruise) {
   planner.setting = CaptureSetting();
   planner.cruise = std::clamp(cruise, planner.setting.minspeed, planner.setting.maxspeed);
   planner.plan.clear();
-  planner.slowuntil = 0;
+  planner.holduntil = 0;
+  planner.holdtarget = planner.cruise;
   planner.tick = 0;
   planner.nodes = 0;
   planner.lostcourse = 0;

@@ -22,7 +22,8 @@ struct Planner {
   std::vector<uint8_t> platformcolumn;  // 1: the column holds a platform's spawn code
   std::vector<Keys> plan;  // the course found, from the current tick on
   int cruise = 0;          // the speed it flies where it can
-  int slowuntil = 0;       // before this tick it keeps to the slowest speed
+  int holdtarget = 0;      // the speed it took when the cruise failed
+  int holduntil = 0;       // before this tick it keeps to that speed
   int tick = 0;            // ticks since the game began
   long nodes = 0;          // ticks predicted while searching, in all
   int lostcourse = 0;      // ticks on which no full course was found

@@ -1,8 +1,9 @@
 // vortana_proof: the proof that the level can be won at every setting. The
 // autopilot flies each of the 12 settings (level 0..3, gravity 0..2) with
 // several seeds, the runs shared out over worker processes, and prints a
-// table of the outcomes. The first seed of each setting flies at the
-// slowest speed, the others as fast as the cave allows.
+// table of the outcomes. The seeds in the first, third, .. place of the list
+// fly at the slowest speed, the others as fast as the cave allows; either
+// may change speed where no course is found at its own.
 //
 //   vortana_proof [--dir DIR] [--map FILE] [--jobs N] [--seeds S,..] [--reduced]
 //
@@ -28,7 +29,7 @@ struct Options {
   std::string dir = VORTANA_GAME_DIR;
   std::string map;
   long jobs = 2;
-  std::vector<long> seeds{1, 2, 3, 4};
+  std::vector<long> seeds{1, 2, 3, 4, 5};
   bool reduced = false;
 };
 
@@ -81,11 +82,12 @@ Job MakeJob(const Options &o, int level, int gravity, long seed, int cruise) {
 }
 
 // Every setting with every seed; or, reduced, the hardest setting and a few
-// others, slow and fast.
+// others, slow and fast (level 0 with seed 5 at the slowest speed meets two
+// platforms that can only be passed faster).
 std::vector<Job> MakeJobs(const Options &o) {
   std::vector<Job> jobs;
   if (o.reduced) {
-    const int runs[][4] = {{3, 2, 2, 99}, {3, 0, 3, kSlowest}, {0, 2, 2, 99}, {1, 1, 4, 99},
+    const int runs[][4] = {{3, 2, 2, 99}, {0, 1, 5, kSlowest}, {0, 2, 2, 99}, {1, 1, 4, 99},
                            {2, 2, 1, kSlowest}};
     for (const auto &r : runs) jobs.push_back(MakeJob(o, r[0], r[1], r[2], r[3]));
     return jobs;
@@ -93,7 +95,7 @@ std::vector<Job> MakeJobs(const Options &o) {
   for (int level = 0; level <= 3; level++)
     for (int gravity = 0; gravity <= 2; gravity++)
       for (size_t i = 0; i < o.seeds.size(); i++)
-        jobs.push_back(MakeJob(o, level, gravity, o.seeds[i], i == 0 ? kSlowest : 99));
+        jobs.push_back(MakeJob(o, level, gravity, o.seeds[i], i % 2 == 0 ? kSlowest : 99));
   return jobs;
 }
 
