@@ -1,5 +1,5 @@
 // The autopilot on the shipped level: whole flights, the course searched
-// every tick. The full proof flies 48 such games (about 0.9 million ticks)
+// every tick. The full proof flies 60 such games (about 1.6 million ticks)
 // on two cores; its time follows from the cost per tick reported here.
 #include <benchmark/benchmark.h>
 

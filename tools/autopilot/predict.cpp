@@ -92,11 +92,24 @@ bool Rock(int px, int py) {
   return (RockMask(px >> 4) >> (py >> 4)) & 1u;
 }
 
+// Whether any block the 2-pixel grid samples is rock: the grid is finer than
+// a block, so it meets every block its first and last samples span.
+bool AnyRock(int sx, int sy, const Setting &s) {
+  int lastx = sx + (s.shipw - 1) / 2 * 2, lasty = sy + (s.shiph - 1) / 2 * 2;
+  int r0 = sy >> 4, r1 = lasty >> 4;
+  if (r0 < 0 || r1 >= LEVEL_ROWS) return true;
+  unsigned rows = ((2u << r1) - 1) & ~((1u << r0) - 1);
+  for (int c = sx >> 4; c <= lastx >> 4; c++)
+    if (RockMask(c) & rows) return true;
+  return false;
+}
+
 // The first rock the crash test's 2-pixel grid finds in the ship's rectangle,
 // column by column; outside the map's rows counts as rock here.
 bool FirstContact(const Flight &f, const Setting &s, int *px, int *py) {
   int sx = static_cast<int>(f.scrollx + s.shipx);
   int sy = static_cast<int>(f.y);
+  if (!AnyRock(sx, sy, s)) return false;
   for (int x = sx; x < sx + s.shipw; x += 2) {
     for (int y = sy; y < sy + s.shiph; y += 2) {
       if (!Rock(x, y)) continue;
