@@ -31,7 +31,7 @@ void Watch(void) {
   }
 }
 
-class FlightTest : public WorldTest {
+class AutopilotFlightTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
@@ -88,7 +88,7 @@ class FlightTest : public WorldTest {
 // may last 10 ticks, so the speed rises at ticks 10, 20, .. 50 to 9. After
 // t >= 50 ticks the level has scrolled 40 + 50 + 60 + 70 + 80 + 9 (t - 50) =
 // 9 t - 150 pixels, past 72799 first at t = 8106, at 72804 pixels.
-TEST_F(FlightTest, FliesAStraightTunnelAtTopSpeed) {
+TEST_F(AutopilotFlightTest, FliesAStraightTunnelAtTopSpeed) {
   Carve([](int) { return Rows{5, 8}; });
   pilot::RunResult r = Fly(3, 2);
   ExpectWon(r, 3);
@@ -115,7 +115,7 @@ Rows Sawtooth(int c, bool climbs) {
   return Rows{top, top + 4};
 }
 
-class SlopeTest : public FlightTest, public ::testing::WithParamInterface<int> {};
+class SlopeTest : public AutopilotFlightTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SlopeTest, ClimbsSteeply) {
   Carve([](int c) { return Sawtooth(c, true); });
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Gravities, SlopeTest, ::testing::Values(0, 1, 2));
 // Twelve open rows that fork at column 600 around a rock band in rows 6 and
 // 7; the upper branch, the one the ship starts nearer to, is walled off at
 // column 800. Only the lower branch leads on.
-TEST_F(FlightTest, TakesTheBranchThatLeadsOn) {
+TEST_F(AutopilotFlightTest, TakesTheBranchThatLeadsOn) {
   Carve([](int) { return Rows{1, 12}; });
   for (int c = 600; c < 900; c++) {
     SetCell(level, c, 6, worldtest::TEST_SOLID);
@@ -161,7 +161,7 @@ TEST_F(FlightTest, TakesTheBranchThatLeadsOn) {
 // A wall across the passage at column 1000 (level 3: no bonus is scattered
 // that could bore through it): the autopilot is lost against it, says where,
 // and the run ends there instead of running on.
-TEST_F(FlightTest, ReportsALevelThatCannotBeFlownAsLost) {
+TEST_F(AutopilotFlightTest, ReportsALevelThatCannotBeFlownAsLost) {
   Carve([](int) { return Rows{4, 9}; });
   for (int r = 4; r <= 9; r++) SetCell(level, 1000, r, worldtest::TEST_SOLID);
   pilot::RunResult r = Fly(3, 1);
@@ -179,7 +179,7 @@ TEST_F(FlightTest, ReportsALevelThatCannotBeFlownAsLost) {
   EXPECT_GT(r.lostcourse, 0);
 }
 
-TEST_F(FlightTest, StopsAtTheTickLimit) {
+TEST_F(AutopilotFlightTest, StopsAtTheTickLimit) {
   Carve([](int) { return Rows{4, 9}; });
   pilot::RunResult r = Fly(1, 0, 300);
   EXPECT_FALSE(r.completed);
@@ -196,7 +196,7 @@ struct BonusCase {
   int effect;
 };
 
-class BonusTest : public FlightTest, public ::testing::WithParamInterface<BonusCase> {};
+class BonusTest : public AutopilotFlightTest, public ::testing::WithParamInterface<BonusCase> {};
 
 TEST_P(BonusTest, CopesWithABonusItCannotAvoid) {
   Carve([](int c) { return Sawtooth(c, true); });
