@@ -108,10 +108,14 @@ wait_for() {
 }
 
 # Escape, unless the demonstration has already ended by itself: Escape on the
-# menu would end the program.
+# menu would end the program. A press that a busy machine lost is made again.
 leave_play() {
-  if showing play; then e2e_key Escape "$escape"; fi
-  wait_for menu 10 "$1"
+  local n
+  for n in 1 2 3; do
+    if showing play; then e2e_key Escape "$escape"; fi
+    e2e_wait $(( 5 * stretch )) showing menu && return 0
+  done
+  e2e_fail "$1"
 }
 
 demo_by_key() {
@@ -137,8 +141,8 @@ game_left() {
   done
   e2e_key Escape "$escape"
   # A ship lost before the Escape leaves a result screen to close as well.
-  e2e_wait $(( 15 * stretch )) not_playing || e2e_fail "Escape did not end the game"
-  if showing result; then e2e_key Escape "$escape"; fi
+  e2e_wait $(( 15 * stretch )) game_ended || e2e_fail "Escape did not end the game"
+  close_result
   wait_for menu 15 "the game did not lead back to the menu"
 }
 
@@ -152,16 +156,33 @@ game_lost() {
     sleep 0.3
   done
   alive
-  e2e_wait $(( 30 * stretch )) not_playing || e2e_fail "the lost game did not end"
+  e2e_wait $(( 30 * stretch )) game_ended || e2e_fail "the lost game did not end"
   ending="without a result screen"
   if showing result; then
     ending="with the result screen"
     sleep 1
-    e2e_key Escape "$escape"
+    close_result
   fi
   wait_for menu 15 "the result screen did not lead back to the menu"
 }
-not_playing() { ! showing play; }
+
+# Escape on the result screen, made again while the menu does not follow
+# within five seconds.
+close_result() {
+  local n
+  for n in 1 2 3; do
+    showing menu && return 0
+    if showing result; then e2e_key Escape "$escape"; fi
+    e2e_wait $(( 5 * stretch )) showing menu && return 0
+  done
+}
+# A grab taken while a frame is being drawn can match no screen, so the end
+# of a game is the result screen or the menu actually seen.
+game_ended() {
+  local now
+  now=$(screen_now)
+  [ "$now" = result ] || [ "$now" = menu ]
+}
 
 start=$(date +%s)
 wait_for menu 30 "the menu did not appear"
