@@ -122,7 +122,7 @@ void ResultFrame(ResultScreen *s) {
   }
   RenderScreen();
   if (!key[KEY_ESC] && !key[KEY_ENTER]) gameoverpressed = 0;
-  if (key[KEY_ESC] && !gameoverpressed) s->done = 1;
+  if ((key[KEY_ESC] && !gameoverpressed) || quitrequested) s->done = 1;
 }
 
 // A tile of the victory picture flying home.
@@ -232,7 +232,7 @@ void VictoryFrame(VictoryScreen *s) {
   DrawVictoryText(s->texty);
   RenderScreen();
   if (!key[KEY_ESC] && !key[KEY_ENTER]) gamewonpressed = 0;
-  if (key[KEY_ESC] && !gamewonpressed) s->done = 1;
+  if ((key[KEY_ESC] && !gamewonpressed) || quitrequested) s->done = 1;
 }
 
 }  // namespace

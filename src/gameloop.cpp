@@ -54,7 +54,7 @@ int Game(void) {
     done = PlayTicks(done);
     DrawGame();
     RenderScreen();
-    if (key[KEY_ESC]) done = 1;
+    if (key[KEY_ESC] || quitrequested) done = 1;
   }
   bombwave = 0;
   rendershake = 0;
@@ -79,7 +79,7 @@ int Demo(void) {
     DrawGame();
     RenderScreen();
     PollMusic();
-  } while (!key[KEY_ESC] && time_lapsed <= 30);
+  } while (!key[KEY_ESC] && !quitrequested && time_lapsed <= 30);
   rendershake = 0;
   bombwave = 0;
   bombwavecounter = 0;
@@ -106,7 +106,7 @@ void PauseGame(void) {
   }
   clear_keybuf();
   for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
-  while (!ResumeKeyHeld()) rest(1);
+  while (!ResumeKeyHeld() && !quitrequested) rest(1);
   for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
   clear_keybuf();
   StartGameTimer();

@@ -1,6 +1,8 @@
 // Frame timing (the 60 Hz counters) and the text utilities.
 #include "global.h"
 
+#include <csignal>
+#include <initializer_list>
 #include <cstdlib>
 
 #include "display.h"
@@ -10,6 +12,25 @@ std::atomic<int> time_counter{0};
 std::atomic<int> time_lapsed{0};
 std::atomic<int> fps_counter{0};
 std::atomic<int> fps_actual{0};
+std::atomic<int> quitrequested{0};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+namespace {
+
+// Only raises the flag: the loops see it and the program ends the normal way.
+extern "C" void OnQuitSignal(int) { quitrequested = 1; }
+
+}  // namespace
+
+// Allegro's own handlers shut the library down inside the handler, which
+// aborts the program under X and loses the scores of the session.
+void InstallQuitSignals(void) {
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signum : {SIGTERM, SIGINT, SIGHUP}) sigaction(signum, &action, nullptr);
+}
 
 namespace {
 

@@ -16,6 +16,13 @@ extern std::atomic<int> time_lapsed;    // whole seconds since the last reset
 extern std::atomic<int> fps_counter;    // frames presented in this second (RenderScreen)
 extern std::atomic<int> fps_actual;     // frames presented in the last whole second
 
+// Raised by SIGTERM, SIGINT or SIGHUP: every loop ends as if Escape were
+// pressed, and the program shuts down the normal way (settings and scores
+// written).
+extern std::atomic<int> quitrequested;
+// Installs the handlers of those signals (after Allegro has set its own).
+void InstallQuitSignals(void);
+
 // The timer callback: one 60 Hz tick.
 void increment_speed_counter(void);
 // Installs the callback at 60 Hz (installing again only resets the rate).

@@ -130,6 +130,7 @@ int Init(void) {
   difficulty[DIFF_LEVEL] = 1;
   difficulty[DIFF_GRAVITY] = 0;
   clear_to_color(screen, makecol(192, 128, 192));
+  InstallQuitSignals();
   return 0;
 }
 

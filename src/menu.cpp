@@ -202,6 +202,7 @@ int MainMenu(void) {
     result = MainMenuTicks(result);
     DrawMainMenu(selected, dot.get());
     result = MainMenuKeys(&selected, &latch, result);
+    if (quitrequested) result = MENU_QUIT;
     PollMusic();
     RenderScreen();
     if (key[KEY_F3]) ScreenShot();
@@ -241,6 +242,7 @@ void OptionsMenu(void) {
     while (speed_counter > 0) speed_counter -= 1;
     DrawOptionsMenu(selected, dot.get());
     result = OptionsMenuKeys(&selected, &latch);
+    if (quitrequested) result = -1;
     if (!screen) break;
     PollMusic();
     RenderScreen();

@@ -1,0 +1,77 @@
+#!/bin/bash
+# The program asked to stop by a signal (a logout, kill, Ctrl+C in the
+# terminal) ends the normal way: exit status 0, the settings written, and a
+# name being typed on the result screen kept in the table.
+. "$(dirname "$0")/lib.sh"
+e2e_setup
+e2e_start_x
+xset r off
+
+is_menu() {
+  e2e_grab now && [ "$(e2e_count_colour now.png 280 0 40 8 64 192 64)" -gt 20 ]
+}
+is_result() {
+  e2e_grab now && [ "$(e2e_count_colour now.png 40 5 240 70 255 32 32)" -gt 50 ]
+}
+name_asked() {
+  e2e_grab now && [ "$(e2e_count_colour now.png 16 140 288 8 255 255 255)" -gt 100 ]
+}
+game_done() { is_result || is_menu; }
+in_game() {
+  e2e_grab now && [ "$(e2e_count_colour now.png 12 228 32 8 220 180 60)" -gt 20 ]
+}
+
+# start_program: a fresh run with the window at 1:1 and the menu showing.
+start_program() {
+  printf '[FULLSCREEN] = NO\n' > vortana.cfg
+  e2e_run
+  e2e_wait_window
+  e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
+}
+
+# stops_cleanly SIGNAL WHERE: the signal ends the program with status 0.
+stops_cleanly() {
+  kill -s "$1" "$E2E_PID"
+  e2e_wait_exit 20
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "SIG$1 $2 gave exit status $E2E_STATUS"
+}
+
+start_program
+stops_cleanly TERM "on the menu"
+grep -q '^\[VSYNC\] = ' vortana.cfg || e2e_fail "the settings were not written"
+
+start_program
+e2e_key space
+e2e_wait 15 in_game || e2e_fail "Space did not start a game"
+stops_cleanly INT "during a game"
+
+# A table of low scores, so that any game of a second or more takes place 1.
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  e2e_field PLY1
+  e2e_field 1
+done | od -An -tu1 -v | tr -s ' \n' '\n\n' | sed '/^$/d' | while read -r b; do
+  printf "\\$(printf %03o $(( b ^ 167 )))"
+done > scores.dat
+start_program
+for attempt in 1 2 3 4; do
+  e2e_key space
+  sleep 0.3
+  for tap in 1 2 3; do
+    e2e_key Up 0.3
+    sleep 0.3
+  done
+  e2e_wait 20 game_done || e2e_fail "the game did not end"
+  is_result && break
+  sleep 1
+done
+is_result || e2e_fail "no game lasted a second"
+e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
+for k in shift+s shift+i shift+g; do
+  e2e_key "$k" 0.1
+  sleep 0.15
+done
+stops_cleanly HUP "during the name entry"
+e2e_unscrambled scores.dat > table.txt
+name=$(head -10 table.txt | while read -r b; do [ "$b" -ne 0 ] && printf "\\$(printf %03o "$b")"; done)
+[ "$name" = "SIG      " ] || e2e_fail "place 1 holds '$name' instead of the name being typed"
+echo "PASS: TERM on the menu, INT in a game and HUP in the name entry all ended with status 0"
