@@ -139,6 +139,35 @@ e2e_shot() {
   rm -f dump*.bmp
 }
 
+# e2e_lose_game: from the menu, a game kept up by a few thrusts and then left
+# to fall, until one ends on the result screen (a loss within the first
+# second has none); four tries. Needs the test's screen_now, which prints
+# result, menu or game. Sets E2E_ATTEMPT.
+e2e_lose_game() {
+  local tap ended
+  for E2E_ATTEMPT in 1 2 3 4; do
+    e2e_key space
+    sleep 0.3
+    for tap in 1 2 3; do
+      e2e_key Up 0.3
+      sleep 0.3
+    done
+    e2e_wait 20 e2e_game_ended || e2e_fail "the game did not end"
+    ended=$(screen_now)
+    [ "$ended" = result ] && return 0
+    sleep 1
+  done
+  e2e_fail "no game lasted a second"
+}
+e2e_game_ended() { [ "$(screen_now)" != game ]; }
+
+# e2e_scrambled: the bytes of standard input as the game stores its scores.
+e2e_scrambled() {
+  od -An -tu1 -v | tr -s ' \n' '\n\n' | sed '/^$/d' | while read -r b; do
+    printf "\\$(printf %03o $(( b ^ 167 )))"
+  done
+}
+
 e2e_more_dumps() { [ "$(ls dump*.bmp 2>/dev/null | wc -l)" -gt "$1" ]; }
 
 # e2e_grab NAME: captures the program's window from the X server as

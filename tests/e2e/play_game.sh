@@ -10,10 +10,7 @@ printf '[FULLSCREEN] = NO\n' > vortana.cfg
 for i in 0 1 2 3 4 5 6 7 8 9; do
   e2e_field PLY1
   e2e_field $(( 10 - i ))
-done > plain.dat
-od -An -tu1 -v plain.dat | tr -s ' \n' '\n\n' | sed '/^$/d' | while read -r b; do
-  printf "\\$(printf %03o $(( b ^ 167 )))"
-done > scores.dat
+done | e2e_scrambled > scores.dat
 
 e2e_start_x
 # A key held past the X server's repeat delay on a loaded machine would type
@@ -38,28 +35,12 @@ screen_now() {
     echo game
   fi
 }
-game_over() { [ "$(screen_now)" != game ]; }
 name_asked() {
   e2e_grab now && [ "$(e2e_count_colour now.png 16 140 288 8 255 255 255)" -gt 100 ]
 }
 
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
-# A crash within the first second ends without a result screen: the ship is
-# kept up for a moment with short thrusts, then left to fall.
-ended=""
-for attempt in 1 2 3 4; do
-  e2e_key space
-  sleep 0.3
-  for tap in 1 2 3; do
-    e2e_key Up 0.3
-    sleep 0.3
-  done
-  e2e_wait 20 game_over || e2e_fail "the game did not end"
-  ended=$(screen_now)
-  [ "$ended" = result ] && break
-  sleep 1
-done
-[ "$ended" = result ] || e2e_fail "no game lasted a second"
+e2e_lose_game
 
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
 for k in shift+e 2 shift+e; do
@@ -121,4 +102,4 @@ e2e_wait 10 is_menu || e2e_fail "Escape did not end the demonstration"
 e2e_key Escape
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "second run's exit status $E2E_STATUS"
-echo "PASS: game over after attempt $attempt, E2E with $score on top, shown by the next run"
+echo "PASS: game over after attempt $E2E_ATTEMPT, E2E with $score on top, shown by the next run"

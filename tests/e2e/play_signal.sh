@@ -16,7 +16,9 @@ is_result() {
 name_asked() {
   e2e_grab now && [ "$(e2e_count_colour now.png 16 140 288 8 255 255 255)" -gt 100 ]
 }
-game_done() { is_result || is_menu; }
+screen_now() {
+  if is_result; then echo result; elif is_menu; then echo menu; else echo game; fi
+}
 in_game() {
   e2e_grab now && [ "$(e2e_count_colour now.png 12 228 32 8 220 180 60)" -gt 20 ]
 }
@@ -49,22 +51,9 @@ stops_cleanly INT "during a game"
 for i in 0 1 2 3 4 5 6 7 8 9; do
   e2e_field PLY1
   e2e_field 1
-done | od -An -tu1 -v | tr -s ' \n' '\n\n' | sed '/^$/d' | while read -r b; do
-  printf "\\$(printf %03o $(( b ^ 167 )))"
-done > scores.dat
+done | e2e_scrambled > scores.dat
 start_program
-for attempt in 1 2 3 4; do
-  e2e_key space
-  sleep 0.3
-  for tap in 1 2 3; do
-    e2e_key Up 0.3
-    sleep 0.3
-  done
-  e2e_wait 20 game_done || e2e_fail "the game did not end"
-  is_result && break
-  sleep 1
-done
-is_result || e2e_fail "no game lasted a second"
+e2e_lose_game
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
 for k in shift+s shift+i shift+g; do
   e2e_key "$k" 0.1
