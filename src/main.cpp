@@ -40,11 +40,17 @@ const char kDataFile[] = "data.dat";
 }
 
 // Allegro does not always say why no mode could be set; the likeliest
-// reasons are named instead.
+// reasons are named instead. Without a connection to the X server Allegro
+// starts its console driver, which has no windowed modes.
 const char *DisplayFailure(void) {
   if (allegro_error[0]) return allegro_error;
   const char *display = std::getenv("DISPLAY");
   if (!display || !*display) return "no X display (DISPLAY is not set)";
+  if (!system_driver || system_driver->id != SYSTEM_XWINDOWS) {
+    static char reason[128];
+    std::snprintf(reason, sizeof reason, "cannot connect to the X display \"%.64s\"", display);
+    return reason;
+  }
   return "the X display offers no mode of that size in 16, 15 or 24-bit colour";
 }
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Start-up failures end with one clear line on stderr and status 1: no
-# display, a missing data file, a data file that lacks objects or is not one.
+# display, an unreachable one, a missing data file, a data file that lacks objects or is not one.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 
@@ -16,6 +16,9 @@ expect_failure() {
 printf '[FILTER] = EAGLE\n' > vortana.cfg
 (unset DISPLAY; expect_failure '^vortana: cannot open a 640x480 display: ') || exit 1
 rm vortana.cfg
+# A display named but not there (no server on that socket): the reason is
+# the connection, not the modes.
+(export DISPLAY=:4242; expect_failure '^vortana: cannot open a 320x240 display: cannot connect to the X display ":4242"') || exit 1
 
 e2e_start_x
 printf '[FULLSCREEN] = NO\n[MUSIC] = NO\n[SOUND] = NO\n' > vortana.cfg

@@ -21,10 +21,26 @@ e2e_setup() {
   trap e2e_cleanup EXIT
 }
 
+# The program and the X server are gone before the next test starts: an X
+# server still shutting down removes its socket files after a new one may
+# have taken the display number.
 e2e_cleanup() {
-  [ -n "${E2E_PID:-}" ] && kill "$E2E_PID" 2>/dev/null
-  [ -n "${E2E_XVFB_PID:-}" ] && kill "$E2E_XVFB_PID" 2>/dev/null
+  e2e_stop "${E2E_PID:-}"
+  e2e_stop "${E2E_XVFB_PID:-}"
   cd / && rm -rf "$E2E_DIR"
+}
+
+# e2e_stop PID: TERM, then KILL if it is still there after five seconds.
+e2e_stop() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || return 0
+  local i
+  for i in $(seq 25); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
 }
 
 e2e_fail() {
@@ -66,6 +82,17 @@ e2e_run() {
   E2E_PID=$!
 }
 
+# Succeeds once the window is there (E2E_WINDOW set) or the program has ended.
+e2e_window_or_exit() {
+  e2e_find_window || ! kill -0 "$E2E_PID" 2>/dev/null
+}
+
+# The program ended because it could not reach the X server, which answers.
+e2e_lost_connection() {
+  ! kill -0 "$E2E_PID" 2>/dev/null &&
+    grep -q "cannot connect to the X display" "$E2E_DIR/stderr.txt" 2>/dev/null && xdpyinfo_ok
+}
+
 e2e_find_window() {
   E2E_WINDOW=$(xdotool search --name "^$E2E_TITLE\$" 2>/dev/null | head -1)
   [ -n "$E2E_WINDOW" ]
@@ -75,7 +102,15 @@ e2e_find_window() {
 # on it. (In a full-screen mode the titled window stays hidden and the
 # picture is a child of a screen-sized window that grabs the keyboard.)
 e2e_wait_window() {
-  e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
+  e2e_wait 20 e2e_window_or_exit || e2e_fail "the window did not appear"
+  if [ -z "$E2E_WINDOW" ] && e2e_lost_connection; then
+    # Seen once on a loaded CI machine, with the server answering xset just
+    # before: an environment fault, not the game's, so one more start.
+    echo "note: the program could not connect to the X server; starting it again" >&2
+    e2e_run
+    e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
+  fi
+  [ -n "$E2E_WINDOW" ] || e2e_fail "the window did not appear"
   xdotool mousemove --window "$E2E_WINDOW" 5 5 >/dev/null 2>&1
   xdotool windowfocus "$E2E_WINDOW" >/dev/null 2>&1
   sleep 0.5
