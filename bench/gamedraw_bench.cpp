@@ -113,11 +113,7 @@ struct BusyScene {
     snapshot = Take();
   }
   ~BusyScene() {
-    InitParticles();
-    InitParticleGenerators();
-    UnInitMap();
-    if (Ship.scratch) destroy_bitmap(Ship.scratch);
-    Ship.scratch = nullptr;
+    UnInitGame();
     bombwave = 0;
     rendershake = 0;
     vicioushand = 0;

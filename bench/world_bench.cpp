@@ -72,11 +72,7 @@ struct WorldScene {
   }
   ~WorldScene() {
     ClearKeys();
-    InitParticles();
-    InitParticleGenerators();
-    UnInitMap();
-    if (Ship.scratch) destroy_bitmap(Ship.scratch);
-    Ship.scratch = nullptr;
+    UnInitGame();
     Ship.sprite = nullptr;
     gLevelCompleted = nullptr;
     gSeedFixed = 0;

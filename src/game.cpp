@@ -109,6 +109,14 @@ void PlayEffect(int index, int volume, int pitch) {
   if (Settings.sound) play_sample(DataSample(index), volume, 128, pitch, 0);
 }
 
+void UnInitGame(void) {
+  InitParticles();
+  InitParticleGenerators();
+  UnInitMap();
+  if (Ship.scratch) destroy_bitmap(Ship.scratch);
+  Ship.scratch = nullptr;
+}
+
 int ProcessGame(void) {
   UpdateMapAnims();
   ProcessParticleGenerators();

@@ -133,6 +133,9 @@ extern void (*gLevelCompleted)(void);
 // stderr and the caller must not run the game (the program should shut down
 // and exit with a non-zero status).
 int InitGame(void);
+// Releases what InitGame made: the level, the particles and fountains, the
+// ship's work bitmap (shutdown, headless runners).
+void UnInitGame(void);
 
 // Plays a data-file sample once at the centre, only while sound effects are on.
 void PlayEffect(int index, int volume, int pitch);

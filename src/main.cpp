@@ -79,6 +79,18 @@ void OpenSound(void) {
   set_volume(128, 128);
 }
 
+void MakeFrameBitmaps(void) {
+  buffer = create_bitmap(RESX, RESY);
+  myscreen = create_bitmap(SCREEN_W, SCREEN_H);
+  effectbuffer = create_bitmap(RESX, RESY);
+  if (!buffer || !myscreen || !effectbuffer) Fail("cannot create the frame bitmaps", "out of memory");
+  clear_bitmap(buffer);
+  clear_bitmap(myscreen);
+  clear_bitmap(effectbuffer);
+}
+
+}  // namespace
+
 // The three coloured dots and the white square the particles are drawn with.
 void MakeParticleDots(void) {
   const int colours[3][3] = {{255, 0, 0}, {255, 255, 0}, {150, 255, 0}};
@@ -91,17 +103,12 @@ void MakeParticleDots(void) {
   clear_to_color(partlist[3], makecol(255, 255, 255));
 }
 
-void MakeFrameBitmaps(void) {
-  buffer = create_bitmap(RESX, RESY);
-  myscreen = create_bitmap(SCREEN_W, SCREEN_H);
-  effectbuffer = create_bitmap(RESX, RESY);
-  if (!buffer || !myscreen || !effectbuffer) Fail("cannot create the frame bitmaps", "out of memory");
-  clear_bitmap(buffer);
-  clear_bitmap(myscreen);
-  clear_bitmap(effectbuffer);
+void FreeParticleDots(void) {
+  for (BITMAP *&dot : partlist) {
+    if (dot) destroy_bitmap(dot);
+    dot = nullptr;
+  }
 }
-
-}  // namespace
 
 int Init(void) {
   Settings = {FILTER_NORMAL, 0, 1, 1, 1};
@@ -177,14 +184,8 @@ void MainLoop(void) {
 void Shutdown(void) {
   StopMusic();
   if (screen) clear_bitmap(screen);
-  for (BITMAP *&dot : partlist) {
-    if (dot) destroy_bitmap(dot);
-    dot = nullptr;
-  }
-  if (Ship.scratch) destroy_bitmap(Ship.scratch);
-  Ship.scratch = nullptr;
-  UnInitMap();
-  InitParticles();
+  FreeParticleDots();
+  UnInitGame();
   unload_datafile(data);
   data = nullptr;
   for (BITMAP **bmp : {&myscreen, &effectbuffer, &buffer}) {

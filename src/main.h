@@ -67,6 +67,9 @@ inline FONT *DataFont(void) { return static_cast<FONT *>(data[OBJ_FONT].dat); }
 int CheckDataFile(const DATAFILE *file, char *why, int whysize);
 
 extern BITMAP *partlist[4];  // particle dots made at start-up (red, yellow, green, white 2x2)
+// Makes and releases them (Init and Shutdown; tools that draw the game).
+void MakeParticleDots(void);
+void FreeParticleDots(void);
 extern int gDemoMode;        // 1 while a demonstration runs
 extern int gHiScoreMode;     // in a demonstration: 1 high scores, 0 bonus guide
 extern int gScreenshotNo;    // number of the next "dump%d.bmp"

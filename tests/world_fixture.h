@@ -130,11 +130,7 @@ class WorldTest : public ::testing::Test {
 
   void TearDown() override {
     ClearKeys();
-    InitParticles();
-    InitParticleGenerators();
-    UnInitMap();
-    if (Ship.scratch) destroy_bitmap(Ship.scratch);
-    Ship.scratch = nullptr;
+    UnInitGame();
     Ship.sprite = nullptr;
     Settings.sound = 1;
     gDemoMode = 0;

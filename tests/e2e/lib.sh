@@ -174,10 +174,40 @@ e2e_shot() {
   rm -f dump*.bmp
 }
 
+# What a picture of the logical 320 x 240 screen shows, by the colours of a
+# few landmarks: the menu's green version text at the top right, the red
+# "GAME OVER" of the result screen, the question of the name entry, the
+# HUD's "TIME" at the bottom left (a game or a demonstration).
+e2e_shows_menu() { [ "$(e2e_count_colour "$1" 280 0 40 8 64 192 64)" -gt 20 ]; }
+e2e_shows_result() { [ "$(e2e_count_colour "$1" 40 5 240 70 255 32 32)" -gt 50 ]; }
+e2e_shows_name_entry() { [ "$(e2e_count_colour "$1" 16 140 288 8 255 255 255)" -gt 100 ]; }
+e2e_shows_play() { [ "$(e2e_count_colour "$1" 12 228 32 8 220 180 60)" -gt 20 ]; }
+
+# e2e_screen PNG: result, play, menu or other.
+e2e_screen() {
+  if e2e_shows_result "$1"; then
+    echo result
+  elif e2e_shows_play "$1"; then
+    echo play
+  elif e2e_shows_menu "$1"; then
+    echo menu
+  else
+    echo other
+  fi
+}
+
+# The window grabbed now as now.png, brought to the logical 320 x 240
+# whatever the filter, and named as e2e_screen names it (other when the grab
+# fails).
+e2e_screen_now() {
+  e2e_grab now || { echo other; return; }
+  convert now.png -resize '320x240!' now.png 2>/dev/null
+  e2e_screen now.png
+}
+
 # e2e_lose_game: from the menu, a game kept up by a few thrusts and then left
 # to fall, until one ends on the result screen (a loss within the first
-# second has none); four tries. Needs the test's screen_now, which prints
-# result, menu or game. Sets E2E_ATTEMPT.
+# second has none); four tries. Sets E2E_ATTEMPT.
 e2e_lose_game() {
   local tap ended
   for E2E_ATTEMPT in 1 2 3 4; do
@@ -188,13 +218,19 @@ e2e_lose_game() {
       sleep 0.3
     done
     e2e_wait 20 e2e_game_ended || e2e_fail "the game did not end"
-    ended=$(screen_now)
+    ended=$(e2e_screen_now)
     [ "$ended" = result ] && return 0
     sleep 1
   done
   e2e_fail "no game lasted a second"
 }
-e2e_game_ended() { [ "$(screen_now)" != game ]; }
+# A grab taken while a frame is being drawn can match no screen, so the end
+# of a game is the result screen or the menu actually seen.
+e2e_game_ended() {
+  local now
+  now=$(e2e_screen_now)
+  [ "$now" = result ] || [ "$now" = menu ]
+}
 
 # e2e_scrambled: the bytes of standard input as the game stores its scores.
 e2e_scrambled() {

@@ -19,25 +19,8 @@ xset r off
 e2e_run
 e2e_wait_window
 
-is_menu() {
-  e2e_shot seen || return 1
-  [ "$(e2e_count_colour seen.png 280 0 40 8 64 192 64)" -gt 20 ]
-}
-# The window shows the result screen (red "GAME OVER") or the menu (green
-# version text); anything else is the game still running.
-screen_now() {
-  e2e_grab now || return 1
-  if [ "$(e2e_count_colour now.png 40 5 240 70 255 32 32)" -gt 50 ]; then
-    echo result
-  elif [ "$(e2e_count_colour now.png 280 0 40 8 64 192 64)" -gt 20 ]; then
-    echo menu
-  else
-    echo game
-  fi
-}
-name_asked() {
-  e2e_grab now && [ "$(e2e_count_colour now.png 16 140 288 8 255 255 255)" -gt 100 ]
-}
+is_menu() { e2e_shot seen && e2e_shows_menu seen.png; }
+name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
@@ -53,7 +36,7 @@ e2e_wait 10 is_menu || e2e_fail "Enter did not end the name entry"
 # item's row (compared with that row while the bar is on the first item).
 row_light() { convert seen.png -crop 20x20+22+178 +repage -format '%[fx:mean]' info:; }
 unlit=$(row_light)
-in_demo() { [ "$(e2e_count_colour seen.png 12 228 32 8 220 180 60)" -gt 20 ]; }
+in_demo() { e2e_shows_play seen.png; }
 bar_on_exit() {
   e2e_shot seen || return 1
   if in_demo; then  # a slow machine let the menu's ten seconds run out

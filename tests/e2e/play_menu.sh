@@ -14,11 +14,10 @@ e2e_wait_window
 # The menu: the green version text at the top right, no HUD strip.
 is_menu() {
   e2e_shot seen || return 1
-  [ "$(e2e_count_colour seen.png 280 0 40 8 64 192 64)" -gt 20 ] &&
-    [ "$(e2e_count_colour seen.png 12 228 32 8 220 180 60)" -eq 0 ]
+  e2e_shows_menu seen.png && [ "$(e2e_count_colour seen.png 12 228 32 8 220 180 60)" -eq 0 ]
 }
 # A demonstration: the HUD's "TIME" at the bottom left.
-in_demo() { [ "$(e2e_count_colour seen.png 12 228 32 8 220 180 60)" -gt 20 ]; }
+in_demo() { e2e_shows_play seen.png; }
 # The bonus guide from its fifth second: the red "invincibility" label.
 is_guide() {
   e2e_shot seen || return 1

@@ -9,10 +9,7 @@ printf '[FULLSCREEN] = NO\n[MUSIC] = NO\n' > vortana.cfg
 e2e_start_x
 e2e_run
 e2e_wait_window
-is_menu() {
-  e2e_shot seen || return 1
-  [ "$(e2e_count_colour seen.png 280 0 40 8 64 192 64)" -gt 20 ]
-}
+is_menu() { e2e_shot seen && e2e_shows_menu seen.png; }
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
 e2e_key space
 e2e_wait_exit 20

@@ -8,10 +8,7 @@ e2e_start_x
 e2e_run
 e2e_wait_window
 
-is_menu() {
-  e2e_shot seen || return 1
-  [ "$(e2e_count_colour seen.png 280 0 40 8 64 192 64)" -gt 20 ]
-}
+is_menu() { e2e_shot seen && e2e_shows_menu seen.png; }
 # The options menu's first item reads "fullscreen" or "windowed", its dots
 # in (160, 160, 32): those of "fullscreen" reach 16 pixels further right.
 # Only a window can be captured: the full-screen mode of the X server shows

@@ -7,21 +7,10 @@ e2e_setup
 e2e_start_x
 xset r off
 
-is_menu() {
-  e2e_grab now && [ "$(e2e_count_colour now.png 280 0 40 8 64 192 64)" -gt 20 ]
-}
-is_result() {
-  e2e_grab now && [ "$(e2e_count_colour now.png 40 5 240 70 255 32 32)" -gt 50 ]
-}
-name_asked() {
-  e2e_grab now && [ "$(e2e_count_colour now.png 16 140 288 8 255 255 255)" -gt 100 ]
-}
-screen_now() {
-  if is_result; then echo result; elif is_menu; then echo menu; else echo game; fi
-}
-in_game() {
-  e2e_grab now && [ "$(e2e_count_colour now.png 12 228 32 8 220 180 60)" -gt 20 ]
-}
+is_menu() { e2e_grab now && e2e_shows_menu now.png; }
+is_result() { e2e_grab now && e2e_shows_result now.png; }
+name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
+in_game() { e2e_grab now && e2e_shows_play now.png; }
 
 # start_program: a fresh run with the window at 1:1 and the menu showing.
 start_program() {

@@ -38,11 +38,7 @@ void OpenSession(const std::string &gamedir) {
 }
 
 void CloseSession(void) {
-  InitParticles();
-  InitParticleGenerators();
-  UnInitMap();
-  if (Ship.scratch) destroy_bitmap(Ship.scratch);
-  Ship.scratch = nullptr;
+  UnInitGame();
   Ship.sprite = nullptr;
   if (loaded) unload_datafile(loaded);
   FreeFakeDataFile(standin);

@@ -81,25 +81,6 @@ long HeapInUse(void) {
 #endif
 }
 
-// The particle dots the game makes at start-up.
-void MakeDots(void) {
-  const int colours[3][3] = {{255, 0, 0}, {255, 255, 0}, {150, 255, 0}};
-  for (int i = 0; i < 3; i++) {
-    partlist[i] = create_bitmap(5, 5);
-    clear_to_color(partlist[i], makecol(255, 0, 255));
-    circlefill(partlist[i], 3, 3, 2, makecol(colours[i][0], colours[i][1], colours[i][2]));
-  }
-  partlist[3] = create_bitmap(2, 2);
-  clear_to_color(partlist[3], makecol(255, 255, 255));
-}
-
-void FreeDots(void) {
-  for (BITMAP *&dot : partlist) {
-    if (dot) destroy_bitmap(dot);
-    dot = nullptr;
-  }
-}
-
 // Every kFrames frames the next filter, with the screen of its size; every
 // second round of the five with the smoothing pass.
 void TurnFilters(void) {
@@ -185,11 +166,11 @@ int SoakMain(int argc, char **argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
   pilot::OpenSession(options.dir);
-  MakeDots();
+  MakeParticleDots();
   Settings.vsync = 0;
   int status = Soak(options);
   for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
-  FreeDots();
+  FreeParticleDots();
   ReleaseTextScratch();
   pilot::CloseSession();
   return status;

@@ -82,23 +82,7 @@ report() {
 # The program's resident size in kB (the memcheck process under valgrind).
 rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\).*/\1/p' "/proc/$E2E_PID/status" 2>/dev/null; }
 
-# What the window shows: menu (green version text), play (the HUD's "TIME",
-# a game or a demonstration), result (the red "GAME OVER") or other. The
-# grab is brought to the logical 320 x 240 whatever the filter.
-screen_now() {
-  e2e_grab now || { echo other; return; }
-  convert now.png -resize '320x240!' now.png 2>/dev/null
-  if [ "$(e2e_count_colour now.png 40 5 240 70 255 32 32)" -gt 50 ]; then
-    echo result
-  elif [ "$(e2e_count_colour now.png 12 228 32 8 220 180 60)" -gt 20 ]; then
-    echo play
-  elif [ "$(e2e_count_colour now.png 280 0 40 8 64 192 64)" -gt 20 ]; then
-    echo menu
-  else
-    echo other
-  fi
-}
-showing() { [ "$(screen_now)" = "$1" ]; }
+showing() { [ "$(e2e_screen_now)" = "$1" ]; }
 alive() { kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended during the soak"; }
 
 # wait_for SCREEN SECONDS WHAT: fails the soak when the screen does not come.
@@ -141,7 +125,7 @@ game_left() {
   done
   e2e_key Escape "$escape"
   # A ship lost before the Escape leaves a result screen to close as well.
-  e2e_wait $(( 15 * stretch )) game_ended || e2e_fail "Escape did not end the game"
+  e2e_wait $(( 15 * stretch )) e2e_game_ended || e2e_fail "Escape did not end the game"
   close_result
   wait_for menu 15 "the game did not lead back to the menu"
 }
@@ -156,7 +140,7 @@ game_lost() {
     sleep 0.3
   done
   alive
-  e2e_wait $(( 30 * stretch )) game_ended || e2e_fail "the lost game did not end"
+  e2e_wait $(( 30 * stretch )) e2e_game_ended || e2e_fail "the lost game did not end"
   ending="without a result screen"
   if showing result; then
     ending="with the result screen"
@@ -175,13 +159,6 @@ close_result() {
     if showing result; then e2e_key Escape "$escape"; fi
     e2e_wait $(( 5 * stretch )) showing menu && return 0
   done
-}
-# A grab taken while a frame is being drawn can match no screen, so the end
-# of a game is the result screen or the menu actually seen.
-game_ended() {
-  local now
-  now=$(screen_now)
-  [ "$now" = result ] || [ "$now" = menu ]
 }
 
 start=$(date +%s)
