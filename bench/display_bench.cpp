@@ -92,15 +92,6 @@ void DrawFrame(BITMAP *b, bool noise) {
   textout_ex(b, font, "SCORE 0012345", 8, 228, makecol(255, 255, 255), -1);
 }
 
-// A bitmap owned by one benchmark.
-struct Bitmap {
-  Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_bitmap(bmp); }
-  ~Bitmap() { destroy_bitmap(bmp); }
-  Bitmap(const Bitmap &) = delete;
-  Bitmap &operator=(const Bitmap &) = delete;
-  BITMAP *bmp;
-};
-
 // Prepares the frame bitmaps for one filter and restores the defaults after.
 struct Presentation {
   Presentation(int filter, int smoothing) {

@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "main.h"
+#include "support/headless.h"
 
 namespace {
 
 const char *const kDataPath = VORTANA_GAME_DIR "/data.dat";
-
-// A bitmap owned by a test.
-struct Bitmap {
-  Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_to_color(bmp, makecol(0, 0, 0)); }
-  ~Bitmap() { destroy_bitmap(bmp); }
-  Bitmap(const Bitmap &) = delete;
-  Bitmap &operator=(const Bitmap &) = delete;
-  BITMAP *bmp;
-};
 
 class BuiltDataFile : public ::testing::Test {
  protected:

@@ -19,15 +19,6 @@
 
 namespace {
 
-// A bitmap owned by a test.
-struct Bitmap {
-  Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_to_color(bmp, 0); }
-  ~Bitmap() { destroy_bitmap(bmp); }
-  Bitmap(const Bitmap &) = delete;
-  Bitmap &operator=(const Bitmap &) = delete;
-  BITMAP *bmp;
-};
-
 // The smoothing pass written the plain way, one pixel at a time through
 // getpixel, getr and makecol, in the order the rules give.
 void ReferenceFilter(BITMAP *in, BITMAP *out) {

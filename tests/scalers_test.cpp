@@ -18,16 +18,6 @@
 
 namespace {
 
-// A bitmap owned by a test: a new black one, or a sub-bitmap.
-struct Bitmap {
-  Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_to_color(bmp, 0); }
-  Bitmap(BITMAP *parent, int x, int y, int w, int h) : bmp(create_sub_bitmap(parent, x, y, w, h)) {}
-  ~Bitmap() { destroy_bitmap(bmp); }
-  Bitmap(const Bitmap &) = delete;
-  Bitmap &operator=(const Bitmap &) = delete;
-  BITMAP *bmp;
-};
-
 // ---------------------------------------------------------------------------
 // The published algorithms, one pixel at a time, with the neighbours clamped
 // at the source bitmap's borders.

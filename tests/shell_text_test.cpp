@@ -5,17 +5,9 @@
 
 #include "display.h"
 #include "global.h"
+#include "support/headless.h"
 
 namespace {
-
-// A bitmap owned by a test.
-struct Bitmap {
-  Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_to_color(bmp, makecol(0, 0, 0)); }
-  ~Bitmap() { destroy_bitmap(bmp); }
-  Bitmap(const Bitmap &) = delete;
-  Bitmap &operator=(const Bitmap &) = delete;
-  BITMAP *bmp;
-};
 
 int CountColour(BITMAP *bmp, int colour) {
   int n = 0;

@@ -36,6 +36,17 @@ struct FakeDataGuard {
   DATAFILE *previous;
 };
 
+// A bitmap owned by a test or a benchmark: a memory bitmap cleared to 0, or
+// a sub-bitmap of another.
+struct Bitmap {
+  Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_bitmap(bmp); }
+  Bitmap(BITMAP *parent, int x, int y, int w, int h) : bmp(create_sub_bitmap(parent, x, y, w, h)) {}
+  ~Bitmap() { destroy_bitmap(bmp); }
+  Bitmap(const Bitmap &) = delete;
+  Bitmap &operator=(const Bitmap &) = delete;
+  BITMAP *bmp;
+};
+
 // Releases every key of key[] and empties the key buffer.
 void ClearKeys(void);
 
