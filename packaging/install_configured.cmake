@@ -4,7 +4,8 @@
 # installation and installs them. DESTDIR is honoured by file(INSTALL).
 #
 # Set by the install rule of packaging/CMakeLists.txt: VORTANA_PACKAGING_DIR,
-# VORTANA_STAGE_DIR, VORTANA_VERSION, VORTANA_GZIP, and the folders
+# VORTANA_STAGE_DIR, VORTANA_VERSION, VORTANA_APP_ID (which names the desktop
+# entry), VORTANA_GZIP, and the folders
 # VORTANA_GAMES_DIR, VORTANA_PROGRAM_DIR, VORTANA_DATA_DIR, VORTANA_APPS_DIR,
 # VORTANA_MAN6_DIR (relative to the prefix, or absolute).
 
@@ -63,7 +64,8 @@ set(VORTANA_MAN_VERSION "${VORTANA_VERSION}")
 
 file(MAKE_DIRECTORY "${VORTANA_STAGE_DIR}")
 configure_file("${VORTANA_PACKAGING_DIR}/vortana.in" "${VORTANA_STAGE_DIR}/vortana" @ONLY)
-configure_file("${VORTANA_PACKAGING_DIR}/vortana.desktop.in" "${VORTANA_STAGE_DIR}/vortana.desktop" @ONLY)
+set(desktop_entry "${VORTANA_STAGE_DIR}/${VORTANA_APP_ID}.desktop")
+configure_file("${VORTANA_PACKAGING_DIR}/vortana.desktop.in" "${desktop_entry}" @ONLY)
 configure_file("${VORTANA_PACKAGING_DIR}/vortana.6.in" "${VORTANA_STAGE_DIR}/vortana.6" @ONLY)
 execute_process(COMMAND "${VORTANA_GZIP}" -9 -n -c "${VORTANA_STAGE_DIR}/vortana.6"
   OUTPUT_FILE "${VORTANA_STAGE_DIR}/vortana.6.gz"
@@ -73,5 +75,5 @@ if(NOT gzip_status EQUAL 0)
 endif()
 
 file(INSTALL DESTINATION "${games_dir}" TYPE PROGRAM FILES "${VORTANA_STAGE_DIR}/vortana")
-file(INSTALL DESTINATION "${apps_dir}" TYPE FILE FILES "${VORTANA_STAGE_DIR}/vortana.desktop")
+file(INSTALL DESTINATION "${apps_dir}" TYPE FILE FILES "${desktop_entry}")
 file(INSTALL DESTINATION "${man6_dir}" TYPE FILE FILES "${VORTANA_STAGE_DIR}/vortana.6.gz")

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kVersion[] = "v1.01";
+const char kVersion[] = "v" VORTANA_VERSION;
 const char kCredit[] = "by the Vortana developers";
 const char *const kMainItems[] = {"start game", "options", "exit to os"};
 const char *const kLevelNames[] = {"yawn", "easy", "medium", "hard"};

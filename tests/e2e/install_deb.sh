@@ -47,8 +47,10 @@ outside=$(dpkg-deb -c "$DEB" | awk '$2 != "root/root" || $6 !~ /^\.\/usr\// { pr
 dpkg -i "$DEB" >dpkg-install.out 2>dpkg-install.err || e2e_fail "dpkg -i failed: $(cat dpkg-install.err)"
 INSTALLED=yes
 [ ! -s dpkg-install.err ] || e2e_fail "dpkg -i complained: $(cat dpkg-install.err)"
-for f in /usr/games/vortana /usr/lib/games/vortana/vortana /usr/share/applications/vortana.desktop \
-  /usr/share/icons/hicolor/48x48/apps/vortana.png /usr/share/man/man6/vortana.6.gz; do
+DESKTOP="/usr/share/applications/$VORTANA_APP_ID.desktop"
+for f in /usr/games/vortana /usr/lib/games/vortana/vortana "$DESKTOP" \
+  "/usr/share/metainfo/$VORTANA_APP_ID.metainfo.xml" /usr/share/icons/hicolor/48x48/apps/vortana.png \
+  /usr/share/man/man6/vortana.6.gz /usr/share/doc/vortana/copyright /usr/share/doc/vortana/changelog.gz; do
   dpkg -L vortana | grep -qx "$f" || e2e_fail "the package does not hold $f"
 done
 for f in $E2E_DATA_FILES; do
@@ -57,7 +59,7 @@ done
 [ "$(man -w 6 vortana 2>/dev/null)" = /usr/share/man/man6/vortana.6.gz ] || e2e_fail "man does not find vortana(6)"
 
 # The desktop entry's command, run by a player whose home is empty.
-EXEC=$(sed -n 's/^Exec=//p' /usr/share/applications/vortana.desktop)
+EXEC=$(sed -n 's/^Exec=//p' "$DESKTOP")
 [ "$EXEC" = /usr/games/vortana ] || e2e_fail "the desktop entry runs $EXEC"
 EMPTY="$E2E_DIR/empty home"
 mkdir -p "$EMPTY"
@@ -79,7 +81,7 @@ cmp -s "$USERDIR/vortana.cfg" default.cfg || e2e_fail "vortana.cfg in the player
 dpkg -r vortana >dpkg-remove.out 2>&1 || e2e_fail "dpkg -r failed: $(cat dpkg-remove.out)"
 INSTALLED=""
 dpkg-query -W -f='${Status}' vortana 2>/dev/null | grep -q ' installed$' && e2e_fail "still installed after dpkg -r"
-for f in /usr/games/vortana /usr/lib/games/vortana /usr/share/games/vortana /usr/share/applications/vortana.desktop; do
+for f in /usr/games/vortana /usr/lib/games/vortana /usr/share/games/vortana "$DESKTOP" /usr/share/doc/vortana; do
   [ ! -e "$f" ] || e2e_fail "$f is left after dpkg -r"
 done
 echo "PASS"

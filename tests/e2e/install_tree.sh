@@ -20,7 +20,8 @@ done
 for f in $E2E_DATA_FILES; do
   cmp -s "$SHARED/$f" "$VORTANA_GAME_DIR/$f" || e2e_fail "share/games/vortana/$f differs from the build's"
 done
-for f in share/applications/vortana.desktop share/man/man6/vortana.6.gz; do
+for f in "share/applications/$VORTANA_APP_ID.desktop" "share/metainfo/$VORTANA_APP_ID.metainfo.xml" \
+  share/man/man6/vortana.6.gz share/doc/vortana/copyright share/doc/vortana/changelog.gz; do
   [ -f "$PREFIX/$f" ] || e2e_fail "$f is missing"
 done
 
@@ -46,7 +47,7 @@ for size in 16 48 64 128 256; do
     e2e_fail "the ${size}x$size icon is not the 32x32 one resampled to nearest neighbours"
 done
 
-DESKTOP="$PREFIX/share/applications/vortana.desktop"
+DESKTOP="$PREFIX/share/applications/$VORTANA_APP_ID.desktop"
 desktop-file-validate "$DESKTOP" >validate.txt 2>&1 || e2e_fail "desktop-file-validate: $(cat validate.txt)"
 grep -qFx "Exec=\"$LAUNCHER\"" "$DESKTOP" || e2e_fail "Exec does not run $LAUNCHER: $(grep Exec "$DESKTOP")"
 grep -qFx 'Categories=Game;ArcadeGame;' "$DESKTOP" || e2e_fail "wrong categories"

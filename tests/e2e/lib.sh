@@ -2,7 +2,8 @@
 # fresh folder holding links to the game's data files, on its own Xvfb
 # display, and drives it with xdotool.
 #
-# Environment (set by CTest): VORTANA_BIN, VORTANA_GAME_DIR.
+# Environment (set by CTest): VORTANA_BIN, VORTANA_GAME_DIR, VORTANA_BINARY_DIR,
+# VORTANA_VERSION, VORTANA_APP_ID.
 
 set -u
 

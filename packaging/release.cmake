@@ -1,0 +1,66 @@
+# What the release files take from the hand-kept sources: the licence of
+# LICENSE in the Debian copyright format, and the newest entry of the
+# changelog.
+
+# vortana_copyright(LICENSE HOLDER_OUT TEXT_OUT): the "year holder" of the
+# licence's copyright line, and its permission text as the body of a
+# copyright-format field (each line indented, blank lines as " .").
+function(vortana_copyright license holder_out text_out)
+  file(READ "${license}" licence)
+  if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)")
+    message(FATAL_ERROR "${license} has no line 'Copyright (c) <year> <holder>'")
+  endif()
+  set(holder "${CMAKE_MATCH_1}")
+  string(FIND "${licence}" "Permission is hereby granted" start)
+  if(start LESS 0)
+    message(FATAL_ERROR "${license} lacks the permission notice")
+  endif()
+  string(SUBSTRING "${licence}" ${start} -1 text)
+  string(STRIP "${text}" text)
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " text " ${text}")
+  set(${holder_out} "${holder}" PARENT_SCOPE)
+  set(${text_out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# vortana_changelog_release(CHANGELOG VERSION_OUT DATE_OUT): the version
+# and the date (YYYY-MM-DD) of the changelog's newest entry.
+function(vortana_changelog_release changelog version_out date_out)
+  file(STRINGS "${changelog}" lines)
+  list(GET lines 0 heading)
+  if(NOT heading MATCHES "^vortana \\(([^) ]+)\\) ")
+    message(FATAL_ERROR "${changelog} does not begin with an entry 'vortana (<version>) ...': ${heading}")
+  endif()
+  set(version "${CMAKE_MATCH_1}")
+  foreach(line ${lines})
+    if(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+      set(day "${CMAKE_MATCH_1}")
+      set(year "${CMAKE_MATCH_3}")
+      set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+      list(FIND months "${CMAKE_MATCH_2}" month)
+      if(month LESS 0)
+        message(FATAL_ERROR "${changelog}: no month '${CMAKE_MATCH_2}' in: ${line}")
+      endif()
+      math(EXPR month "${month} + 1")
+      foreach(part month day)
+        string(LENGTH "${${part}}" length)
+        if(length EQUAL 1)
+          set(${part} "0${${part}}")
+        endif()
+      endforeach()
+      set(${version_out} "${version}" PARENT_SCOPE)
+      set(${date_out} "${year}-${month}-${day}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${changelog}: the newest entry has no ' -- name <address>  date' line")
+endfunction()
+
+# vortana_xml_text(OUT TEXT): TEXT with XML's special characters escaped.
+function(vortana_xml_text out text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
