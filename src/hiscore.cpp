@@ -49,19 +49,6 @@ void CopyName(char *to, const char *from) {
   to[n] = '\0';
 }
 
-// Writes the bytes beside the target and renames them over it, so that a
-// failed write leaves the old file whole.
-void ReplaceFile(const unsigned char *bytes) {
-  char temp[sizeof kScoreFile + 8];
-  std::snprintf(temp, sizeof temp, "%s.new", kScoreFile);
-  std::FILE *file = std::fopen(temp, "wb");
-  if (!file) return;
-  bool written = true;
-  for (int i = 0; i < kFileSize && written; i++) written = std::fputc(bytes[i], file) != EOF;
-  if (std::fclose(file) != 0) written = false;
-  if (!written || std::rename(temp, kScoreFile) != 0) std::remove(temp);
-}
-
 }  // namespace
 
 void FillHiScores(void) {
@@ -99,7 +86,7 @@ void ReadScores(void) {
   std::fclose(file);
 }
 
-void WriteScores(void) {
+int WriteScores(void) {
   ToLog("Writing scores");
   unsigned char bytes[kFileSize];
   for (int i = 0; i < HISCORE_PLACES; i++) {
@@ -112,7 +99,11 @@ void WriteScores(void) {
     PutField(bytes + kRecordSize * i + kFieldSize, score);
   }
   Scramble(bytes);
-  ReplaceFile(bytes);
+  int error = ReplaceFile(kScoreFile, bytes, sizeof bytes);
+  if (error)
+    std::fprintf(stderr, "vortana: cannot save the high scores to %s: %s\n", kScoreFile,
+                 std::strerror(error));
+  return error;
 }
 
 int CheckScore(int score) {

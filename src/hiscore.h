@@ -11,8 +11,9 @@ extern int iHiScores[HISCORE_PLACES];                       // place 0 is the be
 void FillHiScores(void);
 // Replaces the table with the file's, when the file can be opened.
 void ReadScores(void);
-// Writes the table to the file (through a temporary file and a rename).
-void WriteScores(void);
+// Writes the table to the file, or leaves the old file whole and says why on
+// stderr. Returns 0, or the errno value of the failure.
+int WriteScores(void);
 // The place a score would take, or -1.
 int CheckScore(int score);
 // Inserts a score and returns its place, or -1 when it does not qualify.

@@ -1,8 +1,9 @@
 // The high-score table and its scrambled 200-byte file.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -67,7 +68,7 @@ TEST_F(HiScores, FileRoundTrip) {
   AddScore("minus", -7);  // does not qualify: the table keeps its order
   iHiScores[9] = -2147483647;
   std::strcpy(sHiScorers[9], "a b  ");
-  WriteScores();
+  EXPECT_EQ(WriteScores(), 0);
   ASSERT_EQ(ReadFileBytes("scores.dat").size(), 200u);
   FillHiScores();
   ReadScores();
@@ -140,13 +141,32 @@ TEST_F(HiScores, UnsortedAndGarbledFileIsTakenAsItIs) {
   EXPECT_EQ(iHiScores[0], 12);
 }
 
+// A full disk: the old file stays whole, and the failure is told.
 TEST_F(HiScores, FailedWriteKeepsTheOldFile) {
   WriteScores();
   const std::string old = ReadFileBytes("scores.dat");
   AddScore("NEW", 999);
-  ASSERT_EQ(mkdir("scores.dat.new", 0755), 0);
-  WriteScores();
+  testing::internal::CaptureStderr();
+  int error;
+  {
+    FileSizeLimitGuard full(100);  // room for the line on stderr, not for the file
+    error = WriteScores();
+  }
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(said, "vortana: cannot save the high scores to scores.dat: File too large\n");
   EXPECT_EQ(ReadFileBytes("scores.dat"), old);
+}
+
+TEST_F(HiScores, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
+  ASSERT_TRUE(WriteFileBytes("victim", "not to be touched"));
+  ASSERT_EQ(symlink("victim", "scores.dat.new"), 0);
+  AddScore("NEW", 999);
+  EXPECT_EQ(WriteScores(), 0);
+  EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
+  FillHiScores();
+  ReadScores();
+  EXPECT_STREQ(sHiScorers[0], "NEW");
 }
 
 }  // namespace
