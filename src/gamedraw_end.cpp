@@ -81,7 +81,7 @@ void PollNameKey(ResultScreen *s) {
     return;
   }
   int c = readkey() & 0xff;
-  if (c < 32 || c > 122) return;
+  if (!IsNameCharacter(c)) return;
   s->name[s->cursor] = static_cast<char>(c);
   if (s->cursor < NAME_PLACES - 1) s->cursor += 1;
   gameoverpressed = 1;
