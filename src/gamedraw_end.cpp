@@ -247,7 +247,7 @@ void VictoryTick(VictoryScreen *s) {
 void DrawVictoryText(int texty) {
   static const char *const kLines[] = {"nobody knows how...", "nobody understands why...",
                                        "but against all odds...", "you made it",
-                                       "Gongratulations!"};
+                                       "Congratulations!"};
   FONT *f = DataFont();
   for (int i = 0; i < 5; i++) {
     OutlineText(kLines[i], buffer, f, (RESX - text_length(f, kLines[i])) / 2, texty + 30 * i,

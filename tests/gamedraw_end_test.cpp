@@ -469,7 +469,7 @@ TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
     }
     if (f == 700) {
       EXPECT_TRUE(TextAt(buffer, DataFont(), first, x, 80, white));
-      EXPECT_TRUE(TextAt(buffer, DataFont(), "Gongratulations!", (RESX - 128) / 2, 200, white));
+      EXPECT_TRUE(TextAt(buffer, DataFont(), "Congratulations!", (RESX - 128) / 2, 200, white));
       home = true;
       for (int y = 1; y < 59; y++)
         for (int px = 1; px < 249; px++)
