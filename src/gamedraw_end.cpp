@@ -104,13 +104,13 @@ void NameEntry(ResultScreen *s) {
   }
 }
 
-// The name as it was entered, and under it why it is not on the disk.
+// Why the score is not on the disk, over the name as it was entered.
 void DrawSaveFailure(const ResultScreen *s) {
   FONT *f = DataFont();
   if (s->texty == 10)
     DrawText(s->name, buffer, f, (RESX - text_length(f, s->name)) / 2, 180, 2, 0, nullptr,
              makecol(255, 0, 0));
-  OutlineText(s->failure, buffer, f, (RESX - text_length(f, s->failure)) / 2, 212,
+  OutlineText(s->failure, buffer, f, (RESX - text_length(f, s->failure)) / 2, 160,
               makecol(255, 255, 255), makecol(0, 0, 0));
 }
 

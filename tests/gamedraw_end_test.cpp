@@ -232,7 +232,7 @@ const char kNotSaved[] = "Score not saved: Is a directory";
 
 bool NotSavedShown(void) {
   int x = (RESX - text_length(DataFont(), kNotSaved)) / 2;
-  return TextAt(buffer, DataFont(), kNotSaved, x, 212, makecol(255, 255, 255));
+  return TextAt(buffer, DataFont(), kNotSaved, x, 160, makecol(255, 255, 255));
 }
 
 // A save that fails keeps the results, the name and one line saying why on
