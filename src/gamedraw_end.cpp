@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display.h"
 #include "game.h"
@@ -28,6 +29,7 @@ struct ResultScreen {
   int texty;
   int slidetick;
   int done;
+  char failure[48];  // set when the score could not be saved: the line saying so
 };
 
 // A copy of a data-file picture to draw the screen over.
@@ -79,7 +81,7 @@ void PollNameKey(ResultScreen *s) {
     return;
   }
   int c = readkey() & 0xff;
-  if (c < 32 || c > 122) return;
+  if (!IsNameCharacter(c)) return;
   s->name[s->cursor] = static_cast<char>(c);
   if (s->cursor < NAME_PLACES - 1) s->cursor += 1;
   gameoverpressed = 1;
@@ -102,12 +104,26 @@ void NameEntry(ResultScreen *s) {
   }
 }
 
+// Why the score is not on the disk, over the name as it was entered.
+void DrawSaveFailure(const ResultScreen *s) {
+  FONT *f = DataFont();
+  if (s->texty == 10)
+    DrawText(s->name, buffer, f, (RESX - text_length(f, s->name)) / 2, 180, 2, 0, nullptr,
+             makecol(255, 0, 0));
+  OutlineText(s->failure, buffer, f, (RESX - text_length(f, s->failure)) / 2, 160,
+              makecol(255, 255, 255), makecol(0, 0, 0));
+}
+
 // One frame of the result screen: the lines rise, then the name is taken.
+// After a failed save the screen stays, with the failure, until Escape or
+// Enter is pressed anew.
 void ResultFrame(ResultScreen *s) {
   speed_counter = 0;
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
   DrawResultLines(s->texty);
-  if (s->scorepos != -1) {
+  if (s->failure[0]) {
+    DrawSaveFailure(s);
+  } else if (s->scorepos != -1) {
     s->slidetick += 1;
     if (s->slidetick == 5) {
       s->slidetick = 0;
@@ -122,7 +138,28 @@ void ResultFrame(ResultScreen *s) {
   }
   RenderScreen();
   if (!key[KEY_ESC] && !key[KEY_ENTER]) gameoverpressed = 0;
-  if ((key[KEY_ESC] && !gameoverpressed) || quitrequested) s->done = 1;
+  bool leave = key[KEY_ESC] || (s->failure[0] && key[KEY_ENTER]);
+  if ((leave && !gameoverpressed) || quitrequested) s->done = 1;
+}
+
+// The line that tells the player the score is lost, with the reason when
+// it fits the screen.
+void SetSaveFailure(ResultScreen *s, int error) {
+  std::snprintf(s->failure, sizeof s->failure, "Score not saved: %s", std::strerror(error));
+  if (text_length(DataFont(), s->failure) > RESX - 8)
+    std::snprintf(s->failure, sizeof s->failure, "Your score could not be saved!");
+}
+
+// Enters the score and saves the table at once, so that a crash or a kill
+// later on cannot lose it. A failed save keeps the screen up to say so.
+void EnterScore(ResultScreen *s) {
+  AddScore(s->name, Ship.score);
+  int error = WriteScores();
+  if (!error || quitrequested) return;
+  SetSaveFailure(s, error);
+  s->done = 0;
+  gameoverpressed = 1;
+  while (!s->done) ResultFrame(s);
 }
 
 // A tile of the victory picture flying home.
@@ -210,7 +247,7 @@ void VictoryTick(VictoryScreen *s) {
 void DrawVictoryText(int texty) {
   static const char *const kLines[] = {"nobody knows how...", "nobody understands why...",
                                        "but against all odds...", "you made it",
-                                       "Gongratulations!"};
+                                       "Congratulations!"};
   FONT *f = DataFont();
   for (int i = 0; i < 5; i++) {
     OutlineText(kLines[i], buffer, f, (RESX - text_length(f, kLines[i])) / 2, texty + 30 * i,
@@ -242,7 +279,7 @@ void GameOver(void) {
   bombwave = 0;
   rendershake = 0;
   StopSamples();
-  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0};
+  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, ""};
   if (key[KEY_ESC] || key[KEY_ENTER]) gameoverpressed = 1;
   s.scorepos = CheckScore(Ship.score);
   char note[48];
@@ -250,7 +287,7 @@ void GameOver(void) {
   ToLog(note);
   InstallGameTimer();
   while (!s.done) ResultFrame(&s);
-  if (s.scorepos != -1) AddScore(s.name, Ship.score);
+  if (s.scorepos != -1) EnterScore(&s);
   StopGameTimer();
 }
 

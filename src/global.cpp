@@ -1,9 +1,16 @@
-// Frame timing (the 60 Hz counters) and the text utilities.
+// Frame timing (the 60 Hz counters), the text utilities and the safe
+// replacement of a saved file.
 #include "global.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
-#include <initializer_list>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 
 #include "display.h"
 
@@ -115,4 +122,69 @@ void ToLog(const char *) {}
 void ReleaseTextScratch(void) {
   if (text_scratch) destroy_bitmap(text_scratch);
   text_scratch = nullptr;
+}
+
+namespace {
+
+const int kTemporaryNames = 100;
+
+// Creates the first free one of path.new, path.new1 .. path.new99. O_EXCL
+// refuses every existing name, a link included: a link planted there is never
+// written through, and a file left by a killed run (or being written by
+// another copy of the game) is never taken over.
+int CreateBeside(const char *path, std::string *temp) {
+  for (int n = 0; n < kTemporaryNames; n++) {
+    *temp = std::string(path) + ".new" + (n ? std::to_string(n) : "");
+    int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const unsigned char *bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Puts the renamed entry on the disk too. The file's bytes are there
+// already, so a failure here loses nothing that was on the disk before.
+void SyncFolder(const char *path) {
+  std::string folder(path);
+  size_t slash = folder.rfind('/');
+  if (slash == std::string::npos)
+    folder = ".";
+  else
+    folder.resize(slash == 0 ? 1 : slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+int ReplaceFile(const char *path, const void *bytes, size_t size) {
+  std::string temp;
+  int fd = CreateBeside(path, &temp);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (!WriteAll(fd, static_cast<const unsigned char *>(bytes), size) || fsync(fd) != 0)
+    error = errno;
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && std::rename(temp.c_str(), path) != 0) error = errno;
+  if (error) {
+    unlink(temp.c_str());
+    return error;
+  }
+  SyncFolder(path);
+  return 0;
 }

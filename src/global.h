@@ -1,4 +1,5 @@
-// Frame timing and the small text utilities every module shares.
+// Frame timing, the small text utilities and the safe save that every module
+// shares.
 //
 // The 60 Hz timer callback only counts; each interactive loop installs it on
 // entry, runs the ticks it owes, draws one frame and removes it on exit.
@@ -8,6 +9,7 @@
 #include <allegro.h>
 
 #include <atomic>
+#include <cstddef>
 
 // Raised by the timer callback, read and reset by the loops.
 extern std::atomic<int> speed_counter;  // logic ticks owed
@@ -45,5 +47,11 @@ int sign(int v);
 void ToLog(const char *text);
 // Releases the scratch bitmap DrawText keeps between calls (at shutdown).
 void ReleaseTextScratch(void);
+
+// Replaces the file at path by size bytes, or leaves the old file whole. The
+// bytes go to a new file beside it, created exclusively (never through a link
+// or a file left at that name), flushed to the disk and renamed over path.
+// Returns 0, or the errno value of the step that failed.
+int ReplaceFile(const char *path, const void *bytes, size_t size);
 
 #endif

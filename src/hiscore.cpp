@@ -1,6 +1,7 @@
 // The ten-place high-score table and its scrambled 200-byte file.
 #include "hiscore.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,17 +50,64 @@ void CopyName(char *to, const char *from) {
   to[n] = '\0';
 }
 
-// Writes the bytes beside the target and renames them over it, so that a
-// failed write leaves the old file whole.
-void ReplaceFile(const unsigned char *bytes) {
-  char temp[sizeof kScoreFile + 8];
-  std::snprintf(temp, sizeof temp, "%s.new", kScoreFile);
-  std::FILE *file = std::fopen(temp, "wb");
-  if (!file) return;
-  bool written = true;
-  for (int i = 0; i < kFileSize && written; i++) written = std::fputc(bytes[i], file) != EOF;
-  if (std::fclose(file) != 0) written = false;
-  if (!written || std::rename(temp, kScoreFile) != 0) std::remove(temp);
+struct Table {
+  char names[HISCORE_PLACES][HISCORE_NAME_SIZE];
+  int scores[HISCORE_PLACES];
+};
+
+// The table held by the unscrambled bytes, taken as it stands.
+void DecodeTable(const unsigned char *bytes, Table *table) {
+  ToLog("Starting loop...");
+  for (int pos = 0; pos < HISCORE_PLACES; pos++) {
+    int step = kRecordSize * pos;
+    char name[kFieldSize];
+    char score[kFieldSize];
+    FieldText(bytes + step, name);
+    FieldText(bytes + step + kFieldSize, score);
+    char line[128];
+    std::snprintf(line, sizeof line, "pos is %d, step is %d, name is %s, score is %s", pos, step,
+                  name, score);
+    ToLog(line);
+    CopyName(table->names[pos], name);
+    table->scores[pos] = std::atoi(score);
+  }
+}
+
+// Why the table cannot be one this program wrote: a name holding a
+// character name entry cannot type, or a negative score. False when it can.
+bool TableFault(const Table &table, char *why, size_t whysize) {
+  for (int pos = 0; pos < HISCORE_PLACES; pos++) {
+    for (const char *c = table.names[pos]; *c; c++) {
+      if (IsNameCharacter(static_cast<unsigned char>(*c))) continue;
+      std::snprintf(why, whysize, "the name of place %d holds the byte 0x%02x", pos + 1,
+                    static_cast<unsigned char>(*c));
+      return true;
+    }
+    if (table.scores[pos] < 0) {
+      std::snprintf(why, whysize, "place %d has the score %d", pos + 1, table.scores[pos]);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Moves a file that is no table out of the way, so that the first save does
+// not overwrite it, and starts from the defaults.
+void SetAsideBadFile(const char *why) {
+  char bad[sizeof kScoreFile + 8];
+  std::snprintf(bad, sizeof bad, "%s.bad", kScoreFile);
+  if (std::rename(kScoreFile, bad) == 0) {
+    std::fprintf(stderr,
+                 "vortana: %s is not a high-score table (%s); kept as %s, starting from the "
+                 "default table\n",
+                 kScoreFile, why, bad);
+  } else {
+    std::fprintf(stderr,
+                 "vortana: %s is not a high-score table (%s); starting from the default table "
+                 "(cannot keep it as %s: %s)\n",
+                 kScoreFile, why, bad, std::strerror(errno));
+  }
+  FillHiScores();
 }
 
 }  // namespace
@@ -77,29 +125,23 @@ void ReadScores(void) {
   if (!file) return;
   ToLog("File opened");
   // A short file reads as if padded with zero bytes.
-  unsigned char bytes[kFileSize];
-  std::memset(bytes, 0, sizeof bytes);
+  unsigned char bytes[kFileSize] = {};
   size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  std::fclose(file);
   Scramble(bytes);
   for (size_t i = got; i < sizeof bytes; i++) bytes[i] = 0;
-  ToLog("Starting loop...");
-  for (int pos = 0; pos < HISCORE_PLACES; pos++) {
-    int step = kRecordSize * pos;
-    char name[kFieldSize];
-    char score[kFieldSize];
-    FieldText(bytes + step, name);
-    FieldText(bytes + step + kFieldSize, score);
-    char line[128];
-    std::snprintf(line, sizeof line, "pos is %d, step is %d, name is %s, score is %s", pos, step,
-                  name, score);
-    ToLog(line);
-    CopyName(sHiScorers[pos], name);
-    iHiScores[pos] = std::atoi(score);
+  Table table;
+  DecodeTable(bytes, &table);
+  char why[96];
+  if (TableFault(table, why, sizeof why)) {
+    SetAsideBadFile(why);
+    return;
   }
-  std::fclose(file);
+  std::memcpy(sHiScorers, table.names, sizeof sHiScorers);
+  std::memcpy(iHiScores, table.scores, sizeof iHiScores);
 }
 
-void WriteScores(void) {
+int WriteScores(void) {
   ToLog("Writing scores");
   unsigned char bytes[kFileSize];
   for (int i = 0; i < HISCORE_PLACES; i++) {
@@ -112,7 +154,11 @@ void WriteScores(void) {
     PutField(bytes + kRecordSize * i + kFieldSize, score);
   }
   Scramble(bytes);
-  ReplaceFile(bytes);
+  int error = ReplaceFile(kScoreFile, bytes, sizeof bytes);
+  if (error)
+    std::fprintf(stderr, "vortana: cannot save the high scores to %s: %s\n", kScoreFile,
+                 std::strerror(error));
+  return error;
 }
 
 int CheckScore(int score) {

@@ -9,10 +9,17 @@ extern int iHiScores[HISCORE_PLACES];                       // place 0 is the be
 
 // Sets the built-in table: "PLY1" with 200, 190, .. 110.
 void FillHiScores(void);
-// Replaces the table with the file's, when the file can be opened.
+// The characters a name can hold: those name entry takes, space to "z".
+inline bool IsNameCharacter(int c) { return c >= ' ' && c <= 'z'; }
+
+// Replaces the table with the file's, when the file can be opened. A file
+// that is plainly no table (a name holding a character that name entry
+// cannot type, or a negative score) is kept aside as "scores.dat.bad" and
+// the table starts from the defaults, with one line on stderr.
 void ReadScores(void);
-// Writes the table to the file (through a temporary file and a rename).
-void WriteScores(void);
+// Writes the table to the file, or leaves the old file whole and says why on
+// stderr. Returns 0, or the errno value of the failure.
+int WriteScores(void);
 // The place a score would take, or -1.
 int CheckScore(int score);
 // Inserts a score and returns its place, or -1 when it does not qualify.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "display.h"
 #include "explosion.h"
@@ -149,7 +150,8 @@ int Init(void) {
 
 namespace {
 
-// The exit status: 1 when a game could not start or the display was lost.
+// The exit status: 1 when a game could not start, the display was lost, or
+// the settings or the scores could not be saved at the end.
 int exitstatus = 0;
 
 }  // namespace
@@ -194,8 +196,9 @@ void Shutdown(void) {
   }
   ReleaseTextScratch();
   CleanUpMusic();
-  WriteCFG();
-  WriteScores();
+  bool lost = WriteCFG() != 0;
+  if (WriteScores() != 0) lost = true;
+  if (lost) exitstatus = 1;
   allegro_exit();
 }
 
@@ -267,16 +270,16 @@ void ApplyToken(const char *token, int *section) {
   if (std::strcmp(token, "NO") == 0) *field = 0;
 }
 
-// Writes the whole file beside the target and renames it over the target, so
-// that a failed write leaves the old file whole.
-bool WriteConfigLines(std::FILE *file) {
+// The file's text: one line per setting, keyword = value.
+std::string ConfigText(void) {
+  std::string text;
   if (Settings.filter >= FILTER_NORMAL && Settings.filter <= FILTER_DOUBLESLOW)
-    std::fprintf(file, "[FILTER] = %s\n", kFilterNames[Settings.filter]);
-  std::fprintf(file, "[VSYNC] = %s\n", Settings.vsync == 1 ? "YES" : "NO");
-  std::fprintf(file, "[FULLSCREEN] = %s\n", Settings.fullscreen == 1 ? "YES" : "NO");
-  std::fprintf(file, "[SOUND] = %s\n", Settings.sound == 1 ? "YES" : "NO");
-  std::fprintf(file, "[MUSIC] = %s\n", Settings.music == 1 ? "YES" : "NO");
-  return !std::ferror(file);
+    text += std::string("[FILTER] = ") + kFilterNames[Settings.filter] + "\n";
+  text += Settings.vsync == 1 ? "[VSYNC] = YES\n" : "[VSYNC] = NO\n";
+  text += Settings.fullscreen == 1 ? "[FULLSCREEN] = YES\n" : "[FULLSCREEN] = NO\n";
+  text += Settings.sound == 1 ? "[SOUND] = YES\n" : "[SOUND] = NO\n";
+  text += Settings.music == 1 ? "[MUSIC] = YES\n" : "[MUSIC] = NO\n";
+  return text;
 }
 
 }  // namespace
@@ -291,15 +294,14 @@ void ReadCFG(void) {
   std::fclose(file);
 }
 
-void WriteCFG(void) {
-  char temp[sizeof kConfigFile + 8];
-  std::snprintf(temp, sizeof temp, "%s.new", kConfigFile);
-  std::FILE *file = std::fopen(temp, "w");
-  if (!file) return;
+int WriteCFG(void) {
   ToLog("Writing CFG file");
-  bool written = WriteConfigLines(file);
-  if (std::fclose(file) != 0) written = false;
-  if (!written || std::rename(temp, kConfigFile) != 0) std::remove(temp);
+  std::string text = ConfigText();
+  int error = ReplaceFile(kConfigFile, text.data(), text.size());
+  if (error)
+    std::fprintf(stderr, "vortana: cannot save the settings to %s: %s\n", kConfigFile,
+                 std::strerror(error));
+  return error;
 }
 
 // ---------------------------------------------------------------------------

@@ -90,12 +90,14 @@ int Init(void);
 void MainLoop(void);
 // Releases everything and writes the configuration and the high scores.
 void Shutdown(void);
-// The main function's body: Init, music, MainLoop, Shutdown.
+// The main function's body: Init, music, MainLoop, Shutdown. Returns 1 when a
+// game could not start, the display was lost or a file could not be saved.
 int VortanaMain(void);
 
 // Reads "vortana.cfg" over the current settings (missing file: no change).
 void ReadCFG(void);
-// Writes the five settings to "vortana.cfg".
-void WriteCFG(void);
+// Writes the five settings to "vortana.cfg", or leaves the old file whole
+// and says why on stderr. Returns 0, or the errno value of the failure.
+int WriteCFG(void);
 
 #endif

@@ -4,7 +4,10 @@
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -84,6 +87,7 @@ class EndScreen : public ::testing::Test {
   bool PromptShown() {
     return TextAt(buffer, DataFont(), kPrompt, (RESX - 288) / 2, 140, makecol(255, 255, 255));
   }
+  TempDirGuard dir;  // where the result screen saves the table
   FakeDataGuard fake;
   playtest::ScreenHarness harness;
   int savedmusic = 1;
@@ -111,6 +115,7 @@ TEST_F(EndScreen, WithoutATablePlaceOnlyEscapeLeaves) {
   EXPECT_EQ(scripts().frames, 201);
   EXPECT_TRUE(static_lines);
   for (int i = 0; i < 10; i++) EXPECT_EQ(iHiScores[i], 200 - 10 * i);
+  EXPECT_FALSE(std::filesystem::exists("scores.dat")) << "nothing new to save";
 }
 
 TEST_F(EndScreen, TheResultLinesShowDistanceSpeedAndScore) {
@@ -209,6 +214,75 @@ std::vector<std::pair<int, int>> Letters(const char *text) {
   std::vector<std::pair<int, int>> keys;
   for (const char *c = text; *c; c++) keys.push_back({*c, KEY_A});
   return keys;
+}
+
+// The table reaches the disk when the screen ends, not only at the
+// program's end: a crash or a kill later on cannot lose the score.
+TEST_F(EndScreen, TheScoreIsSavedAsSoonAsTheNameIsEntered) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(EnterName(scripts(), Letters("SAVED"), KEY_ENTER), "SAVED    ");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  FillHiScores();
+  ReadScores();
+  EXPECT_STREQ(sHiScorers[0], "SAVED    ");
+  EXPECT_EQ(iHiScores[0], 1000);
+}
+
+const char kNotSaved[] = "Score not saved: Is a directory";
+
+bool NotSavedShown(void) {
+  int x = (RESX - text_length(DataFont(), kNotSaved)) / 2;
+  return TextAt(buffer, DataFont(), kNotSaved, x, 160, makecol(255, 255, 255));
+}
+
+// A save that fails keeps the results, the name and one line saying why on
+// the screen until Escape or Enter is pressed anew; stderr says it too. The
+// score stays in the table for the save at the program's end.
+TEST_F(EndScreen, AFailedSaveIsShownUntilEnterIsPressedAgain) {
+  ASSERT_EQ(mkdir("scores.dat", 0755), 0);
+  Ship.score = 1000;
+  int shown = 0;
+  scripts().frame = [&](int f) {
+    int n = f - ENTRY_FRAME;
+    if (n == 0) Type('A', KEY_A);
+    if (n == 2) {
+      key[KEY_ENTER] = 1;
+      Type(13, KEY_ENTER);
+    }
+    if (n >= 4 && n < 40 && NotSavedShown() && GameOverAt(10) &&
+        playtest::DotTextAt(buffer, DataFont(), "A        ", 124, 180, 2, makecol(255, 0, 0)))
+      shown += 1;
+    Hold(f, KEY_ENTER, -1, ENTRY_FRAME + 20);
+    Hold(f, KEY_ENTER, ENTRY_FRAME + 40);
+  };
+  testing::internal::CaptureStderr();
+  GameOver();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vortana: cannot save the high scores to scores.dat: Is a directory\n");
+  EXPECT_EQ(scripts().frames, ENTRY_FRAME + 41) << "the held Enter did not end the screen";
+  EXPECT_EQ(shown, 36);
+  EXPECT_STREQ(sHiScorers[0], "A        ");
+  EXPECT_EQ(iHiScores[0], 1000);
+}
+
+// Escape during the rise enters the score without a name: the failure shows
+// under the results, and a fresh Escape leaves.
+TEST_F(EndScreen, AFailedSaveAfterEscapeDuringTheRise) {
+  ASSERT_EQ(mkdir("scores.dat", 0755), 0);
+  Ship.score = 1000;
+  int shown = 0;
+  scripts().frame = [&](int f) {
+    Hold(f, KEY_ESC, 20, 30);
+    if (f > 20 && f < 50 && NotSavedShown() && GameOverAt(36) &&
+        CountColour(buffer, 0, 180, RESX - 1, 200, makecol(255, 0, 0)) == 0)
+      shown += 1;
+    Hold(f, KEY_ESC, 50);
+  };
+  testing::internal::CaptureStderr();
+  GameOver();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(scripts().frames, 51);
+  EXPECT_EQ(shown, 29);
 }
 
 TEST_F(EndScreen, TypedNamesAreStoredWithTrailingSpaces) {
@@ -395,7 +469,7 @@ TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
     }
     if (f == 700) {
       EXPECT_TRUE(TextAt(buffer, DataFont(), first, x, 80, white));
-      EXPECT_TRUE(TextAt(buffer, DataFont(), "Gongratulations!", (RESX - 128) / 2, 200, white));
+      EXPECT_TRUE(TextAt(buffer, DataFont(), "Congratulations!", (RESX - 128) / 2, 200, white));
       home = true;
       for (int y = 1; y < 59; y++)
         for (int px = 1; px < 249; px++)

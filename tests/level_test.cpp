@@ -359,6 +359,18 @@ TEST(LevelTool, OneSeedMakesTheSameBytesTwoSeedsDifferentCaves) {
   EXPECT_GT(differing, 2500) << "seeds 1 and 7 shape the same cave";
 }
 
+// The pictures' folder is made, with its parents, when it is not there; a
+// file standing in its way fails the run.
+TEST(LevelTool, PicturesGoIntoAFolderItMakes) {
+  TempDirGuard dir;
+  ASSERT_EQ(RunTool("--out a.FMP --pictures cave/pictures"), 0);
+  EXPECT_FALSE(ReadFileBytes("cave/pictures/level-strip-00.png").empty());
+  EXPECT_FALSE(ReadFileBytes("cave/pictures/level-strip-09.png").empty());
+  EXPECT_FALSE(ReadFileBytes("cave/pictures/level-overview.png").empty());
+  ASSERT_TRUE(WriteFileBytes("plain", "a file"));
+  EXPECT_NE(RunTool("--out b.FMP --pictures plain/pictures"), 0);
+}
+
 TEST(LevelTool, RefusesOptionsItDoesNotKnow) {
   TempDirGuard dir;
   const char *bad[] = {"--seed", "--seed x", "--seed -3", "--colour blue", "--out"};

@@ -2,8 +2,9 @@
 // them back.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "main.h"
@@ -118,14 +119,32 @@ TEST_F(ConfigFile, WrittenFileReadsBack) {
   ExpectSettings({FILTER_DOUBLE, 1, 0, 0, 1}, "round trip");
 }
 
-// When the new file cannot be created the old one stays whole.
+// A full disk: the old file stays whole, and the failure is told.
 TEST_F(ConfigFile, FailedWriteKeepsTheOldFile) {
   const std::string old = "[FILTER] = EAGLE\n";
   ASSERT_TRUE(WriteFileBytes("vortana.cfg", old));
-  ASSERT_EQ(mkdir("vortana.cfg.new", 0755), 0);
   Settings = kDefaults;
-  WriteCFG();
+  testing::internal::CaptureStderr();
+  int error;
+  {
+    FileSizeLimitGuard full(70);  // room for the line on stderr, not for the 78-byte file
+    error = WriteCFG();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vortana: cannot save the settings to vortana.cfg: File too large\n");
+  EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(ReadFileBytes("vortana.cfg"), old);
+}
+
+TEST_F(ConfigFile, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
+  ASSERT_TRUE(WriteFileBytes("victim", "not to be touched"));
+  ASSERT_EQ(symlink("victim", "vortana.cfg.new"), 0);
+  Settings = {FILTER_EAGLE, 0, 0, 1, 1};
+  EXPECT_EQ(WriteCFG(), 0);
+  EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
+  Settings = kDefaults;
+  ReadCFG();
+  ExpectSettings({FILTER_EAGLE, 0, 0, 1, 1}, "through the next free name");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "hiscore.h"
@@ -65,16 +68,16 @@ TEST_F(HiScores, LongNamesAreCutToNineCharacters) {
 TEST_F(HiScores, FileRoundTrip) {
   AddScore("50%% %s", 1234567890);
   AddScore("minus", -7);  // does not qualify: the table keeps its order
-  iHiScores[9] = -2147483647;
+  iHiScores[9] = 0;
   std::strcpy(sHiScorers[9], "a b  ");
-  WriteScores();
+  EXPECT_EQ(WriteScores(), 0);
   ASSERT_EQ(ReadFileBytes("scores.dat").size(), 200u);
   FillHiScores();
   ReadScores();
   EXPECT_STREQ(sHiScorers[0], "50%% %s");
   EXPECT_EQ(iHiScores[0], 123456789) << "ten digits are written, nine read back";
   EXPECT_STREQ(sHiScorers[9], "a b  ");
-  EXPECT_EQ(iHiScores[9], -21474836) << "the score field keeps nine characters";
+  EXPECT_EQ(iHiScores[9], 0);
   EXPECT_EQ(iHiScores[1], 200);
 }
 
@@ -85,14 +88,6 @@ TEST_F(HiScores, DefaultTableRoundTripsAndIsScrambled) {
   EXPECT_EQ(bytes.find("PLY1"), std::string::npos) << "names are not stored in the clear";
   ReadScores();
   ExpectTable(kDefaultTable, "round trip");
-}
-
-TEST_F(HiScores, NegativeScoreReadsBackUnchanged) {
-  iHiScores[3] = -1234;
-  WriteScores();
-  FillHiScores();
-  ReadScores();
-  EXPECT_EQ(iHiScores[3], -1234);
 }
 
 TEST_F(HiScores, MissingFileKeepsTheTable) {
@@ -140,13 +135,150 @@ TEST_F(HiScores, UnsortedAndGarbledFileIsTakenAsItIs) {
   EXPECT_EQ(iHiScores[0], 12);
 }
 
+// A full disk: the old file stays whole, and the failure is told.
 TEST_F(HiScores, FailedWriteKeepsTheOldFile) {
   WriteScores();
   const std::string old = ReadFileBytes("scores.dat");
   AddScore("NEW", 999);
-  ASSERT_EQ(mkdir("scores.dat.new", 0755), 0);
-  WriteScores();
+  testing::internal::CaptureStderr();
+  int error;
+  {
+    FileSizeLimitGuard full(100);  // room for the line on stderr, not for the file
+    error = WriteScores();
+  }
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(said, "vortana: cannot save the high scores to scores.dat: File too large\n");
   EXPECT_EQ(ReadFileBytes("scores.dat"), old);
+}
+
+TEST_F(HiScores, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
+  ASSERT_TRUE(WriteFileBytes("victim", "not to be touched"));
+  ASSERT_EQ(symlink("victim", "scores.dat.new"), 0);
+  AddScore("NEW", 999);
+  EXPECT_EQ(WriteScores(), 0);
+  EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
+  FillHiScores();
+  ReadScores();
+  EXPECT_STREQ(sHiScorers[0], "NEW");
+}
+
+// The default table as the file holds it, unscrambled.
+std::string PlainDefaultTable(void) {
+  std::string plain;
+  for (int i = 0; i < HISCORE_PLACES; i++) {
+    std::string score = std::to_string(200 - 10 * i);
+    plain += std::string("PLY1") + std::string(6, '\0');
+    plain += score + std::string(10 - score.size(), '\0');
+  }
+  return plain;
+}
+
+// Writes plain bytes scrambled as the game stores them.
+void WriteScrambled(const std::string &plain) {
+  FillHiScores();
+  WriteScores();
+  const char scramble = ReadFileBytes("scores.dat")[19];  // a zero byte, scrambled
+  std::string bytes = plain;
+  for (char &b : bytes) b = static_cast<char>(b ^ scramble);
+  ASSERT_TRUE(WriteFileBytes("scores.dat", bytes));
+}
+
+// A table whose names hold only what name entry can type (space to "z"), as
+// far as the name is read, and whose scores are not negative is taken; any
+// other is kept aside as scores.dat.bad and the game starts from the
+// defaults, saying so on stderr.
+TEST_F(HiScores, ATableThatIsNoTableIsKeptAside) {
+  const struct {
+    const char *what;
+    int offset;          // where the bytes replace those of the default table
+    std::string bytes;
+    size_t size;         // the file is cut to this many bytes
+    const char *second;  // the name of place 2 when taken, nullptr when kept aside
+  } cases[] = {
+      {"the default table", 0, "", 200, "PLY1"},
+      {"every kind of character name entry types", 20, "z !0Z@`[a", 200, "z !0Z@`[a"},
+      {"an empty name", 20, std::string(1, '\0'), 200, ""},
+      {"bytes after the end of a name", 20, std::string("AB\0\x07\xff", 5), 200, "AB"},
+      {"a tenth byte, never read", 20, "ABCDEFGHI\x07", 200, "ABCDEFGHI"},
+      {"a short file cut inside a name", 0, "", 22, "PL"},
+      {"an empty file", 0, "", 0, ""},
+      {"a control character", 22, "\x07", 200, nullptr},
+      {"an escape character", 20, "\x1b", 200, nullptr},
+      {"a brace, beyond z", 23, "{", 200, nullptr},
+      {"a tilde", 23, "~", 200, nullptr},
+      {"a delete character", 23, "\x7f", 200, nullptr},
+      {"a byte above 127", 21, "\xe9", 200, nullptr},
+      {"a bad character in the last place", 183, "\x01", 200, nullptr},
+      {"a negative score", 190, std::string("-5\0", 3), 200, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string plain = PlainDefaultTable();
+    plain.replace(c.offset, c.bytes.size(), c.bytes);
+    plain.resize(c.size);
+    WriteScrambled(plain);
+    const std::string file = ReadFileBytes("scores.dat");
+    AddScore("KEEP", 300);
+    testing::internal::CaptureStderr();
+    ReadScores();
+    std::string said = testing::internal::GetCapturedStderr();
+    if (c.second) {
+      EXPECT_STREQ(sHiScorers[1], c.second);
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(ReadFileBytes("scores.dat"), file);
+      EXPECT_FALSE(std::filesystem::exists("scores.dat.bad"));
+    } else {
+      ExpectTable(kDefaultTable, c.what);
+      EXPECT_EQ(said.rfind("vortana: scores.dat is not a high-score table (", 0), 0u) << said;
+      EXPECT_NE(said.find("); kept as scores.dat.bad, starting from the default table\n"),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(ReadFileBytes("scores.dat.bad"), file);
+      EXPECT_FALSE(std::filesystem::exists("scores.dat"));
+    }
+    std::filesystem::remove("scores.dat.bad");
+  }
+}
+
+// Random bytes, as any file that is not a table: the line names the first
+// fault, and the next save writes the defaults beside the kept file.
+TEST_F(HiScores, RandomBytesAreNoTable) {
+  std::string noise(200, '\0');
+  unsigned state = 12345;
+  for (char &b : noise) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<char>(state >> 16);
+  }
+  ASSERT_TRUE(WriteFileBytes("scores.dat", noise));
+  testing::internal::CaptureStderr();
+  ReadScores();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("(the name of place 1 holds the byte 0x"), std::string::npos) << said;
+  ExpectTable(kDefaultTable, "after random bytes");
+  EXPECT_EQ(WriteScores(), 0);
+  EXPECT_EQ(ReadFileBytes("scores.dat.bad"), noise);
+  ReadScores();
+  ExpectTable(kDefaultTable, "the defaults written");
+}
+
+// When the bad file cannot be moved aside the game still starts from the
+// defaults and says why.
+TEST_F(HiScores, ABadTableThatCannotBeMovedAside) {
+  std::string plain = PlainDefaultTable();
+  plain[190] = '-';
+  WriteScrambled(plain);
+  ASSERT_EQ(mkdir("scores.dat.bad", 0755), 0);
+  ASSERT_TRUE(WriteFileBytes("scores.dat.bad/x", "x"));
+  AddScore("KEEP", 300);
+  testing::internal::CaptureStderr();
+  ReadScores();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "vortana: scores.dat is not a high-score table (place 10 has the score -10); "
+            "starting from the default table (cannot keep it as scores.dat.bad: Is a "
+            "directory)\n");
+  ExpectTable(kDefaultTable, "defaults");
 }
 
 }  // namespace

@@ -287,3 +287,12 @@ e2e_sound_heard() {
          END { m = s / n; v = q / n - m * m; printf "%d\n", sqrt(v > 0 ? v : 0) }')
   [ "$spread" -gt 16 ]
 }
+
+# e2e_table_field FILE N: the text of field N (0 to 19: place N/2, name for
+# an even N, score for an odd one) of a scores.dat, as the game reads it.
+e2e_table_field() {
+  e2e_unscrambled "$1" | sed -n "$(( $2 * 10 + 1 )),$(( $2 * 10 + 10 ))p" | while read -r b; do
+    [ "$b" -eq 0 ] && break
+    printf "\\$(printf %03o "$b")"
+  done
+}

@@ -149,6 +149,22 @@ TempDirGuard::~TempDirGuard() {
   if (path != "/tmp") std::filesystem::remove_all(path, ec);
 }
 
+FileSizeLimitGuard::FileSizeLimitGuard(rlim_t bytes) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &oldaction);
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit limit = old;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimitGuard::~FileSizeLimitGuard() {
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &oldaction, nullptr);
+}
+
 std::string ReadFileBytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::string();

@@ -5,7 +5,9 @@
 #define VORTANA_TEST_HEADLESS_H
 
 #include <allegro.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 
 // Initialises Allegro without a platform driver, sets 16-bit colour, RESX x
@@ -59,6 +61,18 @@ struct TempDirGuard {
   TempDirGuard &operator=(const TempDirGuard &) = delete;
   std::string path;  // the temporary directory
   std::string old;   // the working directory before
+};
+
+// No file may grow past `bytes` for the lifetime of the guard, as on a full
+// disk: a write past it fails with EFBIG (SIGXFSZ is ignored meanwhile). Keep
+// it around the write alone, since the test's own output may go to a file.
+struct FileSizeLimitGuard {
+  explicit FileSizeLimitGuard(rlim_t bytes);
+  ~FileSizeLimitGuard();
+  FileSizeLimitGuard(const FileSizeLimitGuard &) = delete;
+  FileSizeLimitGuard &operator=(const FileSizeLimitGuard &) = delete;
+  struct rlimit old;
+  struct sigaction oldaction;
 };
 
 // Reads a whole file; empty when it cannot be read.

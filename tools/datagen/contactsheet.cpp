@@ -102,7 +102,7 @@ void FontSection(BITMAP *sheet, int x, int y) {
                glyphs->h * 2);
   const char *samples[] = {
       "start game  options  exit to os", "A high score! Please enter your name",
-      "nobody knows how... Gongratulations!", "TIME 123  PROGRESS 99%  fps: 60"};
+      "nobody knows how... Congratulations!", "TIME 123  PROGRESS 99%  fps: 60"};
   for (int i = 0; i < 4; i++)
     textout_ex(sheet, GameFont(), samples[i], x + 340, y + 14 + i * 14, makecol(220, 180, 60), -1);
   char metrics[64];
@@ -184,7 +184,7 @@ void VictoryScreen(BITMAP *sheet, int x, int y) {
   blit(Obj(OBJ_VICTORY_BG), f, 0, 0, 0, 0, 320, 240);
   draw_sprite(f, Obj(OBJ_VICTORY_PICTURE), (320 - 250) / 2, 15);
   const char *lines[] = {"nobody knows how...", "nobody understands why...",
-                         "but against all odds...", "you made it", "Gongratulations!"};
+                         "but against all odds...", "you made it", "Congratulations!"};
   for (int i = 0; i < 5; i++)
     Outlined(f, lines[i], (320 - text_length(GameFont(), lines[i])) / 2, 80 + 30 * i);
   blit(f, sheet, 0, 0, x, y + 10, 320, 240);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "layout.h"
 #include "png.h"
@@ -70,9 +72,21 @@ bool WriteOverview(const std::string &dir) {
   return Save(dir + "/level-overview.png", sheet.bmp);
 }
 
+// The folder for the pictures, with its parents, as the README's examples
+// expect of a folder that is not there yet.
+bool MakeFolder(const std::string &dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (!error) return true;
+  std::fprintf(stderr, "vortana_level: cannot make the folder %s: %s\n", dir.c_str(),
+               error.message().c_str());
+  return false;
+}
+
 }  // namespace
 
 bool WritePictures(const std::string &mapPath, const std::string &dir) {
+  if (!MakeFolder(dir)) return false;
   if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) return false;
   set_color_depth(16);
   BitmapGuard fake(create_bitmap(kViewW, kViewH + 16));

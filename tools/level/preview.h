@@ -8,8 +8,9 @@
 namespace level {
 
 // Writes level-strip-NN.png (500 columns each) and level-overview.png into
-// dir; false, with a message on stderr, when the map cannot be loaded or a
-// picture cannot be written.
+// dir, made first when it is not there; false, with a message on stderr, when
+// the folder cannot be made, the map cannot be loaded or a picture cannot be
+// written.
 bool WritePictures(const std::string &mapPath, const std::string &dir);
 
 }  // namespace level

@@ -1,0 +1,54 @@
+#!/bin/bash
+# A score is on the disk as soon as its name is entered: the program killed
+# with SIGKILL at the menu right after the name entry leaves the new entry in
+# scores.dat, and the next run reads it.
+. "$(dirname "$0")/lib.sh"
+e2e_setup
+printf '[FULLSCREEN] = NO\n' > vortana.cfg
+# A table of low scores, so that any game of a second or more takes place 1.
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  e2e_field PLY1
+  e2e_field $(( 10 - i ))
+done | e2e_scrambled > scores.dat
+
+e2e_start_x
+xset r off
+e2e_run
+e2e_wait_window
+
+at_menu() { [ "$(e2e_screen_now)" = menu ]; }
+name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
+
+e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
+e2e_lose_game
+e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
+for k in shift+k 9; do
+  e2e_key "$k" 0.1
+  sleep 0.15
+done
+e2e_key Return
+e2e_wait 10 at_menu || e2e_fail "Enter did not end the name entry"
+kill -KILL "$E2E_PID"
+wait "$E2E_PID" 2>/dev/null
+E2E_PID=""
+
+name=$(e2e_table_field scores.dat 0)
+score=$(e2e_table_field scores.dat 1)
+[ "$name" = "K9       " ] || e2e_fail "place 1 holds the name '$name' after the kill"
+[ "$score" -gt 10 ] 2>/dev/null || e2e_fail "place 1 holds the score '$score' after the kill"
+[ "$(e2e_table_field scores.dat 2)/$(e2e_table_field scores.dat 3)" = "PLY1/10" ] ||
+  e2e_fail "place 2 is not the old first place"
+leftover=$(ls -A | grep '^scores\.dat\.' || true)
+[ -z "$leftover" ] || e2e_fail "left beside the table: $leftover"
+
+# The next run takes the saved table as it is: quitting writes it back
+# unchanged.
+cp scores.dat saved.dat
+e2e_run
+e2e_wait_window
+e2e_wait 20 at_menu || e2e_fail "the menu did not appear again"
+e2e_key Escape
+e2e_wait_exit 20
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "second run's exit status $E2E_STATUS"
+cmp -s scores.dat saved.dat || e2e_fail "the next run did not keep the saved table"
+echo "PASS: K9 with $score on top of scores.dat after SIGKILL (game over after attempt $E2E_ATTEMPT)"
