@@ -102,22 +102,26 @@ void NameEntry(ResultScreen *s) {
   }
 }
 
-// One frame of the result screen: the lines rise, then the name is taken.
+// One tick of the rise: the lines go up a pixel every fifth tick.
+void SlideLines(ResultScreen *s) {
+  s->slidetick += 1;
+  if (s->slidetick < 5) return;
+  s->slidetick = 0;
+  if (s->texty <= 10) return;
+  s->texty -= 1;
+  // Keys pressed in flight (Space thrusts) wait in the buffer; the name
+  // takes only what is typed once it is asked for.
+  if (s->texty == 10) clear_keybuf();
+}
+
+// One frame of the result screen: the lines rise by the ticks owed, then the
+// name is taken.
 void ResultFrame(ResultScreen *s) {
-  speed_counter = 0;
+  int ticks = speed_counter.exchange(0);
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
   DrawResultLines(s->texty);
   if (s->scorepos != -1) {
-    s->slidetick += 1;
-    if (s->slidetick == 5) {
-      s->slidetick = 0;
-      if (s->texty > 10) {
-        s->texty -= 1;
-        // Keys pressed in flight (Space thrusts) wait in the buffer; the
-        // name takes only what is typed once it is asked for.
-        if (s->texty == 10) clear_keybuf();
-      }
-    }
+    for (; ticks > 0; ticks--) SlideLines(s);
     if (s->texty == 10) NameEntry(s);
   }
   RenderScreen();
@@ -249,7 +253,10 @@ void GameOver(void) {
   std::snprintf(note, sizeof note, "Gameover - scorepos is %d", s.scorepos);
   ToLog(note);
   InstallGameTimer();
-  while (!s.done) ResultFrame(&s);
+  while (!s.done) {
+    WaitForTick();
+    ResultFrame(&s);
+  }
   if (s.scorepos != -1) AddScore(s.name, Ship.score);
   StopGameTimer();
 }
@@ -264,7 +271,10 @@ void GameWon(void) {
   InstallGameTimer();
   LoadWinMusic();
   StartMusic();
-  while (!s.done) VictoryFrame(&s);
+  while (!s.done) {
+    WaitForTick();
+    VictoryFrame(&s);
+  }
   StopMusic();
   LoadGameMusic();
   StopGameTimer();

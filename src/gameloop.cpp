@@ -51,6 +51,7 @@ int Game(void) {
   StartEngine();
   int done = 0;
   while (!done) {
+    WaitForTick();
     done = PlayTicks(done);
     DrawGame();
     RenderScreen();
@@ -72,6 +73,7 @@ int Demo(void) {
   Map.scrollx = std::rand() % 4000;
   InstallGameTimer();
   do {
+    WaitForTick();
     while (speed_counter > 0) {
       ProcessGame();
       speed_counter -= 1;
@@ -87,10 +89,11 @@ int Demo(void) {
   return 0;
 }
 
-// The pause: the clock stops, "PAUSE" zooms in over the frozen picture,
-// waits for P, Space or Up and zooms out again.
+// The pause: the clock stands still, "PAUSE" zooms in over the frozen
+// picture, waits for P, Space or Up (looking once a tick) and zooms out
+// again.
 void PauseGame(void) {
-  StopGameTimer();
+  HoldGameClock();
   FONT *f = DataFont();
   int tw = 2 * text_length(f, "PAUSE");
   int th = 2 * text_height(f);
@@ -106,10 +109,13 @@ void PauseGame(void) {
   }
   clear_keybuf();
   for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
-  while (!ResumeKeyHeld() && !quitrequested) rest(1);
+  while (!ResumeKeyHeld() && !quitrequested) {
+    speed_counter = 0;
+    WaitForTick();
+  }
   for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
   clear_keybuf();
-  StartGameTimer();
+  ReleaseGameClock();
 }
 
 // Stops the engine, the explosions and the five bonus sounds.
