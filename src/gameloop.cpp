@@ -27,14 +27,16 @@ void StartEngine(void) {
   play_sample(DataSample(OBJ_SND_ENGINE), 64, 128, 1000 + 100 * (Map.speed - Map.minspeed), 1);
 }
 
-// The pause label drawn over the frozen picture at n times its size.
+// The pause label drawn over the frozen picture at n times its size. The
+// picture is the presented one at its own size, enlarged to the screen as
+// the frames are.
 void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
   int w = n * label->w;
   int h = n * label->h;
-  stretch_sprite(work, label, (SCREEN_W - w) / 2, (SCREEN_H - h) / 2, w, h);
+  stretch_sprite(work, label, (work->w - w) / 2, (work->h - h) / 2, w, h);
   vsync();
-  blit(work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-  blit(saved, work, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  ShowPicture(work);
+  blit(saved, work, 0, 0, 0, 0, work->w, work->h);
 }
 
 bool ResumeKeyHeld(void) { return key[KEY_P] || key[KEY_SPACE] || key[KEY_UP]; }
@@ -97,14 +99,14 @@ void PauseGame(void) {
   FONT *f = DataFont();
   int tw = 2 * text_length(f, "PAUSE");
   int th = 2 * text_height(f);
-  BitmapPtr saved(create_bitmap(SCREEN_W, SCREEN_H));
-  BitmapPtr work(create_bitmap(SCREEN_W, SCREEN_H));
+  BitmapPtr saved(create_bitmap(PictureWidth(), PictureHeight()));
+  BitmapPtr work(create_bitmap(PictureWidth(), PictureHeight()));
   BitmapPtr label(create_bitmap(tw, th));
   bool zoom = saved && work && label;
   if (zoom) {
     clear_to_color(label.get(), makecol(255, 0, 255));
-    blit(screen, saved.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-    blit(saved.get(), work.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    GrabPicture(saved.get());
+    blit(saved.get(), work.get(), 0, 0, 0, 0, work->w, work->h);
     DrawText("PAUSE", label.get(), f, 0, 0, 2, 0, nullptr, makecol(255, 128, 64));
   }
   clear_keybuf();
