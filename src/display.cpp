@@ -143,24 +143,63 @@ const uint32_t *ConversionTable(int from, int to) {
   return table.data();
 }
 
-// How many screen columns each of n picture columns fills when they fill w.
-const std::vector<int> &ColumnRuns(int n, int w) {
-  static std::vector<int> runs;
-  static int madefor[2] = {0, 0};
-  if (madefor[0] != n || madefor[1] != w) {
-    runs.assign(n, 0);
-    for (int c = 0; c < w; c++) runs[static_cast<int64_t>(c) * n / w] += 1;
-    madefor[0] = n;
-    madefor[1] = w;
+// How many screen columns each of n picture columns fills when they fill w:
+// the same whole number for all of them, or runs of one or two lengths.
+struct Columns {
+  int n = 0, w = 0;
+  int whole = 0;  // w / n when it divides, else 0
+  std::vector<int> runs;
+};
+
+const Columns &ColumnRuns(int n, int w) {
+  static Columns columns;
+  if (columns.n != n || columns.w != w) {
+    columns.n = n;
+    columns.w = w;
+    columns.whole = w % n == 0 ? w / n : 0;
+    columns.runs.assign(n, 0);
+    for (int c = 0; c < w; c++) columns.runs[static_cast<int64_t>(c) * n / w] += 1;
   }
-  return runs;
+  return columns;
 }
 
-template <typename Out>
-void Widen(const uint16_t *row, const int *runs, int n, const uint32_t *table, Out *out) {
+// A picture's pixel as the screen's: through the table, or as it is when
+// both have the same depth.
+struct ByTable {
+  const uint32_t *table;
+  uint32_t operator()(uint16_t p) const { return table[p]; }
+};
+struct AsIs {
+  uint32_t operator()(uint16_t p) const { return p; }
+};
+
+// The enlargements of the usual screens, with the copies of a pixel known
+// when compiled.
+template <int M, typename Out, typename Convert>
+void WidenBy(const uint16_t *row, int n, Convert convert, Out *out) {
+  for (int i = 0; i < n; i++, out += M) {
+    Out v = static_cast<Out>(convert(row[i]));
+    for (int k = 0; k < M; k++) out[k] = v;
+  }
+}
+
+template <typename Out, typename Convert>
+void Widen(const uint16_t *row, const Columns &columns, Convert convert, Out *out) {
+  int n = columns.n;
+  switch (columns.whole) {
+    case 1: WidenBy<1>(row, n, convert, out); return;
+    case 2: WidenBy<2>(row, n, convert, out); return;
+    case 3: WidenBy<3>(row, n, convert, out); return;
+    case 4: WidenBy<4>(row, n, convert, out); return;
+    case 5: WidenBy<5>(row, n, convert, out); return;
+    case 6: WidenBy<6>(row, n, convert, out); return;
+    case 8: WidenBy<8>(row, n, convert, out); return;
+    case 9: WidenBy<9>(row, n, convert, out); return;
+    default: break;
+  }
   for (int i = 0; i < n; i++) {
-    Out v = static_cast<Out>(table[row[i]]);
-    for (int k = runs[i]; k > 0; k--) *out++ = v;
+    Out v = static_cast<Out>(convert(row[i]));
+    for (int k = columns.runs[i]; k > 0; k--) *out++ = v;
   }
 }
 
@@ -186,21 +225,24 @@ void WidenAny(BITMAP *src, int y, const int *runs, int n, int to, uint8_t *out) 
   }
 }
 
-// Row y of a picture n pixels wide, in the screen's pixels, widened by the
-// runs.
-void WidenRow(BITMAP *src, int y, int n, const std::vector<int> &runs, int to, uint8_t *out) {
+// Row y of a picture, in the screen's pixels, widened to the columns.
+void WidenRow(BITMAP *src, int y, const Columns &columns, int to, uint8_t *out) {
   int from = bitmap_color_depth(src);
   if (from != 15 && from != 16) {
-    WidenAny(src, y, runs.data(), n, to, out);
+    WidenAny(src, y, columns.runs.data(), columns.n, to, out);
     return;
   }
   const uint16_t *row = reinterpret_cast<const uint16_t *>(src->line[y]);
-  const uint32_t *table = ConversionTable(from, to);
+  if (from == to) {
+    Widen(row, columns, AsIs(), reinterpret_cast<uint16_t *>(out));
+    return;
+  }
+  ByTable table{ConversionTable(from, to)};
   switch (BytesPerPixel(to)) {
-    case 4: Widen(row, runs.data(), n, table, reinterpret_cast<uint32_t *>(out)); break;
-    case 3: Widen24(row, runs.data(), n, table, out); break;
-    case 2: Widen(row, runs.data(), n, table, reinterpret_cast<uint16_t *>(out)); break;
-    default: Widen(row, runs.data(), n, table, out); break;
+    case 4: Widen(row, columns, table, reinterpret_cast<uint32_t *>(out)); break;
+    case 3: Widen24(row, columns.runs.data(), columns.n, table.table, out); break;
+    case 2: Widen(row, columns, table, reinterpret_cast<uint16_t *>(out)); break;
+    default: Widen(row, columns, table, out); break;
   }
 }
 
@@ -247,7 +289,7 @@ void Show(BITMAP *src, int w, int h, int sx, int sy) {
   }
   presented.wide.resize((static_cast<size_t>(l.w) * bpp + 3) / 4);
   uint8_t *wide = reinterpret_cast<uint8_t *>(presented.wide.data());
-  const std::vector<int> &runs = ColumnRuns(w, l.w);
+  const Columns &columns = ColumnRuns(w, l.w);
   int c0, c1, r0, r1;
   VisibleSpan(l.x + sx, l.w, std::max(l.x, 0), std::min(l.x + l.w, SCREEN_W), &c0, &c1);
   VisibleSpan(l.y + sy, l.h, std::max(l.y, 0), std::min(l.y + l.h, SCREEN_H), &r0, &r1);
@@ -261,7 +303,7 @@ void Show(BITMAP *src, int w, int h, int sx, int sy) {
       changed = !same || std::memcmp(shown, src->line[y], rowbytes) != 0;
       if (!changed) continue;
       std::memcpy(shown, src->line[y], rowbytes);
-      WidenRow(src, y, w, runs, to, wide);
+      WidenRow(src, y, columns, to, wide);
     }
     if (!changed) continue;
     uintptr_t line = bmp_write_line(screen, l.y + sy + r);
