@@ -1,8 +1,9 @@
 // The display pipeline's pixel work on memory bitmaps: each scaler alone, the
-// smoothing pass alone and RenderScreen through every filter with and without
-// smoothing. Every figure also carries x_memcpy, its time over a plain memcpy
-// of the same output frame (614,400 bytes at 640 x 480, 153,600 at 320 x 240),
-// and BM_Memcpy gives that floor on its own.
+// smoothing pass alone, RenderScreen through every filter with and without
+// smoothing, and RenderScreen on a 32-bit desktop screen. Every figure also
+// carries x_memcpy, its time over a plain memcpy of the same output frame
+// (614,400 bytes at 640 x 480, 153,600 at 320 x 240, the picture rectangle's
+// bytes on a desktop), and BM_Memcpy gives that floor on its own.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -93,12 +94,17 @@ void DrawFrame(BITMAP *b, bool noise) {
 }
 
 // Prepares the frame bitmaps for one filter and restores the defaults after.
+// The screen is the filter's window at 16 bits, or the w x h desktop given at
+// 32.
 struct Presentation {
-  Presentation(int filter, int smoothing) {
+  Presentation(int filter, int smoothing, int w = 0, int h = 0) {
     saved = Settings;
     Settings.filter = filter;
     Settings.vsync = 0;
-    SetHeadlessScreen(filter == FILTER_NORMAL ? 320 : 640, filter == FILTER_NORMAL ? 240 : 480);
+    if (w)
+      SetHeadlessScreen(w, h, 32);
+    else
+      SetHeadlessScreen(filter == FILTER_NORMAL ? 320 : 640, filter == FILTER_NORMAL ? 240 : 480);
     Init_2xSaI(16);
     filtering = smoothing;
     rendershake = 0;
@@ -152,15 +158,36 @@ void BM_FilterBuffer(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterBuffer)->ArgName("noise")->Arg(0)->Arg(1);
 
-// A whole presentation; arguments: the filter (1 NORMAL .. 5 DOUBLESLOW) and
-// smoothing off or on.
+// A whole presentation with every row written (as in play); arguments: the
+// filter (1 NORMAL .. 5 DOUBLESLOW) and smoothing off or on.
 void BM_RenderScreen(benchmark::State &state) {
   int filter = static_cast<int>(state.range(0));
   Presentation setup(filter, static_cast<int>(state.range(1)));
-  RunAgainstFloor(state, filter == FILTER_NORMAL ? kSmallFrame : kBigFrame, [] { RenderScreen(); });
+  RunAgainstFloor(state, filter == FILTER_NORMAL ? kSmallFrame : kBigFrame, [] {
+    ForgetPresentedPicture();
+    RenderScreen();
+  });
 }
 BENCHMARK(BM_RenderScreen)
     ->ArgNames({"filter", "smooth"})
     ->ArgsProduct({{FILTER_NORMAL, FILTER_SAIX2, FILTER_EAGLE, FILTER_DOUBLE, FILTER_DOUBLESLOW}, {0, 1}});
+
+// A whole presentation full screen on a 32-bit desktop, converted from the
+// 16-bit frame, with every row written as in play (where the cave scrolls
+// and every row changes). Arguments: the filter, and the enlargement k of
+// the frame that fits the desktop: 4 on 1920 x 1080, 9 on 3840 x 2160 (the
+// scalers' picture is enlarged k / 2 times).
+void BM_PresentDesktop(benchmark::State &state) {
+  int filter = static_cast<int>(state.range(0));
+  int k = static_cast<int>(state.range(1));
+  Presentation setup(filter, 0, k == 4 ? 1920 : 3840, k == 4 ? 1080 : 2160);
+  int zoom = filter == FILTER_NORMAL ? k : 2 * (k / 2);
+  size_t bytes = static_cast<size_t>(320 * zoom) * (240 * zoom) * 4;
+  RunAgainstFloor(state, bytes, [] {
+    ForgetPresentedPicture();
+    RenderScreen();
+  });
+}
+BENCHMARK(BM_PresentDesktop)->ArgNames({"filter", "k"})->ArgsProduct({{FILTER_NORMAL, FILTER_SAIX2}, {4, 9}});
 
 }  // namespace

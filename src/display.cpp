@@ -1,5 +1,6 @@
-// The graphics mode and the presentation of each frame through the chosen
-// filter, with screen shake and the smoothing pass.
+// The graphics mode, and the presentation of each frame through the chosen
+// filter with screen shake and the smoothing pass, enlarged by a whole
+// factor to the window or the desktop.
 #include "display.h"
 
 #include <algorithm>
@@ -32,18 +33,291 @@ using pixelvec::Load;
 using pixelvec::Pix;
 using pixelvec::Store;
 
-// Tries 16-, 15- and then 24-bit colour for one driver and size; returns the
-// depth that was set, or 0.
-int SetModeAnyDepth(int card, int w, int h) {
-  for (int depth : {16, 15, 24}) {
+bool Doubling(void) { return Settings.filter != FILTER_NORMAL; }
+bool Scaling(void) { return Settings.filter == FILTER_SAIX2 || Settings.filter == FILTER_EAGLE; }
+
+// The smallest enlargement of the logical frame a filter can show.
+int SmallestFactor(void) { return Doubling() ? 2 : 1; }
+
+// The enlargement a filter takes out of the largest that fits. The scalers'
+// picture is twice the frame and is enlarged by whole factors only, so they
+// take an even one.
+int UsableFactor(int fit) {
+  int factor = std::max(fit, SmallestFactor());
+  return Scaling() ? factor & ~1 : factor;
+}
+
+// Where the picture lies on the screen.
+struct Layout {
+  int factor;      // screen pixels per pixel of the logical frame
+  int x, y, w, h;  // the picture rectangle
+};
+
+// The largest whole enlargement that fits the screen, centred. A screen too
+// small for the filter shows the picture's top left corner.
+Layout PictureLayout(void) {
+  Layout l;
+  l.factor = UsableFactor(std::min(SCREEN_W / RESX, SCREEN_H / RESY));
+  l.w = RESX * l.factor;
+  l.h = RESY * l.factor;
+  l.x = std::max(0, (SCREEN_W - l.w) / 2);
+  l.y = std::max(0, (SCREEN_H - l.h) / 2);
+  return l;
+}
+
+int BytesPerPixel(int depth) { return (depth + 7) / 8; }
+
+// The colour depths to try, in order. The desktop's own comes first where it
+// is known, so that no conversion is left to the X library.
+std::vector<int> ModeDepths(bool desktopfirst) {
+  std::vector<int> depths;
+  int desktop = desktopfirst ? desktop_color_depth() : 0;
+  if (desktop == 15 || desktop == 16 || desktop == 24 || desktop == 32) depths.push_back(desktop);
+  for (int depth : {16, 15, 24})
+    if (depth != desktop) depths.push_back(depth);
+  return depths;
+}
+
+// Tries the depths for one driver and size; returns the depth that was set,
+// or 0.
+int SetModeAnyDepth(int card, int w, int h, bool desktopfirst) {
+  for (int depth : ModeDepths(desktopfirst)) {
     set_color_depth(depth);
     if (set_gfx_mode(card, w, h, 0, 0) == 0) return depth;
   }
   return 0;
 }
 
+// Full screen at the desktop's own resolution: the monitor keeps its mode.
+// 0 when the desktop's size is unknown or too small for the filter.
+int SetDesktopMode(void) {
+  int w = 0;
+  int h = 0;
+  if (get_desktop_resolution(&w, &h) != 0) return 0;
+  if (std::min(w / RESX, h / RESY) < SmallestFactor()) return 0;
+  return SetModeAnyDepth(GFX_AUTODETECT_FULLSCREEN, w, h, true);
+}
+
+// A window of the configured multiple, or of the picture's size when that
+// cannot be had.
+int SetWindow(void) {
+  int s = WindowScale();
+  int depth = SetModeAnyDepth(GFX_AUTODETECT_WINDOWED, RESX * s, RESY * s, true);
+  if (!depth && s > SmallestFactor())
+    depth = SetModeAnyDepth(GFX_AUTODETECT_WINDOWED, PictureWidth(), PictureHeight(), true);
+  return depth;
+}
+
+// The scalers and the smoothing read 15- or 16-bit pixels, so frames are
+// composed in 16 bits on any screen but a 15-bit one. Once the frame
+// bitmaps exist they keep their depth (a later mode is converted to).
+void ComposeFor(int screendepth) {
+  int depth = buffer ? bitmap_color_depth(buffer) : (screendepth == 15 ? 15 : 16);
+  set_color_depth(depth);
+  if (Scaling()) Init_2xSaI(depth);
+}
+
+// The largest multiple whose window fits in nine tenths of the desktop.
+int AutoScale(void) {
+  int w = 0;
+  int h = 0;
+  if (get_desktop_resolution(&w, &h) != 0) return 1;
+  return std::max(1, std::min(w * 9 / (10 * RESX), h * 9 / (10 * RESY)));
+}
+
+// ---------------------------------------------------------------------------
+// Enlarging a picture into the picture rectangle
+
+// Screen pixels of a picture's 15- or 16-bit pixels, by the pixel's value.
+const uint32_t *ConversionTable(int from, int to) {
+  static std::vector<uint32_t> table;
+  static int madefrom = 0;
+  static int madeto = 0;
+  if (from != madefrom || to != madeto || table.empty()) {
+    table.resize(1 << 16);
+    for (int v = 0; v < (1 << 16); v++)
+      table[v] = makecol_depth(to, getr_depth(from, v), getg_depth(from, v), getb_depth(from, v));
+    madefrom = from;
+    madeto = to;
+  }
+  return table.data();
+}
+
+// How many screen columns each of n picture columns fills when they fill w:
+// the same whole number for all of them, or runs of one or two lengths.
+struct Columns {
+  int n = 0, w = 0;
+  int whole = 0;  // w / n when it divides, else 0
+  std::vector<int> runs;
+};
+
+const Columns &ColumnRuns(int n, int w) {
+  static Columns columns;
+  if (columns.n != n || columns.w != w) {
+    columns.n = n;
+    columns.w = w;
+    columns.whole = w % n == 0 ? w / n : 0;
+    columns.runs.assign(n, 0);
+    for (int c = 0; c < w; c++) columns.runs[static_cast<int64_t>(c) * n / w] += 1;
+  }
+  return columns;
+}
+
+// A picture's pixel as the screen's: through the table, or as it is when
+// both have the same depth.
+struct ByTable {
+  const uint32_t *table;
+  uint32_t operator()(uint16_t p) const { return table[p]; }
+};
+struct AsIs {
+  uint32_t operator()(uint16_t p) const { return p; }
+};
+
+// The enlargements of the usual screens, with the copies of a pixel known
+// when compiled.
+template <int M, typename Out, typename Convert>
+void WidenBy(const uint16_t *row, int n, Convert convert, Out *out) {
+  for (int i = 0; i < n; i++, out += M) {
+    Out v = static_cast<Out>(convert(row[i]));
+    for (int k = 0; k < M; k++) out[k] = v;
+  }
+}
+
+template <typename Out, typename Convert>
+void Widen(const uint16_t *row, const Columns &columns, Convert convert, Out *out) {
+  int n = columns.n;
+  switch (columns.whole) {
+    case 1: WidenBy<1>(row, n, convert, out); return;
+    case 2: WidenBy<2>(row, n, convert, out); return;
+    case 3: WidenBy<3>(row, n, convert, out); return;
+    case 4: WidenBy<4>(row, n, convert, out); return;
+    case 5: WidenBy<5>(row, n, convert, out); return;
+    case 6: WidenBy<6>(row, n, convert, out); return;
+    case 8: WidenBy<8>(row, n, convert, out); return;
+    case 9: WidenBy<9>(row, n, convert, out); return;
+    default: break;
+  }
+  for (int i = 0; i < n; i++) {
+    Out v = static_cast<Out>(convert(row[i]));
+    for (int k = columns.runs[i]; k > 0; k--) *out++ = v;
+  }
+}
+
+void Widen24(const uint16_t *row, const int *runs, int n, const uint32_t *table, uint8_t *out) {
+  for (int i = 0; i < n; i++) {
+    uint32_t v = table[row[i]];
+    for (int k = runs[i]; k > 0; k--, out += 3) {
+      out[0] = static_cast<uint8_t>(v);
+      out[1] = static_cast<uint8_t>(v >> 8);
+      out[2] = static_cast<uint8_t>(v >> 16);
+    }
+  }
+}
+
+// Pictures of other depths (the frames of a 24-bit fallback) pixel by pixel.
+void WidenAny(BITMAP *src, int y, const int *runs, int n, int to, uint8_t *out) {
+  int from = bitmap_color_depth(src);
+  int bpp = BytesPerPixel(to);
+  for (int i = 0; i < n; i++) {
+    int c = getpixel(src, i, y);
+    uint32_t v = from == to ? c : makecol_depth(to, getr_depth(from, c), getg_depth(from, c), getb_depth(from, c));
+    for (int k = runs[i]; k > 0; k--, out += bpp) std::memcpy(out, &v, bpp);
+  }
+}
+
+// Row y of a picture, in the screen's pixels, widened to the columns.
+void WidenRow(BITMAP *src, int y, const Columns &columns, int to, uint8_t *out) {
+  int from = bitmap_color_depth(src);
+  if (from != 15 && from != 16) {
+    WidenAny(src, y, columns.runs.data(), columns.n, to, out);
+    return;
+  }
+  const uint16_t *row = reinterpret_cast<const uint16_t *>(src->line[y]);
+  if (from == to) {
+    Widen(row, columns, AsIs(), reinterpret_cast<uint16_t *>(out));
+    return;
+  }
+  ByTable table{ConversionTable(from, to)};
+  switch (BytesPerPixel(to)) {
+    case 4: Widen(row, columns, table, reinterpret_cast<uint32_t *>(out)); break;
+    case 3: Widen24(row, columns.runs.data(), columns.n, table.table, out); break;
+    case 2: Widen(row, columns, table, reinterpret_cast<uint16_t *>(out)); break;
+    default: Widen(row, columns, table, out); break;
+  }
+}
+
+// What the screen shows: the picture's rows as last written and how they
+// were placed. A row that is the same again is not written again.
+struct Presented {
+  bool valid = false;
+  BITMAP *screen = nullptr;
+  int depth = 0;
+  int w = 0, h = 0, bpp = 0;
+  int sx = 0, sy = 0;
+  Layout layout{};
+  std::vector<uint8_t> rows;
+  std::vector<uint32_t> wide;  // one widened row (32-bit words keep it aligned)
+};
+Presented presented;
+
+bool SamePlacement(const Presented &p, int w, int h, int bpp, int sx, int sy, const Layout &l) {
+  return p.valid && p.screen == screen && p.depth == bitmap_color_depth(screen) && p.w == w &&
+         p.h == h && p.bpp == bpp && p.sx == sx && p.sy == sy && p.layout.x == l.x &&
+         p.layout.y == l.y && p.layout.w == l.w && p.layout.h == l.h;
+}
+
+// The visible part [first, last) of a span of n screen pixels that starts
+// at `at`, inside [lo, hi).
+void VisibleSpan(int at, int n, int lo, int hi, int *first, int *last) {
+  *first = std::max(0, lo - at);
+  *last = std::min(n, hi - at);
+}
+
+// Fills the picture rectangle with the w x h pixels of src (a memory
+// bitmap), each screen pixel taking the picture pixel under it, shifted by
+// (sx, sy) screen pixels. What the shift uncovers keeps what it showed.
+void Show(BITMAP *src, int w, int h, int sx, int sy) {
+  if (!screen) return;
+  Layout l = PictureLayout();
+  int to = bitmap_color_depth(screen);
+  int bpp = BytesPerPixel(to);
+  int rowbytes = w * BytesPerPixel(bitmap_color_depth(src));
+  bool same = SamePlacement(presented, w, h, rowbytes / w, sx, sy, l);
+  if (!same) {
+    presented = {true, screen, to, w, h, rowbytes / w, sx, sy, l, {}, {}};
+    presented.rows.assign(static_cast<size_t>(rowbytes) * h, 0);
+  }
+  presented.wide.resize((static_cast<size_t>(l.w) * bpp + 3) / 4);
+  uint8_t *wide = reinterpret_cast<uint8_t *>(presented.wide.data());
+  const Columns &columns = ColumnRuns(w, l.w);
+  int c0, c1, r0, r1;
+  VisibleSpan(l.x + sx, l.w, std::max(l.x, 0), std::min(l.x + l.w, SCREEN_W), &c0, &c1);
+  VisibleSpan(l.y + sy, l.h, std::max(l.y, 0), std::min(l.y + l.h, SCREEN_H), &r0, &r1);
+  int built = -1;
+  bool changed = false;
+  for (int r = r0; r < r1 && c0 < c1; r++) {
+    int y = static_cast<int>(static_cast<int64_t>(r) * h / l.h);
+    if (y != built) {
+      built = y;
+      uint8_t *shown = presented.rows.data() + static_cast<size_t>(rowbytes) * y;
+      changed = !same || std::memcmp(shown, src->line[y], rowbytes) != 0;
+      if (!changed) continue;
+      std::memcpy(shown, src->line[y], rowbytes);
+      WidenRow(src, y, columns, to, wide);
+    }
+    if (!changed) continue;
+    uintptr_t line = bmp_write_line(screen, l.y + sy + r);
+    std::memcpy(reinterpret_cast<uint8_t *>(line) + (l.x + sx + c0) * bpp, wide + c0 * bpp,
+                static_cast<size_t>(c1 - c0) * bpp);
+  }
+  bmp_unwrite_line(screen);
+}
+
+// ---------------------------------------------------------------------------
+// The filters
+
 // The fast paths read and write the rows of memory bitmaps directly as 16-bit
-// pixels; at any other depth the frame is only stretched.
+// pixels.
 bool PacksSixteenBits(BITMAP *bmp) {
   int depth = bitmap_color_depth(bmp);
   return is_memory_bitmap(bmp) && (depth == 15 || depth == 16);
@@ -77,101 +351,59 @@ bool CanScale(BITMAP *source) {
          myscreen->w >= 2 * RESX && myscreen->h >= 2 * RESY;
 }
 
-// Doubles one source row into two output rows of 2 * RESX pixels each. The
-// second row is copied from the first: on the machines measured that is
-// twice as fast as storing every vector to both rows.
-void DoubleRow(const uint16_t *row, uint16_t *out0, uint16_t *out1) {
-  for (int x = 0; x < RESX; x += kLanes) {
-    int at = std::min(x, RESX - kLanes);
-    Pix p = Load(row + at);
-    Store(out0 + 2 * at, pixelvec::InterleaveLow(p, p));
-    Store(out0 + 2 * at + kLanes, pixelvec::InterleaveHigh(p, p));
-  }
-  std::memcpy(out1, out0, 2 * RESX * sizeof *out1);
-}
-
-// Copies the part of a doubled row that lies inside target, the row's first
-// pixel belonging at (dx, y).
-void CopyVisible(const uint16_t *doubled, BITMAP *target, int dx, int y) {
-  int from = std::max(dx, 0);
-  int to = std::min(dx + 2 * RESX, target->w);
-  if (y < 0 || y >= target->h || to <= from) return;
-  std::copy(doubled + (from - dx), doubled + (to - dx), Row(target, y) + from);
-}
-
-// Doubles the RESX x RESY frame (at least kLanes wide) into target with its
-// corner at (dx, dy): pixel for pixel what an exact 2x stretch_blit writes,
-// clipped to target. Rows that fit whole are written in place.
-void DoubleFrame(BITMAP *source, BITMAP *target, int dx, int dy) {
-  std::vector<uint16_t> spare(4 * RESX);
-  bool whole_rows = dx >= 0 && dx + 2 * RESX <= target->w;
-  for (int sy = 0; sy < RESY; sy++) {
-    uint16_t *out[2];
-    for (int k = 0; k < 2; k++) {
-      int y = dy + 2 * sy + k;
-      bool in_place = whole_rows && y >= 0 && y < target->h;
-      out[k] = in_place ? Row(target, y) + dx : spare.data() + 2 * RESX * k;
-    }
-    DoubleRow(Row(source, sy), out[0], out[1]);
-    if (whole_rows) continue;
-    for (int k = 0; k < 2; k++) CopyVisible(out[k], target, dx, dy + 2 * sy + k);
-  }
-}
-
-// The shaken 2x stretch of DOUBLE and of the 24-bit fallback.
-void StretchFrame(BITMAP *source, BITMAP *target, int dx, int dy) {
-  bool exact = SCREEN_W == 2 * RESX && SCREEN_H == 2 * RESY && RESX >= kLanes;
-  if (exact && SameSixteenBitDepth(source, target) && source->w >= RESX && source->h >= RESY) {
-    DoubleFrame(source, target, dx, dy);
-  } else {
-    stretch_blit(source, target, 0, 0, RESX, RESY, dx, dy, SCREEN_W, SCREEN_H);
-  }
-}
-
+// NORMAL shakes by moving the rectangle taken from the frame: the picture
+// goes the other way.
 void PresentNormal(int dx, int dy) {
   BITMAP *source = Smooth();
   if (source == effectbuffer) blit(effectbuffer, buffer, 0, 0, 0, 0, RESX, RESY);
   if (Settings.vsync) vsync();
-  blit(source, screen, dx, dy, (SCREEN_W - RESX) / 2, (SCREEN_H - RESY) / 2, RESX, RESY);
+  int factor = PictureLayout().factor;
+  Show(source, RESX, RESY, -dx * factor, -dy * factor);
 }
 
+// The scalers' picture, or a plain 2x stretch where they cannot run; the
+// shake moves it by pixels of the doubled picture.
 void PresentScaled(int dx, int dy) {
   BITMAP *source = Smooth();
   if (!CanScale(source)) {
-    StretchFrame(source, myscreen, 0, 0);
+    stretch_blit(source, myscreen, 0, 0, RESX, RESY, 0, 0, 2 * RESX, 2 * RESY);
   } else if (Settings.filter == FILTER_SAIX2) {
     Super2xSaI(source, myscreen, 0, 0, 0, 0, RESX, RESY);
   } else {
     SuperEagle(source, myscreen, 0, 0, 0, 0, RESX, RESY);
   }
   if (Settings.vsync) vsync();
-  blit(myscreen, screen, 0, 0, dx, dy, SCREEN_W, SCREEN_H);
+  int zoom = PictureLayout().factor / 2;
+  Show(myscreen, 2 * RESX, 2 * RESY, dx * zoom, dy * zoom);
 }
 
-void PresentDouble(int dx, int dy) {
+// DOUBLE and DOUBLESLOW: the frame enlarged as it is, the shake in pixels of
+// a doubled picture; DOUBLESLOW waits for the retrace before the smoothing.
+void PresentStretched(int dx, int dy, bool retracefirst) {
+  if (retracefirst && Settings.vsync) vsync();
   BITMAP *source = Smooth();
-  StretchFrame(source, myscreen, dx, dy);
-  if (Settings.vsync) vsync();
-  blit(myscreen, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-}
-
-void PresentDoubleSlow(int dx, int dy) {
-  if (Settings.vsync) vsync();
-  BITMAP *source = Smooth();
-  stretch_blit(source, screen, 0, 0, RESX, RESY, dx, dy, SCREEN_W, SCREEN_H);
+  if (!retracefirst && Settings.vsync) vsync();
+  int factor = PictureLayout().factor;
+  Show(source, RESX, RESY, dx * factor / 2, dy * factor / 2);
 }
 
 }  // namespace
 
 int InitScreen(void) {
-  int w = Settings.filter == FILTER_NORMAL ? 320 : 640;
-  int h = Settings.filter == FILTER_NORMAL ? 240 : 480;
-  int depth = 0;
-  if (Settings.fullscreen) depth = SetModeAnyDepth(GFX_AUTODETECT, w, h);
-  if (!depth) depth = SetModeAnyDepth(GFX_AUTODETECT_WINDOWED, w, h);
+  int depth = Settings.fullscreen ? SetDesktopMode() : 0;
+  if (!depth && Settings.fullscreen)
+    depth = SetModeAnyDepth(GFX_AUTODETECT, PictureWidth(), PictureHeight(), false);
+  if (!depth) depth = SetWindow();
   if (!depth) return 1;
-  if (Settings.filter == FILTER_SAIX2 || Settings.filter == FILTER_EAGLE) Init_2xSaI(depth);
+  ComposeFor(depth);
+  ForgetPresentedPicture();
   return 0;
+}
+
+int WindowScale(void) {
+  int s = Settings.windowscale == WINDOWSCALE_AUTO ? AutoScale() : Settings.windowscale;
+  if (Settings.windowscale != WINDOWSCALE_AUTO && (s < 1 || s > WINDOWSCALE_MAX)) s = 1;
+  return UsableFactor(s);
 }
 
 int RenderScreen(void) {
@@ -187,13 +419,54 @@ int RenderScreen(void) {
     case FILTER_NORMAL: PresentNormal(dx, dy); break;
     case FILTER_SAIX2:
     case FILTER_EAGLE: PresentScaled(dx, dy); break;
-    case FILTER_DOUBLE: PresentDouble(dx, dy); break;
-    case FILTER_DOUBLESLOW: PresentDoubleSlow(dx, dy); break;
+    case FILTER_DOUBLE: PresentStretched(dx, dy, false); break;
+    case FILTER_DOUBLESLOW: PresentStretched(dx, dy, true); break;
     default: break;
   }
   release_screen();
   return 0;
 }
+
+int PictureWidth(void) { return Doubling() ? 2 * RESX : RESX; }
+
+int PictureHeight(void) { return Doubling() ? 2 * RESY : RESY; }
+
+// Each pixel of the picture is read back from the screen where its square
+// begins.
+void GrabPicture(BITMAP *bmp) {
+  clear_bitmap(bmp);
+  if (!screen) return;
+  Layout l = PictureLayout();
+  int w = std::min(PictureWidth(), bmp->w);
+  int h = std::min(PictureHeight(), bmp->h);
+  int from = bitmap_color_depth(screen);
+  int to = bitmap_color_depth(bmp);
+  for (int y = 0; y < h; y++) {
+    int sy = std::min(l.y + y * l.h / PictureHeight(), SCREEN_H - 1);
+    for (int x = 0; x < w; x++) {
+      int sx = std::min(l.x + x * l.w / PictureWidth(), SCREEN_W - 1);
+      int c = getpixel(screen, sx, sy);
+      if (from != to) c = makecol_depth(to, getr_depth(from, c), getg_depth(from, c), getb_depth(from, c));
+      putpixel(bmp, x, y, c);
+    }
+  }
+}
+
+void ShowPicture(BITMAP *bmp) {
+  acquire_screen();
+  Show(bmp, PictureWidth(), PictureHeight(), 0, 0);
+  release_screen();
+}
+
+void FillPicture(int r, int g, int b) {
+  if (!screen) return;
+  Layout l = PictureLayout();
+  rectfill(screen, l.x, l.y, l.x + l.w - 1, l.y + l.h - 1,
+           makecol_depth(bitmap_color_depth(screen), r, g, b));
+  ForgetPresentedPicture();
+}
+
+void ForgetPresentedPicture(void) { presented.valid = false; }
 
 namespace {
 

@@ -114,32 +114,43 @@ void DrawSaveFailure(const ResultScreen *s) {
               makecol(255, 255, 255), makecol(0, 0, 0));
 }
 
-// One frame of the result screen: the lines rise, then the name is taken.
-// After a failed save the screen stays, with the failure, until Escape or
-// Enter is pressed anew.
+// One tick of the rise: the lines go up a pixel every fifth tick.
+void SlideLines(ResultScreen *s) {
+  s->slidetick += 1;
+  if (s->slidetick < 5) return;
+  s->slidetick = 0;
+  if (s->texty <= 10) return;
+  s->texty -= 1;
+  // Keys pressed in flight (Space thrusts) wait in the buffer; the name
+  // takes only what is typed once it is asked for.
+  if (s->texty == 10) clear_keybuf();
+}
+
+// One frame of the result screen: the lines rise by the ticks owed, then the
+// name is taken. After a failed save the screen stays, with the failure,
+// until Escape or Enter is pressed anew.
 void ResultFrame(ResultScreen *s) {
-  speed_counter = 0;
+  int ticks = speed_counter.exchange(0);
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
   DrawResultLines(s->texty);
   if (s->failure[0]) {
     DrawSaveFailure(s);
   } else if (s->scorepos != -1) {
-    s->slidetick += 1;
-    if (s->slidetick == 5) {
-      s->slidetick = 0;
-      if (s->texty > 10) {
-        s->texty -= 1;
-        // Keys pressed in flight (Space thrusts) wait in the buffer; the
-        // name takes only what is typed once it is asked for.
-        if (s->texty == 10) clear_keybuf();
-      }
-    }
+    for (; ticks > 0; ticks--) SlideLines(s);
     if (s->texty == 10) NameEntry(s);
   }
   RenderScreen();
   if (!key[KEY_ESC] && !key[KEY_ENTER]) gameoverpressed = 0;
   bool leave = key[KEY_ESC] || (s->failure[0] && key[KEY_ENTER]);
   if ((leave && !gameoverpressed) || quitrequested) s->done = 1;
+}
+
+// Frames of the result screen, one per batch of ticks, until it ends.
+void RunResultScreen(ResultScreen *s) {
+  while (!s->done) {
+    WaitForTick();
+    ResultFrame(s);
+  }
 }
 
 // The line that tells the player the score is lost, with the reason when
@@ -159,7 +170,7 @@ void EnterScore(ResultScreen *s) {
   SetSaveFailure(s, error);
   s->done = 0;
   gameoverpressed = 1;
-  while (!s->done) ResultFrame(s);
+  RunResultScreen(s);
 }
 
 // A tile of the victory picture flying home.
@@ -286,7 +297,7 @@ void GameOver(void) {
   std::snprintf(note, sizeof note, "Gameover - scorepos is %d", s.scorepos);
   ToLog(note);
   InstallGameTimer();
-  while (!s.done) ResultFrame(&s);
+  RunResultScreen(&s);
   if (s.scorepos != -1) EnterScore(&s);
   StopGameTimer();
 }
@@ -301,7 +312,10 @@ void GameWon(void) {
   InstallGameTimer();
   LoadWinMusic();
   StartMusic();
-  while (!s.done) VictoryFrame(&s);
+  while (!s.done) {
+    WaitForTick();
+    VictoryFrame(&s);
+  }
   StopMusic();
   LoadGameMusic();
   StopGameTimer();

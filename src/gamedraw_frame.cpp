@@ -159,17 +159,22 @@ void DrawGame(void) {
              static_cast<int>(Ship.y * 0.0625 + (RESY - 15)), makecol(255, 0, 0));
 }
 
-// Saves the last presented frame at the mode's size; the clock stands still
-// while the file is written, and the number advances even when it fails.
+// Saves the last presented picture at its own size, whatever the window or
+// the desktop it was enlarged to (the black around it and the enlargement
+// add nothing); the clock stands still while the file is written, and the
+// number advances even when it fails.
 void ScreenShot(void) {
   StopGameTimer();
   PALETTE palette;
   get_palette(palette);
   if (screen) {
-    BitmapPtr shot(create_sub_bitmap(screen, 0, 0, SCREEN_W, SCREEN_H));
+    BitmapPtr shot(create_bitmap(PictureWidth(), PictureHeight()));
     char name[32];
     std::snprintf(name, sizeof name, "dump%d.bmp", gScreenshotNo);
-    if (shot) save_bitmap(name, shot.get(), palette);
+    if (shot) {
+      GrabPicture(shot.get());
+      save_bitmap(name, shot.get(), palette);
+    }
   }
   gScreenshotNo += 1;
   StartGameTimer();

@@ -27,14 +27,16 @@ void StartEngine(void) {
   play_sample(DataSample(OBJ_SND_ENGINE), 64, 128, 1000 + 100 * (Map.speed - Map.minspeed), 1);
 }
 
-// The pause label drawn over the frozen picture at n times its size.
+// The pause label drawn over the frozen picture at n times its size. The
+// picture is the presented one at its own size, enlarged to the screen as
+// the frames are.
 void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
   int w = n * label->w;
   int h = n * label->h;
-  stretch_sprite(work, label, (SCREEN_W - w) / 2, (SCREEN_H - h) / 2, w, h);
+  stretch_sprite(work, label, (work->w - w) / 2, (work->h - h) / 2, w, h);
   vsync();
-  blit(work, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-  blit(saved, work, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+  ShowPicture(work);
+  blit(saved, work, 0, 0, 0, 0, work->w, work->h);
 }
 
 bool ResumeKeyHeld(void) { return key[KEY_P] || key[KEY_SPACE] || key[KEY_UP]; }
@@ -51,6 +53,7 @@ int Game(void) {
   StartEngine();
   int done = 0;
   while (!done) {
+    WaitForTick();
     done = PlayTicks(done);
     DrawGame();
     RenderScreen();
@@ -72,6 +75,7 @@ int Demo(void) {
   Map.scrollx = std::rand() % 4000;
   InstallGameTimer();
   do {
+    WaitForTick();
     while (speed_counter > 0) {
       ProcessGame();
       speed_counter -= 1;
@@ -87,29 +91,33 @@ int Demo(void) {
   return 0;
 }
 
-// The pause: the clock stops, "PAUSE" zooms in over the frozen picture,
-// waits for P, Space or Up and zooms out again.
+// The pause: the clock stands still, "PAUSE" zooms in over the frozen
+// picture, waits for P, Space or Up (looking once a tick) and zooms out
+// again.
 void PauseGame(void) {
-  StopGameTimer();
+  HoldGameClock();
   FONT *f = DataFont();
   int tw = 2 * text_length(f, "PAUSE");
   int th = 2 * text_height(f);
-  BitmapPtr saved(create_bitmap(SCREEN_W, SCREEN_H));
-  BitmapPtr work(create_bitmap(SCREEN_W, SCREEN_H));
+  BitmapPtr saved(create_bitmap(PictureWidth(), PictureHeight()));
+  BitmapPtr work(create_bitmap(PictureWidth(), PictureHeight()));
   BitmapPtr label(create_bitmap(tw, th));
   bool zoom = saved && work && label;
   if (zoom) {
     clear_to_color(label.get(), makecol(255, 0, 255));
-    blit(screen, saved.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-    blit(saved.get(), work.get(), 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    GrabPicture(saved.get());
+    blit(saved.get(), work.get(), 0, 0, 0, 0, work->w, work->h);
     DrawText("PAUSE", label.get(), f, 0, 0, 2, 0, nullptr, makecol(255, 128, 64));
   }
   clear_keybuf();
   for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
-  while (!ResumeKeyHeld() && !quitrequested) rest(1);
+  while (!ResumeKeyHeld() && !quitrequested) {
+    speed_counter = 0;
+    WaitForTick();
+  }
   for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
   clear_keybuf();
-  StartGameTimer();
+  ReleaseGameClock();
 }
 
 // Stops the engine, the explosions and the five bonus sounds.

@@ -3,6 +3,7 @@
 #include "global.h"
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,8 +26,20 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 
 namespace {
 
-// Only raises the flag: the loops see it and the program ends the normal way.
-extern "C" void OnQuitSignal(int) { quitrequested = 1; }
+// Posted by every tick and by the stop signals; the loops sleep on it.
+// sem_post may be called from a signal handler and from the timer thread.
+struct TickWake {
+  TickWake() { sem_init(&sem, 0, 0); }
+  sem_t sem;
+};
+TickWake tickwake;
+
+// Only raises the flag and wakes a sleeping loop: the loops see the flag and
+// the program ends the normal way.
+extern "C" void OnQuitSignal(int) {
+  quitrequested = 1;
+  sem_post(&tickwake.sem);
+}
 
 }  // namespace
 
@@ -60,7 +73,8 @@ BITMAP *TextScratch(int w, int h) {
 
 }  // namespace
 
-// One tick: owe a logic step and keep the seconds and frame-rate counters.
+// One tick: owe a logic step, keep the seconds and frame-rate counters, and
+// wake the loop.
 void increment_speed_counter(void) {
   speed_counter.fetch_add(1);
   int ticks = time_counter.load() + 1;
@@ -71,13 +85,68 @@ void increment_speed_counter(void) {
   } else {
     time_counter.store(ticks);
   }
+  sem_post(&tickwake.sem);
 }
 
-void InstallGameTimer(void) { install_int_ex(increment_speed_counter, BPS_TO_TIMER(60)); }
+namespace {
+
+// Whether the callback is installed: only then can a sleeping loop expect a
+// tick.
+bool timerinstalled = false;
+
+// Posts left over from ticks that were run without sleeping only make the
+// caller look at the counters once more.
+void SleepOnTimer(void) {
+  if (timerinstalled)
+    sem_wait(&tickwake.sem);
+  else
+    rest(1000 / 60);
+}
+
+void (*ticksleep)(void) = SleepOnTimer;
+
+// The counters as HoldGameClock found them.
+struct ClockReading {
+  int speed, ticks, seconds, frames, fps;
+};
+ClockReading held;
+
+}  // namespace
+
+void InstallGameTimer(void) {
+  timerinstalled = install_int_ex(increment_speed_counter, BPS_TO_TIMER(60)) == 0;
+}
 
 void StartGameTimer(void) { InstallGameTimer(); }
 
-void StopGameTimer(void) { remove_int(increment_speed_counter); }
+void StopGameTimer(void) {
+  remove_int(increment_speed_counter);
+  timerinstalled = false;
+}
+
+void WaitForTick(void) {
+  if (speed_counter > 0 || quitrequested) return;
+  do ticksleep();
+  while (timerinstalled && speed_counter <= 0 && !quitrequested);
+}
+
+void SetTickSleep(void (*sleep)(void)) { ticksleep = sleep ? sleep : SleepOnTimer; }
+
+void HoldGameClock(void) {
+  held = {speed_counter, time_counter, time_lapsed, fps_counter, fps_actual};
+}
+
+// The counters are put back while the callback is removed, so that no tick
+// falls between two of them.
+void ReleaseGameClock(void) {
+  StopGameTimer();
+  speed_counter = held.speed;
+  time_counter = held.ticks;
+  time_lapsed = held.seconds;
+  fps_counter = held.frames;
+  fps_actual = held.fps;
+  StartGameTimer();
+}
 
 void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale, int jitter,
               BITMAP *sprite, int color) {

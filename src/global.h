@@ -1,8 +1,9 @@
 // Frame timing, the small text utilities and the safe save that every module
 // shares.
 //
-// The 60 Hz timer callback only counts; each interactive loop installs it on
-// entry, runs the ticks it owes, draws one frame and removes it on exit.
+// The 60 Hz timer callback only counts and wakes; each interactive loop
+// installs it on entry, sleeps until a tick is owed, runs the ticks it owes,
+// draws one frame and removes it on exit.
 #ifndef VORTANA_GLOBAL_H
 #define VORTANA_GLOBAL_H
 
@@ -29,10 +30,23 @@ void InstallQuitSignals(void);
 void increment_speed_counter(void);
 // Installs the callback at 60 Hz (installing again only resets the rate).
 void InstallGameTimer(void);
-// Resumes the callback after StopGameTimer (pause, screenshots).
+// Resumes the callback after StopGameTimer (screenshots).
 void StartGameTimer(void);
 // Removes the callback; no counter advances until it is installed again.
 void StopGameTimer(void);
+// Sleeps until a logic tick is owed (speed_counter > 0) or a stop signal has
+// come; returns at once when either already holds. Without an installed
+// timer no tick can come: it then sleeps for one tick's length and returns.
+void WaitForTick(void);
+// How WaitForTick sleeps, once per wake-up: by default on the timer's and
+// the stop signal's wake-ups. Headless runs put a simulated clock here;
+// nullptr puts the default back.
+void SetTickSleep(void (*sleep)(void));
+// The pause: the timer keeps waking the paused loop, but ReleaseGameClock
+// puts the five counters back as HoldGameClock found them, so that the time
+// in between owes no tick and adds no second.
+void HoldGameClock(void);
+void ReleaseGameClock(void);
 
 // Draws text as a grid of enlarged dots: a sprite, or a square of side
 // scale/3+1 in color, per lit font pixel; jitter > 0 shakes each dot.

@@ -20,7 +20,7 @@
 #include "menu.h"
 #include "music.h"
 
-SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1};
+SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1};
 DATAFILE *data = nullptr;
 BITMAP *partlist[4] = {nullptr, nullptr, nullptr, nullptr};
 int gDemoMode = 0;
@@ -82,7 +82,7 @@ void OpenSound(void) {
 
 void MakeFrameBitmaps(void) {
   buffer = create_bitmap(RESX, RESY);
-  myscreen = create_bitmap(SCREEN_W, SCREEN_H);
+  myscreen = create_bitmap(2 * RESX, 2 * RESY);
   effectbuffer = create_bitmap(RESX, RESY);
   if (!buffer || !myscreen || !effectbuffer) Fail("cannot create the frame bitmaps", "out of memory");
   clear_bitmap(buffer);
@@ -112,7 +112,7 @@ void FreeParticleDots(void) {
 }
 
 int Init(void) {
-  Settings = {FILTER_NORMAL, 0, 1, 1, 1};
+  Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1};
   ReadCFG();
   musicenabled = Settings.music;
   char summary[96];
@@ -143,7 +143,7 @@ int Init(void) {
   MakeParticleDots();
   difficulty[DIFF_LEVEL] = 1;
   difficulty[DIFF_GRAVITY] = 0;
-  clear_to_color(screen, makecol(192, 128, 192));
+  FillPicture(192, 128, 192);
   InstallQuitSignals();
   return 0;
 }
@@ -217,10 +217,22 @@ int VortanaMain(void) {
 
 namespace {
 
-enum Section { SECTION_NONE, SECTION_FILTER, SECTION_VSYNC, SECTION_FULLSCREEN, SECTION_SOUND, SECTION_MUSIC };
+enum Section {
+  SECTION_NONE,
+  SECTION_FILTER,
+  SECTION_VSYNC,
+  SECTION_FULLSCREEN,
+  SECTION_SOUND,
+  SECTION_MUSIC,
+  SECTION_WINDOWSCALE,
+};
 
-const char *const kSectionNames[] = {"", "[FILTER]", "[VSYNC]", "[FULLSCREEN]", "[SOUND]", "[MUSIC]"};
+const char *const kSectionNames[] = {"",        "[FILTER]", "[VSYNC]",      "[FULLSCREEN]",
+                                     "[SOUND]", "[MUSIC]",  "[WINDOWSCALE]"};
 const char *const kFilterNames[] = {"", "NORMAL", "SAIX2", "EAGLE", "DOUBLE", "DOUBLESLOW"};
+// The values of [WINDOWSCALE] by scale; AUTO is WINDOWSCALE_AUTO.
+const char *const kScaleNames[] = {"", "1", "2", "3", "4", "5", "6", "7", "8"};
+static_assert(sizeof kScaleNames / sizeof *kScaleNames == WINDOWSCALE_MAX + 1, "one name a scale");
 const int kTokenSize = 256;
 
 // Reads the next whitespace-delimited token; tokens longer than 255
@@ -251,9 +263,15 @@ int *SectionField(int section) {
   }
 }
 
+void ApplyWindowScale(const char *token) {
+  if (std::strcmp(token, "AUTO") == 0) Settings.windowscale = WINDOWSCALE_AUTO;
+  for (int s = 1; s <= WINDOWSCALE_MAX; s++)
+    if (std::strcmp(token, kScaleNames[s]) == 0) Settings.windowscale = s;
+}
+
 // Applies one token: a section keyword, or a value of the current section.
 void ApplyToken(const char *token, int *section) {
-  for (int s = SECTION_FILTER; s <= SECTION_MUSIC; s++) {
+  for (int s = SECTION_FILTER; s <= SECTION_WINDOWSCALE; s++) {
     if (std::strcmp(token, kSectionNames[s]) == 0) {
       *section = s;
       return;
@@ -262,6 +280,10 @@ void ApplyToken(const char *token, int *section) {
   if (*section == SECTION_FILTER) {
     for (int f = FILTER_NORMAL; f <= FILTER_DOUBLESLOW; f++)
       if (std::strcmp(token, kFilterNames[f]) == 0) Settings.filter = f;
+    return;
+  }
+  if (*section == SECTION_WINDOWSCALE) {
+    ApplyWindowScale(token);
     return;
   }
   int *field = SectionField(*section);
@@ -277,6 +299,10 @@ std::string ConfigText(void) {
     text += std::string("[FILTER] = ") + kFilterNames[Settings.filter] + "\n";
   text += Settings.vsync == 1 ? "[VSYNC] = YES\n" : "[VSYNC] = NO\n";
   text += Settings.fullscreen == 1 ? "[FULLSCREEN] = YES\n" : "[FULLSCREEN] = NO\n";
+  if (Settings.windowscale == WINDOWSCALE_AUTO)
+    text += "[WINDOWSCALE] = AUTO\n";
+  else if (Settings.windowscale >= 1 && Settings.windowscale <= WINDOWSCALE_MAX)
+    text += std::string("[WINDOWSCALE] = ") + kScaleNames[Settings.windowscale] + "\n";
   text += Settings.sound == 1 ? "[SOUND] = YES\n" : "[SOUND] = NO\n";
   text += Settings.music == 1 ? "[MUSIC] = YES\n" : "[MUSIC] = NO\n";
   return text;

@@ -14,13 +14,18 @@ enum {
   FILTER_DOUBLESLOW = 5,  // 640 x 480, stretched straight onto the screen
 };
 
-// The five user settings kept in "vortana.cfg".
+// The window's multiple of 320 x 240 that the configuration asks for: 1 to
+// WINDOWSCALE_MAX, or WINDOWSCALE_AUTO for the largest that fits the desktop.
+enum { WINDOWSCALE_AUTO = -1, WINDOWSCALE_MAX = 8 };
+
+// The user settings kept in "vortana.cfg".
 struct SettingsRecord {
-  int filter;      // FILTER_NORMAL .. FILTER_DOUBLESLOW
-  int vsync;       // 1: wait for the retrace before presenting
-  int fullscreen;  // 1: full screen, 0: window
-  int sound;       // 1: play sound effects
-  int music;       // 1: play music (copied into musicenabled at start-up)
+  int filter;       // FILTER_NORMAL .. FILTER_DOUBLESLOW
+  int vsync;        // 1: wait for the retrace before presenting
+  int fullscreen;   // 1: full screen, 0: window
+  int sound;        // 1: play sound effects
+  int music;        // 1: play music (copied into musicenabled at start-up)
+  int windowscale;  // 1 .. WINDOWSCALE_MAX or WINDOWSCALE_AUTO
 };
 extern SettingsRecord Settings;
 
@@ -96,7 +101,7 @@ int VortanaMain(void);
 
 // Reads "vortana.cfg" over the current settings (missing file: no change).
 void ReadCFG(void);
-// Writes the five settings to "vortana.cfg", or leaves the old file whole
+// Writes the settings to "vortana.cfg", or leaves the old file whole
 // and says why on stderr. Returns 0, or the errno value of the failure.
 int WriteCFG(void);
 

@@ -199,6 +199,7 @@ int MainMenu(void) {
   int selected = 0;
   int result = 0;
   while (result == 0) {
+    WaitForTick();
     result = MainMenuTicks(result);
     DrawMainMenu(selected, dot.get());
     result = MainMenuKeys(&selected, &latch, result);
@@ -239,6 +240,7 @@ void OptionsMenu(void) {
   int selected = 0;
   int result = 0;
   while (result == 0) {
+    WaitForTick();
     while (speed_counter > 0) speed_counter -= 1;
     DrawOptionsMenu(selected, dot.get());
     result = OptionsMenuKeys(&selected, &latch);

@@ -1,5 +1,5 @@
 // The tile map engine: loads an FMP map file into the one map store, makes a
-// bitmap per block graphic at the screen's depth, draws the current layer and
+// bitmap per block graphic at the frames' depth, draws the current layer and
 // reads and edits cells by block or pixel position.
 //
 // Callers: the level set-up and drawing (map), the world tick, objects and the
@@ -94,7 +94,7 @@ extern MapAnim *mapanimstrpt;                // the terminator, then the animati
 extern MapAnim *mapanimstrendpt;             // just past the last animation record
 extern int32_t *mapanimseqpt;                // frame sequence list: block record numbers
 extern unsigned char *mapcmappt;             // palette (768 bytes) or null
-extern unsigned char *mapblockgfxpt;         // block graphics at the screen's depth
+extern unsigned char *mapblockgfxpt;         // block graphics at the frames' depth
 extern BITMAP **abmTiles;                    // bitmap per graphic, null-terminated
 extern char mapnovctext[MAP_NOVC_SIZE];
 

@@ -1,5 +1,5 @@
 // Block graphics preparation: the file's raw graphics become one bitmap per
-// graphic at the screen's depth, and the block records are linked to them.
+// graphic at the frames' depth, and the block records are linked to them.
 #include <cstdlib>
 #include <cstring>
 
@@ -110,10 +110,12 @@ bool KnownDepth(int depth) {
 
 }  // namespace
 
-// Converts the raw graphics to the screen's depth, then makes the bitmaps.
+// Converts the raw graphics to the depth the frames are drawn in (new
+// bitmaps get it; a 32-bit desktop screen shows 16-bit frames), then makes
+// the bitmaps.
 int MapRelocate(void) {
   if (!screen) return FailRelocate(MER_NOSCREEN);
-  int depth = bitmap_color_depth(screen);
+  int depth = get_color_depth();
   size_t pixels = static_cast<size_t>(mapnumblockgfx) * static_cast<size_t>(mapblockwidth) *
                   static_cast<size_t>(mapblockheight);
   if (!GraphicsPresent(pixels, depth)) return FailRelocate(MER_MAPLOADERROR);

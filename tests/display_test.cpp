@@ -1,10 +1,13 @@
 // The smoothing pass and the presentation of a frame through the five
 // filters: exact values, the shake, the smoothed picture kept in NORMAL, the
-// frame counter and the plain stretch at 24 bits.
+// frame counter and the plain stretch at 24 bits; the enlargement to larger
+// windows and to the desktop, in the desktop's colour depth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -58,15 +61,21 @@ void FillGradient(BITMAP *b) {
     for (int x = 0; x < b->w; x++) putpixel(b, x, y, makecol(x * 255 / b->w, y * 255 / b->h, (x ^ y) & 255));
 }
 
+// Rows that are byte for byte the same are passed over quickly.
 std::string Describe(BITMAP *expected, BITMAP *actual) {
   int differ = 0;
   std::string first;
-  for (int y = 0; y < expected->h; y++)
+  size_t rowbytes = static_cast<size_t>(expected->w) * ((bitmap_color_depth(expected) + 7) / 8);
+  bool comparable = bitmap_color_depth(expected) == bitmap_color_depth(actual) &&
+                    expected->w == actual->w && is_memory_bitmap(expected) && is_memory_bitmap(actual);
+  for (int y = 0; y < expected->h; y++) {
+    if (comparable && std::memcmp(expected->line[y], actual->line[y], rowbytes) == 0) continue;
     for (int x = 0; x < expected->w; x++)
       if (getpixel(expected, x, y) != getpixel(actual, x, y) && !differ++)
         first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": expected " +
                 std::to_string(getpixel(expected, x, y)) + ", got " +
                 std::to_string(getpixel(actual, x, y));
+  }
   return differ ? std::to_string(differ) + " pixels differ;" + first : std::string();
 }
 
@@ -266,6 +275,7 @@ TEST_F(DisplayTest, ShakeOffsetsStayInRange) {
       for (int n = 0; n < 40; n++) {
         clear_to_color(screen, untouched);
         clear_to_color(myscreen, untouched);
+        ForgetPresentedPicture();
         RenderScreen();
         int vx = 0, vy = 0;
         ASSERT_TRUE(FindDisplacement(screen, still.bmp, untouched, &vx, &vy))
@@ -356,6 +366,232 @@ TEST_F(DisplayTest, TwentyFourBitsPresentWithAPlainStretch) {
     EXPECT_EQ(Describe(expected.bmp, screen), "") << "filter " << filter;
     EXPECT_EQ(Describe(drawn.bmp, buffer), "") << "filter " << filter;
     EXPECT_EQ(Describe(previous.bmp, effectbuffer), "") << "filter " << filter;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Enlargement to the desktop and to larger windows
+
+// pic enlarged zoom times in both directions, centred in out over black, in
+// out's colours.
+void Enlarge(BITMAP *pic, int zoom, BITMAP *out) {
+  clear_bitmap(out);
+  int x0 = (out->w - pic->w * zoom) / 2;
+  int y0 = (out->h - pic->h * zoom) / 2;
+  int from = bitmap_color_depth(pic);
+  int to = bitmap_color_depth(out);
+  for (int y = 0; y < pic->h; y++)
+    for (int x = 0; x < pic->w; x++) {
+      int c = getpixel(pic, x, y);
+      rectfill(out, x0 + x * zoom, y0 + y * zoom, x0 + x * zoom + zoom - 1, y0 + y * zoom + zoom - 1,
+               makecol_depth(to, getr_depth(from, c), getg_depth(from, c), getb_depth(from, c)));
+    }
+}
+
+// The frames at 16 bits, the screen a w x h desktop at 32.
+class DesktopTest : public DisplayTest {
+ protected:
+  void Desktop(int w, int h, int filter, int depth = 32) {
+    SetHeadlessDepth(16);
+    SetHeadlessScreen(w, h, depth);
+    Settings.filter = filter;
+    Init_2xSaI(16);
+  }
+};
+
+struct DesktopCase {
+  int w, h, k;  // desktop size and the largest whole factor that fits
+};
+const DesktopCase kDesktops[] = {{1920, 1080, 4}, {1366, 768, 3}, {2560, 1440, 6}, {3840, 2160, 9},
+                                 {1024, 768, 3},  {640, 480, 2},  {320, 240, 1}};
+
+// NORMAL and DOUBLE show each pixel of the frame as a k x k square of its
+// colour, centred, black around it; at the windows' sizes (k x 320 by k x
+// 240) the picture fills the window.
+TEST_F(DesktopTest, EachPixelOfTheFrameBecomesASquareOfTheLargestWholeSize) {
+  for (const DesktopCase &c : kDesktops) {
+    for (int filter : {FILTER_NORMAL, FILTER_DOUBLE, FILTER_DOUBLESLOW}) {
+      if (filter != FILTER_NORMAL && c.k < 2) continue;
+      if (filter != FILTER_NORMAL && c.w > 2560) continue;  // the largest once is enough
+      Desktop(c.w, c.h, filter);
+      FillRandom(buffer, c.w + filter, 6);
+      Bitmap expected(SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+      Enlarge(buffer, c.k, expected.bmp);
+      RenderScreen();
+      EXPECT_EQ(Describe(expected.bmp, screen), "") << c.w << "x" << c.h << ", filter " << filter;
+    }
+  }
+}
+
+// The scalers double the frame, and their picture is enlarged by whole
+// factors only: by k / 2, so that for an odd k it is one step of the frame
+// smaller than NORMAL's (k - 1 instead of k) but stays even.
+TEST_F(DesktopTest, TheScalersPictureIsEnlargedByHalfTheLargestEvenFactor) {
+  const struct {
+    int w, h, zoom;
+  } cases[] = {{1920, 1080, 2}, {1366, 768, 1}, {2560, 1440, 3}, {3840, 2160, 4}, {640, 480, 1}};
+  for (const auto &c : cases) {
+    for (int filter : {FILTER_SAIX2, FILTER_EAGLE}) {
+      Desktop(c.w, c.h, filter);
+      FillRandom(buffer, c.h + filter, 4);
+      Bitmap doubled(2 * RESX, 2 * RESY);
+      if (filter == FILTER_SAIX2) Super2xSaI(buffer, doubled.bmp, 0, 0, 0, 0, RESX, RESY);
+      if (filter == FILTER_EAGLE) SuperEagle(buffer, doubled.bmp, 0, 0, 0, 0, RESX, RESY);
+      Bitmap expected(SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+      Enlarge(doubled.bmp, c.zoom, expected.bmp);
+      RenderScreen();
+      EXPECT_EQ(Describe(expected.bmp, screen), "") << c.w << "x" << c.h << ", filter " << filter;
+    }
+  }
+}
+
+// Every screen depth gets the frame's colours, from 16- and 15-bit frames.
+TEST_F(DesktopTest, TheFrameIsConvertedToTheScreensDepth) {
+  for (int frames : {16, 15}) {
+    for (int depth : {32, 24, 16, 15}) {
+      SetHeadlessDepth(frames);
+      SetHeadlessScreen(640, 480, depth);
+      Settings.filter = FILTER_NORMAL;
+      FillRandom(buffer, 3 * depth + frames, 0);
+      Bitmap expected(SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+      Enlarge(buffer, 2, expected.bmp);
+      RenderScreen();
+      EXPECT_EQ(Describe(expected.bmp, screen), "") << frames << "-bit frame, " << depth << "-bit screen";
+    }
+  }
+}
+
+// The screen the shake should show: still shifted by (vx, vy) inside the
+// picture rectangle (x0, y0, w, h); everything else untouched.
+void Shifted(BITMAP *still, int x0, int y0, int w, int h, int vx, int vy, int untouched, BITMAP *out) {
+  clear_to_color(out, untouched);
+  for (int y = y0; y < y0 + h; y++)
+    for (int x = x0; x < x0 + w; x++) {
+      int sx = x - vx, sy = y - vy;
+      if (sx >= x0 && sy >= y0 && sx < x0 + w && sy < y0 + h) putpixel(out, x, y, getpixel(still, sx, sy));
+    }
+}
+
+// The shake grows with the enlargement and stays inside the picture: NORMAL
+// moves the picture by k logical pixels per step the other way, the
+// doubling filters by k / 2 screen pixels per pixel of their doubled
+// picture (the scalers by their whole zoom).
+TEST_F(DesktopTest, TheShakeGrowsWithTheEnlargement) {
+  const struct {
+    int w, h, filter, x0, y0, pw, ph;
+    int (*shift)(int d, int k);
+    int k;
+  } cases[] = {
+      {1366, 768, FILTER_NORMAL, 203, 24, 960, 720, [](int d, int k) { return -d * k; }, 3},
+      {1366, 768, FILTER_DOUBLE, 203, 24, 960, 720, [](int d, int k) { return d * k / 2; }, 3},
+      {1920, 1080, FILTER_SAIX2, 320, 60, 1280, 960, [](int d, int k) { return d * (k / 2); }, 4},
+  };
+  const int untouched = makecol_depth(32, 255, 0, 255);
+  for (const auto &c : cases) {
+    Desktop(c.w, c.h, c.filter);
+    FillRandom(buffer, c.filter, 6);
+    RenderScreen();
+    Bitmap still(SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+    blit(screen, still.bmp, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    rendershake = 1;
+    std::set<std::pair<int, int>> seen;
+    for (int n = 0; n < 12; n++) {
+      std::srand(100 + n);
+      int dx = std::rand() % 8 - 4;
+      int dy = std::rand() % 16 - 8;
+      std::srand(100 + n);
+      clear_to_color(screen, untouched);
+      ForgetPresentedPicture();
+      RenderScreen();
+      Bitmap expected(SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+      Shifted(still.bmp, c.x0, c.y0, c.pw, c.ph, c.shift(dx, c.k), c.shift(dy, c.k), untouched,
+              expected.bmp);
+      ASSERT_EQ(Describe(expected.bmp, screen), "") << "filter " << c.filter << ", shake " << dx << "," << dy;
+      seen.insert({dx, dy});
+    }
+    EXPECT_GE(seen.size(), 8u);
+    rendershake = 0;
+  }
+}
+
+// The presented picture comes back from the screen at its own size: the
+// frame for NORMAL, the scaler's or the doubled picture for the others.
+// Shown again it gives the same screen.
+TEST_F(DesktopTest, ThePictureComesBackFromTheScreenAtItsOwnSize) {
+  const struct {
+    int w, h, filter;
+  } cases[] = {{1366, 768, FILTER_NORMAL}, {1920, 1080, FILTER_SAIX2}, {1366, 768, FILTER_DOUBLE},
+               {320, 240, FILTER_NORMAL}};
+  for (const auto &c : cases) {
+    Desktop(c.w, c.h, c.filter);
+    FillRandom(buffer, c.w - c.filter, 5);
+    Bitmap expected(PictureWidth(), PictureHeight());
+    if (c.filter == FILTER_NORMAL) blit(buffer, expected.bmp, 0, 0, 0, 0, RESX, RESY);
+    if (c.filter == FILTER_SAIX2) Super2xSaI(buffer, expected.bmp, 0, 0, 0, 0, RESX, RESY);
+    if (c.filter == FILTER_DOUBLE)
+      stretch_blit(buffer, expected.bmp, 0, 0, RESX, RESY, 0, 0, 2 * RESX, 2 * RESY);
+    RenderScreen();
+    Bitmap shown(SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+    blit(screen, shown.bmp, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    Bitmap grabbed(PictureWidth(), PictureHeight());
+    GrabPicture(grabbed.bmp);
+    EXPECT_EQ(Describe(expected.bmp, grabbed.bmp), "") << c.w << "x" << c.h << ", filter " << c.filter;
+    clear_bitmap(screen);
+    ForgetPresentedPicture();
+    ShowPicture(grabbed.bmp);
+    EXPECT_EQ(Describe(shown.bmp, screen), "") << c.w << "x" << c.h << ", filter " << c.filter;
+  }
+}
+
+// A presentation writes only the rows of the picture that changed since the
+// last one; once the screen was drawn on or replaced, all of them.
+TEST_F(DesktopTest, OnlyChangedRowsAreWrittenAgain) {
+  Desktop(1920, 1080, FILTER_NORMAL);
+  FillRandom(buffer, 8, 0);
+  RenderScreen();
+  const int mark = makecol_depth(32, 1, 2, 3);
+  // Logical rows 10 and 50 start at screen rows 60 + 40 and 60 + 200.
+  putpixel(screen, 400, 100, mark);
+  putpixel(screen, 400, 260, mark);
+  putpixel(buffer, 7, 50, getpixel(buffer, 7, 50) ^ 0x0841);
+  RenderScreen();
+  EXPECT_EQ(getpixel(screen, 400, 100), mark) << "an unchanged row is left alone";
+  EXPECT_NE(getpixel(screen, 400, 260), mark) << "a changed row is written whole";
+  ForgetPresentedPicture();
+  RenderScreen();
+  EXPECT_NE(getpixel(screen, 400, 100), mark);
+}
+
+TEST_F(DesktopTest, FillPictureFillsOnlyThePictureRectangle) {
+  Desktop(1920, 1080, FILTER_NORMAL);
+  FillPicture(192, 128, 192);
+  const int pink = makecol_depth(32, 192, 128, 192);
+  int inside = 0, all = 0;
+  for (int y = 0; y < SCREEN_H; y++)
+    for (int x = 0; x < SCREEN_W; x++) {
+      if (getpixel(screen, x, y) != pink) continue;
+      all++;
+      if (x >= 320 && x < 1600 && y >= 60 && y < 1020) inside++;
+    }
+  EXPECT_EQ(inside, 1280 * 960);
+  EXPECT_EQ(all, 1280 * 960);
+}
+
+// The window's multiple: as configured, at least 2 for the doubling filters
+// and even for the scalers; a value out of range is 1. Without a desktop to
+// measure, AUTO is the smallest the filter allows.
+TEST_F(DisplayTest, TheWindowScaleSuitsTheFilter) {
+  const struct {
+    int scale, filter, expected;
+  } cases[] = {{1, FILTER_NORMAL, 1},  {3, FILTER_NORMAL, 3},  {8, FILTER_NORMAL, 8},
+               {1, FILTER_SAIX2, 2},   {3, FILTER_SAIX2, 2},   {5, FILTER_EAGLE, 4},
+               {8, FILTER_EAGLE, 8},   {1, FILTER_DOUBLE, 2},  {3, FILTER_DOUBLE, 3},
+               {3, FILTER_DOUBLESLOW, 3}, {0, FILTER_NORMAL, 1}, {9, FILTER_NORMAL, 1},
+               {WINDOWSCALE_AUTO, FILTER_NORMAL, 1}, {WINDOWSCALE_AUTO, FILTER_SAIX2, 2}};
+  for (const auto &c : cases) {
+    Settings.windowscale = c.scale;
+    Settings.filter = c.filter;
+    EXPECT_EQ(WindowScale(), c.expected) << "scale " << c.scale << ", filter " << c.filter;
   }
 }
 

@@ -93,8 +93,9 @@ class EndScreen : public ::testing::Test {
   int savedmusic = 1;
 };
 
-// The lines rise one pixel every fifth frame from 40 to 10 when the score
-// takes a place: the name entry opens on frame 150.
+// The lines rise one pixel every fifth tick from 40 to 10 when the score
+// takes a place; a frame follows every tick of the simulated clock, so the
+// name entry opens on frame 150.
 enum { ENTRY_FRAME = 149 };
 
 // "GAME OVER" in 3-pixel dots lies between rows y and y + 23.
@@ -184,6 +185,21 @@ TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
   EXPECT_EQ(prompt_from, ENTRY_FRAME);
   EXPECT_STREQ(sHiScorers[0], "         ") << "Escape stores nine spaces";
   EXPECT_EQ(iHiScores[0], 500);
+}
+
+// The rise is timed by ticks, not by frames: with four more ticks owed at
+// every frame the 150 ticks of the rise have passed by frame 38 (1 + 4 x 37
+// = 149 ticks before it, 153 with it).
+TEST_F(EndScreen, TheRiseCountsTicksNotFrames) {
+  Ship.score = 500;
+  int prompt_from = -1;
+  scripts().frame = [&](int f) {
+    if (prompt_from < 0 && PromptShown()) prompt_from = f;
+    Hold(f, KEY_ESC, 60);
+    Tick(4);
+  };
+  GameOver();
+  EXPECT_EQ(prompt_from, 38);
 }
 
 // Types one character a frame from the first frame of the entry, then ends
@@ -451,7 +467,7 @@ TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
 }
 
 // The text rises a pixel every third tick, reaching y = 80 after 480 ticks;
-// every tile is home after at most 639 ticks.
+// every tile is home after at most 639 ticks. Frame f follows tick f + 1.
 TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
   Map.scrollx = 72800;
   time_lapsed = 50;
@@ -461,10 +477,10 @@ TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
   BITMAP *picture = DataBitmap(OBJ_VICTORY_PICTURE);
   bool home = false;
   scripts().frame = [&](int f) {
-    if (f == 479) {
+    if (f == 478) {
       EXPECT_TRUE(TextAt(buffer, DataFont(), first, x, 81, white));
     }
-    if (f == 480) {
+    if (f == 479) {
       EXPECT_TRUE(TextAt(buffer, DataFont(), first, x, 80, white));
     }
     if (f == 700) {
@@ -476,7 +492,6 @@ TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
           if (getpixel(buffer, 35 + px, 15 + y) != getpixel(picture, px, y)) home = false;
       key[KEY_ESC] = 1;
     }
-    Tick(1);
   };
   GameWon();
   EXPECT_TRUE(home);

@@ -343,4 +343,31 @@ TEST_F(Screenshots, F3DuringPlaySavesTheLastPresentedFrame) {
   gScreenshotNo = 0;
 }
 
+// Full screen on a 32-bit desktop, the file holds the picture at its own
+// size (the frame for NORMAL, the doubled picture for the other filters),
+// without the black around it.
+TEST_F(Screenshots, ADesktopScreenshotHoldsThePictureAtItsOwnSize) {
+  const int colour = makecol(200, 10, 30);
+  for (int filter : {FILTER_NORMAL, FILTER_DOUBLE}) {
+    Settings.filter = filter;
+    SetHeadlessScreen(1366, 768, 32);
+    clear_to_color(buffer, colour);
+    putpixel(buffer, 319, 239, makecol(0, 0, 255));
+    RenderScreen();
+    gScreenshotNo = 7;
+    ScreenShot();
+    PALETTE palette;
+    BITMAP *shot = load_bitmap("dump7.bmp", palette);
+    ASSERT_NE(shot, nullptr);
+    int zoom = filter == FILTER_NORMAL ? 1 : 2;
+    EXPECT_EQ(shot->w, 320 * zoom);
+    EXPECT_EQ(shot->h, 240 * zoom);
+    EXPECT_EQ(CountColour(shot, 0, 0, shot->w - 1, shot->h - 1, colour), 320 * 240 * zoom * zoom - zoom * zoom);
+    EXPECT_EQ(getpixel(shot, shot->w - 1, shot->h - 1), makecol(0, 0, 255));
+    destroy_bitmap(shot);
+  }
+  SetHeadlessScreen(320, 240);
+  gScreenshotNo = 0;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Running the game's screens headless: a timer driver that never ticks by
-// itself, a keyboard driver so that the key buffer can be read, and a frame
+// itself, a simulated clock that gives a loop one tick each time it sleeps
+// for one, a keyboard driver so that the key buffer can be read, and a frame
 // script that the test runs at every presented frame (through the retrace
 // wait, which RenderScreen calls once per frame while vsync is on).
 #ifndef VORTANA_TEST_GAMEDRAW_TESTUTIL_H
@@ -21,10 +22,11 @@ namespace playtest {
 // Installed while a ScreenHarness lives; the test's scripts.
 struct Scripts {
   std::function<void(int)> frame;  // called with the frame's number, from 0
-  std::function<void(void)> rest;  // called for every rest() of a waiting loop
+  std::function<void(void)> wait;  // called for every sleep of a waiting loop
   int frames = 0;
-  int rests = 0;
+  int waits = 0;
   int limit = 20000;  // a loop that runs longer than this never ends
+  bool timer = false;  // the loop's timer callback is installed
 };
 
 inline Scripts &ActiveScripts(void) {
@@ -43,19 +45,27 @@ inline void FrameHook(void) {
   if (s.frame) s.frame(s.frames - 1);
 }
 
-inline void RestHook(unsigned int, void (*)(void)) {
-  Scripts &s = ActiveScripts();
-  if (++s.rests > s.limit) RunawayLoop("its rest limit");
-  if (s.rest) s.rest();
-}
-
-inline int NoTimerInt(void (*)(void), long) { return 0; }
-inline void NoTimerRemove(void (*)(void)) {}
-
 // The counters as the 60 Hz callback would leave them after n ticks.
 inline void Tick(int n) {
   for (int i = 0; i < n; i++) increment_speed_counter();
 }
+
+// A loop sleeps: the script sees it, and one tick passes while the timer
+// callback is installed.
+inline void SleepHook(void) {
+  Scripts &s = ActiveScripts();
+  if (++s.waits > s.limit) RunawayLoop("its wait limit");
+  if (s.wait) s.wait();
+  if (s.timer) Tick(1);
+}
+
+inline void RestHook(unsigned int, void (*)(void)) { SleepHook(); }
+
+inline int TimerInstall(void (*)(void), long) {
+  ActiveScripts().timer = true;
+  return 0;
+}
+inline void TimerRemove(void (*)(void)) { ActiveScripts().timer = false; }
 
 // Fake timer, keyboard and retrace for the lifetime of the harness; the frame
 // is presented 1:1 with vsync on, so that every frame reaches the script.
@@ -64,8 +74,8 @@ class ScreenHarness {
   ScreenHarness() {
     std::memset(&timer_, 0, sizeof timer_);
     timer_.name = timer_.desc = timer_.ascii_name = "test timer";
-    timer_.install_int = NoTimerInt;
-    timer_.remove_int = NoTimerRemove;
+    timer_.install_int = TimerInstall;
+    timer_.remove_int = TimerRemove;
     timer_.rest = RestHook;
     std::memset(&keyboard_, 0, sizeof keyboard_);
     keyboard_.name = keyboard_.desc = keyboard_.ascii_name = "test keyboard";
@@ -82,11 +92,13 @@ class ScreenHarness {
     Settings.vsync = 1;
     Settings.sound = 0;
     ActiveScripts() = Scripts();
+    SetTickSleep(SleepHook);
     speed_counter = 0;
     clear_keybuf();
   }
 
   ~ScreenHarness() {
+    SetTickSleep(nullptr);
     ActiveScripts() = Scripts();
     clear_keybuf();
     Settings = oldsettings_;

@@ -63,6 +63,8 @@ TEST_F(LoopTest, EscapeWhileTheShipFliesReturnsWithoutAResult) {
   EXPECT_EQ(rendershake, 0);
 }
 
+// The first frame follows the first tick: one step of 3 pixels (level 2's
+// slowest speed) from the level's beginning.
 TEST_F(LoopTest, TheGameStartsFromTheLevelsBeginningWithoutTheFrameRate) {
   gDemoMode = 1;
   gHiScoreMode = 1;
@@ -74,7 +76,7 @@ TEST_F(LoopTest, TheGameStartsFromTheLevelsBeginningWithoutTheFrameRate) {
   };
   difficulty[DIFF_LEVEL] = 2;
   Game();
-  EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 3}));
+  EXPECT_EQ(seen, (std::vector<int>{3, 0, 0, 0, 3}));
 }
 
 // The ship meets the wall and the result screen follows once three more
@@ -148,7 +150,8 @@ TEST_F(LoopTest, CompletingTheLevelShowsTheVictoryThenTheResult) {
 }
 
 // P in play: "PAUSE" zooms in over the frozen picture in 21 steps, waits for
-// P, Space or Up, and zooms out in 18 steps.
+// P, Space or Up, looking once a tick, and zooms out in 18 steps. (A tick
+// every frame keeps the game loop from sleeping: every sleep is the pause's.)
 TEST_F(LoopTest, ThePauseZoomsInWaitsAndZoomsOut) {
   BITMAP *frozen = create_bitmap(SCREEN_W, SCREEN_H);
   int framesatwait = -1;
@@ -162,8 +165,9 @@ TEST_F(LoopTest, ThePauseZoomsInWaitsAndZoomsOut) {
     }
     if (f == 1) key[KEY_P] = 0;
     if (f == 41) key[KEY_ESC] = 1;
+    Tick(1);
   };
-  scripts().rest = [&]() {
+  scripts().wait = [&]() {
     if (framesatwait < 0) {
       framesatwait = scripts().frames;
       // The n = 2 step: the 80 x 16 label doubled, centred at (80, 104).
@@ -174,15 +178,41 @@ TEST_F(LoopTest, ThePauseZoomsInWaitsAndZoomsOut) {
               getpixel(screen, x, y) != getpixel(frozen, x, y))
             picturekept = false;
     }
-    if (scripts().rests == 5) key[KEY_SPACE] = 1;
+    if (scripts().waits == 5) key[KEY_SPACE] = 1;
   };
+  Tick(1);
   Game();
   EXPECT_EQ(framesatwait, 1 + 21);
-  EXPECT_EQ(scripts().rests, 5);
+  EXPECT_EQ(scripts().waits, 5);
   EXPECT_EQ(scripts().frames, 1 + 21 + 18 + 1 + 1);
   EXPECT_TRUE(label);
   EXPECT_TRUE(picturekept);
   destroy_bitmap(frozen);
+}
+
+// The clock stands still while paused: five seconds of waiting later the
+// game goes on at the second it had, with no ticks to catch up.
+TEST_F(LoopTest, ThePauseOwesNoTicksAndAddsNoSeconds) {
+  int paused = -1;
+  std::vector<int> resumed;
+  scripts().frame = [&](int f) {
+    if (f == 0) {
+      Tick(70);
+      key[KEY_P] = 1;
+    }
+    if (f == 1) {
+      key[KEY_P] = 0;
+      paused = time_lapsed;
+    }
+    if (f == 1 + 21 + 18) resumed = {time_lapsed, speed_counter};
+    if (f == 1 + 21 + 18) key[KEY_ESC] = 1;
+  };
+  scripts().wait = [&]() {
+    if (scripts().waits == 1 + 300) key[KEY_SPACE] = 1;
+  };
+  Game();
+  EXPECT_EQ(paused, 1);
+  EXPECT_EQ(resumed, (std::vector<int>{1, 0}));
 }
 
 // P still held when the zoom-out ends pauses again at the next frame.
@@ -191,10 +221,12 @@ TEST_F(LoopTest, HoldingPThroughThePausePausesAgain) {
     if (f == 0) key[KEY_P] = 1;
     if (f == 45) key[KEY_P] = 0;  // in the second zoom-in
     if (f == 80) key[KEY_ESC] = 1;
+    Tick(1);
   };
-  scripts().rest = []() { key[KEY_SPACE] = 1; };
+  scripts().wait = []() { key[KEY_SPACE] = 1; };
+  Tick(1);
   Game();
-  EXPECT_EQ(scripts().rests, 1);
+  EXPECT_EQ(scripts().waits, 1);
   EXPECT_EQ(scripts().frames, 1 + 39 + 1 + 39 + 1);
 }
 
@@ -202,9 +234,10 @@ TEST_F(LoopTest, ADemonstrationWithEscapeHeldShowsOneFrameAndIgnoresP) {
   gDemoMode = 1;
   key[KEY_ESC] = 1;
   key[KEY_P] = 1;
+  Tick(1);
   EXPECT_EQ(Demo(), 0);
   EXPECT_EQ(scripts().frames, 1);
-  EXPECT_EQ(scripts().rests, 0);
+  EXPECT_EQ(scripts().waits, 0) << "no pause";
 }
 
 // A demonstration scrolls 4 pixels a tick from somewhere in the first 4000

@@ -85,15 +85,14 @@ TEST_F(MenuTest, TheItemsAndTheirKeys) {
   }
 }
 
-// The last press ends the menu in the pass after the frame that pressed it
-// (keys that act per tick), or in the same pass's key test.
+// The demonstration keys act in the logic steps: a press seen at one frame
+// ends the menu in the next pass, after its tick (Escape acts in the same
+// pass's key test instead).
 TEST_F(MenuTest, DemonstrationKeysActOnLogicTicksOnly) {
-  scripts().frame = [](int f) {
-    key[KEY_D] = f >= 2;
-    if (f >= 10) Tick(1);
-  };
+  scripts().frame = [](int f) { key[KEY_D] = f >= 2; };
   EXPECT_EQ(MainMenu(), MENU_BONUS_GUIDE);
-  EXPECT_EQ(scripts().frames, 12);
+  EXPECT_EQ(scripts().frames, 4);
+  EXPECT_EQ(scripts().waits, 4) << "one sleep for the tick of each pass";
 }
 
 // Ten idle seconds start the bonus guide, however the selection moves.

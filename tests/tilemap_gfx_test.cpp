@@ -132,6 +132,16 @@ TEST_F(TilemapTest, ConvertedDataPerScreenDepth) {
   }
 }
 
+// On a desktop screen of 32 bits the frames are still drawn in 16: the
+// blocks follow the frames, so that they are copied without conversion.
+TEST_F(TilemapTest, BlocksTakeTheFramesDepthNotTheScreens) {
+  SetHeadlessScreen(640, 480, 32);
+  ASSERT_EQ(LoadBytes(RawGraphicMap(24, 2, {255, 0, 255, 10, 20, 30})), 0) << maperror;
+  EXPECT_EQ(mapdepth, 16);
+  ASSERT_EQ(bitmap_color_depth(abmTiles[0]), 16);
+  EXPECT_EQ(getpixel(abmTiles[0], 1, 0), makecol(10, 20, 30));
+}
+
 TEST_F(TilemapTest, EightBitScreenKeepsIndicesAndMasksMagenta) {
   SetHeadlessDepth(8);
   ASSERT_EQ(LoadBytes(RawGraphicMap(8, 3, {0, 5, 7})), 0) << "no palette is needed at 8 bits";

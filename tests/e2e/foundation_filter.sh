@@ -15,6 +15,7 @@ e2e_wait_exit 20
 expected='[FILTER] = SAIX2
 [VSYNC] = NO
 [FULLSCREEN] = NO
+[WINDOWSCALE] = 1
 [SOUND] = NO
 [MUSIC] = NO'
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"

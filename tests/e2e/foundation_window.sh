@@ -1,20 +1,27 @@
 #!/bin/bash
-# Started without a configuration file, the program opens a 320 x 240 window
-# with its title; Escape quits it and it writes its five settings and the
+# Started without a configuration file, the program opens full screen at the
+# desktop's own resolution with its titled window: on a 1024x768 screen the
+# menu stands 960x720 in the middle, every pixel of the frame a 3x3 square,
+# black around it. Escape quits it and it writes its six settings and the
 # default high-score table.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start_x
 e2e_run
 e2e_wait_window
-e2e_wait 10 e2e_has_window_of_size 320x240 || e2e_fail "no 320x240 picture: $(xwininfo -root -tree)"
-e2e_key Escape
-e2e_wait_exit 20
+fills_screen() {
+  e2e_grab_root now && e2e_enlarged now.png 32 24 960 720 3 &&
+    e2e_picture_of now.png 32 24 960 720 3 menu.png && e2e_shows_menu menu.png
+}
+e2e_wait 20 fills_screen || e2e_fail "no menu of 960x720 in 3x3 squares in the middle of the screen"
+e2e_black_outside now.png 32 24 960 720 || e2e_fail "not black around the picture"
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 
 expected='[FILTER] = NORMAL
 [VSYNC] = NO
 [FULLSCREEN] = YES
+[WINDOWSCALE] = 1
 [SOUND] = YES
 [MUSIC] = YES'
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"

@@ -50,10 +50,13 @@ e2e_fail() {
   exit 1
 }
 
-# Starts a private X server on a free display number and exports DISPLAY.
+# e2e_start_x [WIDTHxHEIGHTxDEPTH]: starts a private X server with a screen
+# of that size (1024x768x24 by default) on a free display number and exports
+# DISPLAY.
 e2e_start_x() {
   local fdfile="$E2E_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  rm -f "$fdfile"
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   E2E_XVFB_PID=$!
   e2e_wait 10 test -s "$fdfile" || e2e_fail "cannot start Xvfb"
   export DISPLAY=":$(head -1 "$fdfile")"
@@ -61,6 +64,14 @@ e2e_start_x() {
 }
 
 xdpyinfo_ok() { xdotool getmouselocation >/dev/null 2>&1; }
+
+# Stops the program and the X server, so that another can be started.
+e2e_stop_x() {
+  e2e_stop "${E2E_PID:-}"
+  E2E_PID=""
+  e2e_stop "${E2E_XVFB_PID:-}"
+  E2E_XVFB_PID=""
+}
 
 # e2e_wait SECONDS COMMAND...: retries the command every 0.2 s until it
 # succeeds or the time is up.
@@ -129,6 +140,20 @@ e2e_key() {
 e2e_has_window_of_size() {
   xwininfo -root -tree | grep -q " $1+"
 }
+
+# From a main menu: presses Escape until the program ends, then waits for
+# its exit (sets E2E_STATUS). The program sees the keys' state once a frame,
+# so a press and release that a busy machine delivers together are missed.
+e2e_quit() {
+  e2e_wait 20 e2e_escape_ended || e2e_fail "Escape did not end the program"
+  e2e_wait_exit 20
+}
+e2e_escape_ended() {
+  kill -0 "$E2E_PID" 2>/dev/null || return 0
+  e2e_key Escape 0.3
+  e2e_wait 2 e2e_ended
+}
+e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
 # Waits for the program to exit; sets E2E_STATUS.
 e2e_wait_exit() {
@@ -246,6 +271,31 @@ e2e_more_dumps() { [ "$(ls dump*.bmp 2>/dev/null | wc -l)" -gt "$1" ]; }
 # NAME.png (for screens without a screenshot key).
 e2e_grab() {
   import -window "$E2E_WINDOW" "$1.png" 2>/dev/null
+}
+
+# e2e_grab_root NAME: captures the whole screen as NAME.png (full screen).
+e2e_grab_root() {
+  import -window root "$1.png" 2>/dev/null
+}
+
+# e2e_enlarged PNG X Y W H K: the rectangle of the picture is made of K x K
+# squares of one colour each (a picture enlarged K times by whole pixels).
+e2e_enlarged() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -alpha off crop.png &&
+    convert crop.png -sample "$(( $4 / $6 ))x$(( $5 / $6 ))!" -sample "$4x$5!" squares.png &&
+    [ "$(compare -metric AE crop.png squares.png null: 2>&1)" = 0 ]
+}
+
+# e2e_black_outside PNG X Y W H: every pixel outside the rectangle is black.
+e2e_black_outside() {
+  [ "$(convert "$1" -alpha off -fill black \
+    -draw "rectangle $2,$3 $(( $2 + $4 - 1 )),$(( $3 + $5 - 1 ))" -format '%[max]' info:)" = 0 ]
+}
+
+# e2e_picture_of PNG X Y W H K OUT: the rectangle brought back to its own
+# size by taking one pixel of each K x K square.
+e2e_picture_of() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -alpha off -sample "$(( $4 / $6 ))x$(( $5 / $6 ))!" "$7"
 }
 
 # e2e_count_colour PNG X Y W H R G B: how many pixels of the rectangle are

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Started without a configuration file (full screen), the options menu's
-# first item switches to a window at once; the menus go on working in it, and
-# the choice is saved as "[FULLSCREEN] = NO" at exit.
+# Started without a configuration file (full screen at the desktop's
+# resolution), the options menu's first item switches to a window at once
+# and back to full screen; the menus go on working in both, and the last
+# choice, a window, is saved as "[FULLSCREEN] = NO" at exit.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start_x
@@ -11,31 +12,51 @@ e2e_wait_window
 is_menu() { e2e_shot seen && e2e_shows_menu seen.png; }
 # The options menu's first item reads "fullscreen" or "windowed", its dots
 # in (160, 160, 32): those of "fullscreen" reach 16 pixels further right.
-# Only a window can be captured: the full-screen mode of the X server shows
-# nothing to a capture from outside.
+options_item() {  # PNG: fullscreen, windowed or other
+  local right middle
+  right=$(e2e_count_colour "$1" 232 95 18 20 160 160 32)
+  middle=$(e2e_count_colour "$1" 100 95 120 20 160 160 32)
+  if [ "$middle" -gt 50 ] && [ "$right" -gt 0 ]; then
+    echo fullscreen
+  elif [ "$middle" -gt 50 ]; then
+    echo windowed
+  else
+    echo other
+  fi
+}
+# A 320x240 window showing "windowed".
 is_windowed() {
   e2e_find_window && e2e_grab now || return 1
-  local right middle
-  right=$(e2e_count_colour now.png 232 95 18 20 160 160 32)
-  middle=$(e2e_count_colour now.png 100 95 120 20 160 160 32)
-  [ "$right" -eq 0 ] && [ "$middle" -gt 50 ]
+  [ "$(e2e_window_size)" = 320x240 ] && [ "$(options_item now.png)" = windowed ]
+}
+# The whole 1024x768 screen: "fullscreen" in 3x3 squares in its middle.
+is_full() {
+  e2e_grab_root now && e2e_enlarged now.png 32 24 960 720 3 &&
+    e2e_picture_of now.png 32 24 960 720 3 small.png && [ "$(options_item small.png)" = fullscreen ]
+}
+# Pauses between the keys, so that a loaded machine still sees each one
+# released before the next (a held key acts once).
+switch() {
+  e2e_key space
+  sleep 1
 }
 
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
-# Pauses between the keys, so that a loaded machine still sees each one
-# released before the next (a held key acts once).
 e2e_key Down
 sleep 0.5
 e2e_key space
-sleep 1
-e2e_key space
-e2e_wait 15 is_windowed || e2e_fail "the first item did not turn to \"windowed\""
+e2e_wait 15 is_full || e2e_fail "the options menu does not fill the screen"
+switch
+e2e_wait 15 is_windowed || e2e_fail "the first item did not turn to \"windowed\" in a 320x240 window"
 kill -0 "$E2E_PID" || e2e_fail "the program ended at the switch"
+switch
+e2e_wait 15 is_full || e2e_fail "the first item did not turn back to \"fullscreen\" filling the screen"
+switch
+e2e_wait 15 is_windowed || e2e_fail "the second switch to a window failed"
 e2e_wait_window
 e2e_key Escape
 e2e_wait 10 is_menu || e2e_fail "the main menu did not come back in the window"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 grep -qx '\[FULLSCREEN\] = NO' vortana.cfg || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
-echo "PASS: switched to a window and saved it"
+echo "PASS: switched to a window, back to full screen and to a window again, and saved it"

@@ -19,9 +19,9 @@ namespace {
 GFX_DRIVER fake_driver;  // only w and h are read (SCREEN_W, SCREEN_H)
 bool started = false;
 
-void ReplaceBitmap(BITMAP *&bmp, int w, int h) {
+void ReplaceBitmap(BITMAP *&bmp, int w, int h, int depth = 0) {
   if (bmp) destroy_bitmap(bmp);
-  bmp = create_bitmap(w, h);
+  bmp = create_bitmap_ex(depth ? depth : get_color_depth(), w, h);
   clear_bitmap(bmp);
 }
 
@@ -73,7 +73,7 @@ void StopHeadless(void) {
   gfx_driver = nullptr;
 }
 
-void SetHeadlessScreen(int w, int h) {
+void SetHeadlessScreen(int w, int h, int depth) {
   std::memset(&fake_driver, 0, sizeof fake_driver);
   fake_driver.w = w;
   fake_driver.h = h;
@@ -81,8 +81,9 @@ void SetHeadlessScreen(int w, int h) {
   fake_driver.desc = "headless";
   fake_driver.ascii_name = "headless";
   gfx_driver = &fake_driver;
-  ReplaceBitmap(screen, w, h);
-  ReplaceBitmap(myscreen, w, h);
+  ReplaceBitmap(screen, w, h, depth);
+  ReplaceBitmap(myscreen, 2 * RESX, 2 * RESY);
+  ForgetPresentedPicture();
 }
 
 void SetHeadlessDepth(int depth) {

@@ -15,10 +15,12 @@
 void StartHeadless(void);
 // Releases the stand-ins before the process exits.
 void StopHeadless(void);
-// Replaces the stand-in screen by a memory bitmap of w x h at the current
-// colour depth (SCREEN_W and SCREEN_H follow), and myscreen by one of the same
-// size. buffer and effectbuffer stay RESX x RESY.
-void SetHeadlessScreen(int w, int h);
+// Replaces the stand-in screen by a memory bitmap of w x h (SCREEN_W and
+// SCREEN_H follow) at `depth`, or at the current colour depth when it is 0,
+// and myscreen by one of 2 RESX x 2 RESY at the current depth; the
+// presentation forgets what it showed. buffer and effectbuffer stay RESX x
+// RESY.
+void SetHeadlessScreen(int w, int h, int depth = 0);
 // Recreates the stand-in screen and the frame bitmaps at another colour depth.
 void SetHeadlessDepth(int depth);
 
@@ -38,10 +40,11 @@ struct FakeDataGuard {
   DATAFILE *previous;
 };
 
-// A bitmap owned by a test or a benchmark: a memory bitmap cleared to 0, or
-// a sub-bitmap of another.
+// A bitmap owned by a test or a benchmark: a memory bitmap cleared to 0 (at
+// the current colour depth or the one given), or a sub-bitmap of another.
 struct Bitmap {
   Bitmap(int w, int h) : bmp(create_bitmap(w, h)) { clear_bitmap(bmp); }
+  Bitmap(int w, int h, int depth) : bmp(create_bitmap_ex(depth, w, h)) { clear_bitmap(bmp); }
   Bitmap(BITMAP *parent, int x, int y, int w, int h) : bmp(create_sub_bitmap(parent, x, y, w, h)) {}
   ~Bitmap() { destroy_bitmap(bmp); }
   Bitmap(const Bitmap &) = delete;
