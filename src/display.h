@@ -21,7 +21,8 @@ extern int rendershake;  // > 0: shake the picture at every presentation
 // 16-, 15- and 24-bit colour (and the same size windowed when a fullscreen
 // mode cannot be set). 0 on success, 1 when no mode could be set.
 int InitScreen(void);
-// Presents `buffer` through the configured filter; always 0.
+// Presents `buffer` through the configured filter, then takes the pads' new
+// state (once per frame, for every screen's controls); always 0.
 int RenderScreen(void);
 // Fills `effectbuffer` with a softened copy of `buffer`.
 void FilterBuffer(void);

@@ -2,7 +2,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
@@ -13,8 +15,8 @@
 
 namespace {
 
-// Latches of the two screens: a held Escape or Enter is not a new press.
-// They keep their values from one screen to the next.
+// Latches of the two screens: a held Back (Escape or the pad's) or Enter is
+// not a new press. They keep their values from one screen to the next.
 int gameoverpressed = 0;
 int gamewonpressed = 0;
 
@@ -28,6 +30,7 @@ struct ResultScreen {
   int texty;
   int slidetick;
   int done;
+  int acceptlatch;  // the pad's first button is held from before: not a new press
 };
 
 // A copy of a data-file picture to draw the screen over.
@@ -102,6 +105,23 @@ void NameEntry(ResultScreen *s) {
   }
 }
 
+// The pad's first button takes the name as it stands, as Enter does; a pad
+// player cannot type, so an empty name becomes "PLAYER", padded with spaces
+// as a typed name is.
+void AcceptPadName(ResultScreen *s) {
+  s->name[NAME_PLACES - 1] = '\0';
+  if (std::strspn(s->name, " ") == NAME_PLACES - 1) std::memcpy(s->name, "PLAYER", 6);
+  s->done = 1;
+}
+
+// A press begun while the name is asked for accepts it.
+void PadAccept(ResultScreen *s) {
+  bool held = PadAcceptHeld();
+  bool asking = s->scorepos != -1 && s->texty == 10;
+  if (asking && held && !s->acceptlatch) AcceptPadName(s);
+  s->acceptlatch = held;
+}
+
 // One frame of the result screen: the lines rise, then the name is taken.
 void ResultFrame(ResultScreen *s) {
   speed_counter = 0;
@@ -121,8 +141,9 @@ void ResultFrame(ResultScreen *s) {
     if (s->texty == 10) NameEntry(s);
   }
   RenderScreen();
-  if (!key[KEY_ESC] && !key[KEY_ENTER]) gameoverpressed = 0;
-  if ((key[KEY_ESC] && !gameoverpressed) || quitrequested) s->done = 1;
+  PadAccept(s);
+  if (!BackHeld() && !key[KEY_ENTER]) gameoverpressed = 0;
+  if ((BackHeld() && !gameoverpressed) || quitrequested) s->done = 1;
 }
 
 // A tile of the victory picture flying home.
@@ -231,8 +252,8 @@ void VictoryFrame(VictoryScreen *s) {
   }
   DrawVictoryText(s->texty);
   RenderScreen();
-  if (!key[KEY_ESC] && !key[KEY_ENTER]) gamewonpressed = 0;
-  if ((key[KEY_ESC] && !gamewonpressed) || quitrequested) s->done = 1;
+  if (!BackHeld() && !key[KEY_ENTER]) gamewonpressed = 0;
+  if ((BackHeld() && !gamewonpressed) || quitrequested) s->done = 1;
 }
 
 }  // namespace
@@ -242,8 +263,8 @@ void GameOver(void) {
   bombwave = 0;
   rendershake = 0;
   StopSamples();
-  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0};
-  if (key[KEY_ESC] || key[KEY_ENTER]) gameoverpressed = 1;
+  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, 1};
+  if (BackHeld() || key[KEY_ENTER]) gameoverpressed = 1;
   s.scorepos = CheckScore(Ship.score);
   char note[48];
   std::snprintf(note, sizeof note, "Gameover - scorepos is %d", s.scorepos);
@@ -255,12 +276,12 @@ void GameOver(void) {
 }
 
 // The victory scene: the picture assembles itself while the text rises, to
-// its own music, until Escape.
+// its own music, until Back (Escape or the pad's).
 void GameWon(void) {
   FixWinningResult();
   VictoryScreen s{CopyPicture(OBJ_VICTORY_BG), {}, 240, 0, 0};
   CutPieces(s.pieces);
-  if (key[KEY_ESC] || key[KEY_ENTER]) gamewonpressed = 1;
+  if (BackHeld() || key[KEY_ENTER]) gamewonpressed = 1;
   InstallGameTimer();
   LoadWinMusic();
   StartMusic();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
@@ -37,8 +38,6 @@ void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
   blit(saved, work, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
 }
 
-bool ResumeKeyHeld(void) { return key[KEY_P] || key[KEY_SPACE] || key[KEY_UP]; }
-
 }  // namespace
 
 // One played game; 0 when it ran, 1 when the level could not be loaded.
@@ -54,7 +53,7 @@ int Game(void) {
     done = PlayTicks(done);
     DrawGame();
     RenderScreen();
-    if (key[KEY_ESC] || quitrequested) done = 1;
+    if (BackHeld() || quitrequested) done = 1;
   }
   bombwave = 0;
   rendershake = 0;
@@ -79,7 +78,7 @@ int Demo(void) {
     DrawGame();
     RenderScreen();
     PollMusic();
-  } while (!key[KEY_ESC] && !quitrequested && time_lapsed <= 30);
+  } while (!BackHeld() && !quitrequested && time_lapsed <= 30);
   rendershake = 0;
   bombwave = 0;
   bombwavecounter = 0;
@@ -88,7 +87,7 @@ int Demo(void) {
 }
 
 // The pause: the clock stops, "PAUSE" zooms in over the frozen picture,
-// waits for P, Space or Up and zooms out again.
+// waits for the pause control or thrust and zooms out again.
 void PauseGame(void) {
   StopGameTimer();
   FONT *f = DataFont();
@@ -106,7 +105,10 @@ void PauseGame(void) {
   }
   clear_keybuf();
   for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
-  while (!ResumeKeyHeld() && !quitrequested) rest(1);
+  while (!ResumeHeld() && !quitrequested) {
+    rest(1);
+    PollControls();
+  }
   for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
   clear_keybuf();
   StartGameTimer();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "controls.h"
 #include "display.h"
 #include "explosion.h"
 #include "game.h"
@@ -19,7 +20,7 @@
 #include "menu.h"
 #include "music.h"
 
-SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1};
+SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1};
 DATAFILE *data = nullptr;
 BITMAP *partlist[4] = {nullptr, nullptr, nullptr, nullptr};
 int gDemoMode = 0;
@@ -111,7 +112,7 @@ void FreeParticleDots(void) {
 }
 
 int Init(void) {
-  Settings = {FILTER_NORMAL, 0, 1, 1, 1};
+  Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1};
   ReadCFG();
   musicenabled = Settings.music;
   char summary[96];
@@ -127,6 +128,7 @@ int Init(void) {
   filtering = 0;
   LoadDataFile();
   if (install_keyboard() != 0) Fail("cannot read the keyboard", allegro_error);
+  InstallControls();
   InitMusic();
   OpenSound();
   LoadGameMusic();
@@ -214,9 +216,9 @@ int VortanaMain(void) {
 
 namespace {
 
-enum Section { SECTION_NONE, SECTION_FILTER, SECTION_VSYNC, SECTION_FULLSCREEN, SECTION_SOUND, SECTION_MUSIC };
+enum Section { SECTION_NONE, SECTION_FILTER, SECTION_VSYNC, SECTION_FULLSCREEN, SECTION_SOUND, SECTION_MUSIC, SECTION_JOYSTICK };
 
-const char *const kSectionNames[] = {"", "[FILTER]", "[VSYNC]", "[FULLSCREEN]", "[SOUND]", "[MUSIC]"};
+const char *const kSectionNames[] = {"", "[FILTER]", "[VSYNC]", "[FULLSCREEN]", "[SOUND]", "[MUSIC]", "[JOYSTICK]"};
 const char *const kFilterNames[] = {"", "NORMAL", "SAIX2", "EAGLE", "DOUBLE", "DOUBLESLOW"};
 const int kTokenSize = 256;
 
@@ -244,13 +246,14 @@ int *SectionField(int section) {
     case SECTION_FULLSCREEN: return &Settings.fullscreen;
     case SECTION_SOUND: return &Settings.sound;
     case SECTION_MUSIC: return &Settings.music;
+    case SECTION_JOYSTICK: return &Settings.joystick;
     default: return nullptr;
   }
 }
 
 // Applies one token: a section keyword, or a value of the current section.
 void ApplyToken(const char *token, int *section) {
-  for (int s = SECTION_FILTER; s <= SECTION_MUSIC; s++) {
+  for (int s = SECTION_FILTER; s <= SECTION_JOYSTICK; s++) {
     if (std::strcmp(token, kSectionNames[s]) == 0) {
       *section = s;
       return;
@@ -276,6 +279,7 @@ bool WriteConfigLines(std::FILE *file) {
   std::fprintf(file, "[FULLSCREEN] = %s\n", Settings.fullscreen == 1 ? "YES" : "NO");
   std::fprintf(file, "[SOUND] = %s\n", Settings.sound == 1 ? "YES" : "NO");
   std::fprintf(file, "[MUSIC] = %s\n", Settings.music == 1 ? "YES" : "NO");
+  std::fprintf(file, "[JOYSTICK] = %s\n", Settings.joystick == 1 ? "YES" : "NO");
   return !std::ferror(file);
 }
 

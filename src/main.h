@@ -14,13 +14,14 @@ enum {
   FILTER_DOUBLESLOW = 5,  // 640 x 480, stretched straight onto the screen
 };
 
-// The five user settings kept in "vortana.cfg".
+// The user settings kept in "vortana.cfg".
 struct SettingsRecord {
   int filter;      // FILTER_NORMAL .. FILTER_DOUBLESLOW
   int vsync;       // 1: wait for the retrace before presenting
   int fullscreen;  // 1: full screen, 0: window
   int sound;       // 1: play sound effects
   int music;       // 1: play music (copied into musicenabled at start-up)
+  int joystick;    // 1: read a gamepad as well as the keyboard (taken at start-up)
 };
 extern SettingsRecord Settings;
 
@@ -95,7 +96,7 @@ int VortanaMain(void);
 
 // Reads "vortana.cfg" over the current settings (missing file: no change).
 void ReadCFG(void);
-// Writes the five settings to "vortana.cfg".
+// Writes the settings to "vortana.cfg".
 void WriteCFG(void);
 
 #endif
