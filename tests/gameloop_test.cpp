@@ -198,6 +198,56 @@ TEST_F(LoopTest, HoldingPThroughThePausePausesAgain) {
   EXPECT_EQ(scripts().frames, 1 + 39 + 1 + 39 + 1);
 }
 
+// Start pauses; Start, A, the stick or the d-pad up resumes, as P, Space
+// or Up do. The control that resumed is let go during the zoom-out (a held
+// Start would pause again) and B leaves.
+TEST_F(LoopTest, ThePadPausesAndResumes) {
+  FakePadGuard pad;
+  for (Pad resume : {Pad::Start, Pad::A, Pad::Up, Pad::DPadUp}) {
+    SCOPED_TRACE(static_cast<int>(resume));
+    scripts().frames = scripts().rests = 0;
+    scripts().frame = [resume](int f) {
+      if (f == 0) HoldPad(Pad::Start);
+      if (f == 1) HoldPad(Pad::Start, false);
+      if (f == 25) HoldPad(resume, false);
+      if (f == 41) HoldPad(Pad::B);
+    };
+    scripts().rest = [this, resume]() {
+      if (scripts().rests == 5) HoldPad(resume);
+    };
+    Game();
+    EXPECT_EQ(scripts().rests, 5);
+    EXPECT_EQ(scripts().frames, 1 + 21 + 18 + 1 + 1);
+    ClearKeys();
+  }
+}
+
+// B or Back leaves a flying game without a result, and ends a
+// demonstration; Start does not pause a demonstration.
+TEST_F(LoopTest, ThePadLeavesTheGameAndTheDemonstration) {
+  FakePadGuard pad;
+  for (Pad back : {Pad::B, Pad::Back}) {
+    SCOPED_TRACE(static_cast<int>(back));
+    scripts().frames = 0;
+    scripts().frame = [back](int f) { HoldPad(back, f == 3); };
+    EXPECT_EQ(Game(), 0);
+    EXPECT_EQ(scripts().frames, 4);
+    EXPECT_EQ(Ship.deathtime, 0);
+    ClearKeys();
+    gDemoMode = 1;
+    scripts().frames = 0;
+    scripts().frame = [back](int f) {
+      HoldPad(Pad::Start);
+      HoldPad(back, f == 3);
+    };
+    EXPECT_EQ(Demo(), 0);
+    EXPECT_EQ(scripts().frames, 4);
+    EXPECT_EQ(scripts().rests, 0);
+    gDemoMode = 0;
+    ClearKeys();
+  }
+}
+
 TEST_F(LoopTest, ADemonstrationWithEscapeHeldShowsOneFrameAndIgnoresP) {
   gDemoMode = 1;
   key[KEY_ESC] = 1;
