@@ -105,6 +105,9 @@ void PauseGame(void) {
   }
   clear_keybuf();
   for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
+  // The pads were last read before the zoom: the control that paused may
+  // have been let go since.
+  PollControls();
   while (!ResumeHeld() && !quitrequested) {
     rest(1);
     PollControls();

@@ -116,6 +116,7 @@ TEST_F(Controls, EachInputMeansWhatItShould) {
   ASSERT_EQ(HeldMeanings(), "") << "triggers at rest steer nothing";
   for (const InputCase &c : InputCases()) {
     c.hold();
+    PollControls();
     EXPECT_EQ(HeldMeanings(), c.meanings) << c.input;
     ClearKeys();
   }
@@ -126,6 +127,7 @@ TEST_F(Controls, EachInputMeansWhatItShould) {
 TEST_F(Controls, WithoutAPadOnlyTheKeysCount) {
   FakePadGuard pad;
   for (Pad p : {Pad::A, Pad::B, Pad::Start, Pad::Up}) HoldPad(p);
+  PollControls();
   num_joysticks = 0;
   EXPECT_EQ(HeldMeanings(), "");
   key[KEY_ESC] = 1;
@@ -138,29 +140,29 @@ TEST_F(Controls, WithoutAPadOnlyTheKeysCount) {
 // of two buttons has no Start, whatever joy[] holds beyond them.
 TEST_F(Controls, SmallerPadsReadOnlyWhatTheyHave) {
   FakePadGuard pad;
-  JOYSTICK_INFO &j = joy[0];
+  JOYSTICK_INFO &device = PadDevice();
+  auto held = [](Pad p) {
+    HoldPad(p);
+    PollControls();
+    return HeldMeanings();
+  };
 
-  j.num_sticks = 1;
-  HoldPad(Pad::Up);
-  EXPECT_EQ(HeldMeanings(), kThrustUp) << "two axes";
+  device.num_sticks = 1;
+  EXPECT_EQ(held(Pad::Up), kThrustUp) << "two axes";
   ClearKeys();
-  HoldPad(Pad::DPadUp);
-  EXPECT_EQ(HeldMeanings(), "") << "two axes: there is no fourth stick";
+  EXPECT_EQ(held(Pad::DPadUp), "") << "two axes: there is no fourth stick";
   ClearKeys();
 
-  j.num_sticks = 4;
-  j.stick[3].num_axis = 1;
-  HoldPad(Pad::DPadLeft);
-  EXPECT_EQ(HeldMeanings(), "") << "seven axes: the last one is a throttle";
+  device.num_sticks = 4;
+  device.stick[3].num_axis = 1;
+  EXPECT_EQ(held(Pad::DPadLeft), "") << "seven axes: the last one is a throttle";
   ClearKeys();
-  j.stick[3].num_axis = 2;
+  device.stick[3].num_axis = 2;
 
-  j.num_buttons = 2;
+  device.num_buttons = 2;
   HoldPad(Pad::Start);
-  HoldPad(Pad::Back);
-  EXPECT_EQ(HeldMeanings(), "") << "two buttons";
-  HoldPad(Pad::B);
-  EXPECT_EQ(HeldMeanings(), "back") << "two buttons";
+  EXPECT_EQ(held(Pad::Back), "") << "two buttons";
+  EXPECT_EQ(held(Pad::B), "back") << "two buttons";
 }
 
 }  // namespace

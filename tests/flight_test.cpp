@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls.h"
 #include "world_fixture.h"
 
 namespace {
@@ -499,7 +500,10 @@ TEST_F(FlightTest, ThePadFliesAsTheKeysDo) {
       return path;
     };
     auto bykey = flight([&](bool on) { key[c.scancode] = on; });
-    auto bypad = flight([&](bool on) { HoldPad(c.control, on); });
+    auto bypad = flight([&](bool on) {
+      HoldPad(c.control, on);
+      PollControls();
+    });
     auto idle = flight([](bool) {});
     EXPECT_EQ(bypad, bykey) << c.what;
     EXPECT_NE(bykey, idle) << c.what;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
@@ -370,6 +371,7 @@ TEST_F(EndScreen, APadButtonHeldFromBeforeTheEntryWaitsForItsRelease) {
     FillHiScores();
     ClearKeys();
     if (pressed < 0) HoldPad(Pad::A);
+    PollControls();
     scripts().frames = 0;
     scripts().frame = [pressed](int f) {
       if (f == pressed) HoldPad(Pad::A);
@@ -388,6 +390,7 @@ TEST_F(EndScreen, APadButtonHeldFromBeforeTheEntryWaitsForItsRelease) {
 TEST_F(EndScreen, WithoutATablePlaceThePadLeavesWithB) {
   FakePadGuard pad;
   HoldPad(Pad::B);
+  PollControls();
   scripts().frame = [](int f) {
     HoldPad(Pad::B, f < 20 || f >= 200);
     HoldPad(Pad::A, f >= 30 && f < 190);
@@ -404,6 +407,7 @@ TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
   Map.scrollx = 72800;
   time_lapsed = 50;
   HoldPad(Pad::B);
+  PollControls();
   scripts().frame = [](int f) {
     HoldPad(Pad::B, f < 10 || f >= 300);
     HoldPad(Pad::A, f >= 20 && f < 290);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw_testutil.h"
@@ -153,6 +154,7 @@ TEST_F(MenuTest, APadControlHeldFromThePreviousScreenActsOnlyAfterItsRelease) {
   for (Pad held : {Pad::B, Pad::Back, Pad::A, Pad::DPadDown, Pad::Left}) {
     SCOPED_TRACE(static_cast<int>(held));
     HoldPad(held);
+    PollControls();
     PadScript(scripts(), {{30, Pad::B}}, [held](int f) {
       if (f == 20) HoldPad(held, false);
     });

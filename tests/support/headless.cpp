@@ -132,7 +132,7 @@ FakeDataGuard::~FakeDataGuard() {
 
 namespace {
 
-enum { PAD_BUTTONS = 11, PAD_STICKS = 4 };
+enum { PAD_BUTTONS = 11, PAD_STICKS = 4, PADS = 2 };
 
 // Where each direction of the sticks lies: stick, axis, and d1 (towards the
 // low end) or d2.
@@ -147,6 +147,24 @@ const PadAxis kPadAxes[] = {
     {Pad::DPadLeft, 3, 0, 1},   {Pad::DPadRight, 3, 0, 0},   {Pad::RightUp, 2, 0, 1},
     {Pad::RightDown, 2, 0, 0},  {Pad::RightLeft, 1, 1, 1},   {Pad::RightRight, 1, 1, 0},
 };
+
+// What the pads hold now; joy[] takes it at the next poll.
+JOYSTICK_INFO padstate[PADS];
+
+int PollFakePads(void) {
+  for (int n = 0; n < num_joysticks && n < PADS; n++) joy[n] = padstate[n];
+  return 0;
+}
+
+JOYSTICK_DRIVER MakeFakePadDriver(void) {
+  JOYSTICK_DRIVER driver;
+  std::memset(&driver, 0, sizeof driver);
+  driver.name = driver.desc = driver.ascii_name = "test pad";
+  driver.poll = PollFakePads;
+  return driver;
+}
+
+JOYSTICK_DRIVER fakepaddriver = MakeFakePadDriver();
 
 void SetAxis(JOYSTICK_AXIS_INFO &axis, int position) {
   axis.pos = position;
@@ -180,11 +198,14 @@ void ConnectPad(JOYSTICK_INFO &pad) {
 void ClearKeys(void) {
   for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
   clear_keybuf();
-  for (int n = 0; n < num_joysticks; n++) ReleasePad(joy[n]);
+  for (int n = 0; n < num_joysticks && n < PADS; n++) {
+    ReleasePad(joy[n]);
+    ReleasePad(padstate[n]);
+  }
 }
 
 void HoldPad(Pad control, bool held, int n) {
-  JOYSTICK_INFO &pad = joy[n];
+  JOYSTICK_INFO &pad = padstate[n];
   int c = static_cast<int>(control);
   if (c <= static_cast<int>(Pad::RightClick)) {
     pad.button[c].b = held;
@@ -202,14 +223,21 @@ void HoldPad(Pad control, bool held, int n) {
   }
 }
 
-FakePadGuard::FakePadGuard(int pads) {
-  for (int n = 0; n < pads; n++) ConnectPad(joy[n]);
+JOYSTICK_INFO &PadDevice(int n) { return padstate[n]; }
+
+FakePadGuard::FakePadGuard(int pads) : previous(joystick_driver) {
+  for (int n = 0; n < pads && n < PADS; n++) {
+    ConnectPad(padstate[n]);
+    joy[n] = padstate[n];
+  }
   num_joysticks = pads;
+  joystick_driver = &fakepaddriver;
 }
 
 FakePadGuard::~FakePadGuard() {
   for (int n = 0; n < num_joysticks; n++) joy[n] = JOYSTICK_INFO();
   num_joysticks = 0;
+  joystick_driver = previous;
 }
 
 TempDirGuard::TempDirGuard() {

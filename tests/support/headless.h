@@ -63,17 +63,21 @@ enum class Pad {
   RightUp, RightDown, RightLeft, RightRight,                     // the right stick
   LeftTrigger, RightTrigger,                                     // pulled all the way
 };
-// Holds (or lets go of) one control of pad n, as poll_joystick would leave
-// joy[n] after the pad's events.
+// Holds (or lets go of) one control of pad n. As with a real pad, joy[]
+// shows it from the next poll_joystick (PollControls) on.
 void HoldPad(Pad control, bool held = true, int n = 0);
-// Connects the stand-in as joy[0] (and joy[1] when asked for two) with
-// every control let go and both triggers at rest, which for the driver is
-// one end of their axes; disconnects it again at the end.
+// What pad n reports at the next poll, for tests that change its shape.
+JOYSTICK_INFO &PadDevice(int n = 0);
+// Connects the stand-in as joy[0] (and joy[1] when asked for two), through
+// a joystick driver whose poll takes what HoldPad did, with every control let
+// go and both triggers at rest, which for the driver is one end of their
+// axes; disconnects it again at the end.
 struct FakePadGuard {
   explicit FakePadGuard(int pads = 1);
   ~FakePadGuard();
   FakePadGuard(const FakePadGuard &) = delete;
   FakePadGuard &operator=(const FakePadGuard &) = delete;
+  JOYSTICK_DRIVER *previous;
 };
 
 // A fresh temporary directory that becomes the working directory for the
