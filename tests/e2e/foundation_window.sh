@@ -1,6 +1,6 @@
 #!/bin/bash
 # Started without a configuration file, the program opens a 320 x 240 window
-# with its title; Escape quits it and it writes its five settings and the
+# with its title; Escape quits it and it writes its six settings and the
 # default high-score table.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
@@ -16,7 +16,8 @@ expected='[FILTER] = NORMAL
 [VSYNC] = NO
 [FULLSCREEN] = YES
 [SOUND] = YES
-[MUSIC] = YES'
+[MUSIC] = YES
+[JOYSTICK] = YES'
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
 
 [ "$(stat -c %s scores.dat)" -eq 200 ] || e2e_fail "scores.dat is not 200 bytes"
