@@ -60,8 +60,11 @@ bool PadButtonHeld(int button) {
 
 }  // namespace
 
+// Without a pad the driver still leaves its message in allegro_error; no pad
+// is no fault, and its message must not stand for the reason of a later one.
 void InstallControls(void) {
-  if (Settings.joystick) install_joystick(JOY_TYPE_AUTODETECT);
+  if (!Settings.joystick) return;
+  if (install_joystick(JOY_TYPE_AUTODETECT) != 0 || num_joysticks == 0) allegro_error[0] = '\0';
 }
 
 void PollControls(void) {

@@ -5,11 +5,13 @@
 
 #include <allegro.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "controls.h"
+#include "main.h"
 #include "support/headless.h"
 
 namespace {
@@ -163,6 +165,25 @@ TEST_F(Controls, SmallerPadsReadOnlyWhatTheyHave) {
   HoldPad(Pad::Start);
   EXPECT_EQ(held(Pad::Back), "") << "two buttons";
   EXPECT_EQ(held(Pad::B), "back") << "two buttons";
+}
+
+// Finding no pad (the device named here does not exist), the start-up says
+// nothing and leaves nothing in allegro_error for a later failure's message
+// to show; with [JOYSTICK] = NO it does not even look.
+TEST_F(Controls, AMissingPadLeavesNoMessage) {
+  SettingsRecord saved = Settings;
+  set_config_string("joystick", "joystick_device", "/nonexistent/js0");
+  std::strcpy(allegro_error, "earlier");
+  Settings.joystick = 0;
+  InstallControls();
+  EXPECT_STREQ(allegro_error, "earlier");
+  Settings.joystick = 1;
+  InstallControls();
+  EXPECT_EQ(num_joysticks, 0);
+  EXPECT_STREQ(allegro_error, "");
+  remove_joystick();
+  set_config_string("joystick", "joystick_device", nullptr);
+  Settings = saved;
 }
 
 }  // namespace
