@@ -73,9 +73,11 @@ screen_is() { [ "$(e2e_screen_now)" = "$1" ]; }
 paused() { e2e_grab now && convert now.png -resize '320x240!' now.png && e2e_shows_pause now.png; }
 running() { screen_is play && ! e2e_shows_pause now.png; }
 # The row of the ship's mark: at the top (0 or 1) or at the bottom (10 on).
+# The one-pixel mark is brought to the logical size by sampling, which keeps
+# its colour whatever the picture's scale.
 ship_row() {
   e2e_grab now || return 1
-  convert now.png -resize '320x240!' png:- 2>/dev/null | e2e_ship_row png:-
+  convert now.png -sample '320x240!' png:- 2>/dev/null | e2e_ship_row png:-
 }
 ship_high() { local row; row=$(ship_row) && [ -n "$row" ] && [ "$row" -le 1 ]; }
 ship_low() { local row; row=$(ship_row) && [ -n "$row" ] && [ "$row" -ge 10 ]; }
