@@ -3,8 +3,15 @@
 // its version and its numbers of axes and buttons, and reads events of the
 // kernel's joystick API from it; here the device is a FIFO named by
 // VORTANA_FAKEPAD_EVENTS, into which the test writes those events when it
-// has seen the screen it waits for, and the driver gets one event a read. Every call the driver makes on the device
-// is noted, one line each, in the file named by VORTANA_FAKEPAD_LOG.
+// has seen the screen it waits for.
+//
+// The driver polls by a select on the device and then reads until nothing
+// is left; a press and its release written together would cancel out in one
+// poll, where a player's press lasts a few frames. So a poll gets one event:
+// the first read after the select, and the reads after it find nothing.
+//
+// Every call the driver makes on the device is noted, one line each, in the
+// file named by VORTANA_FAKEPAD_LOG.
 //
 // Test-only: nothing of it is installed.
 #define _GNU_SOURCE
@@ -18,27 +25,30 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 // An Xbox-style pad as the Linux xpad driver numbers it: two sticks, two
 // triggers and the d-pad as eight axes; eleven buttons.
 enum { PAD_AXES = 8, PAD_BUTTONS = 11 };
-static const char kPadName[] = "Vortana test pad";
 static const char kDevice[] = "/dev/input/js0";
 
 static int (*real_open)(const char *, int, ...);
 static int (*real_ioctl)(int, unsigned long, ...);
 static ssize_t (*real_read)(int, void *, size_t);
 static int (*real_close)(int);
+static int (*real_select)(int, fd_set *, fd_set *, fd_set *, struct timeval *);
 
 static int padfd = -1;
+static int eventdue = 0;  // the poll under way may read one event
 
 __attribute__((constructor)) static void FindRealCalls(void) {
   real_open = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
   real_ioctl = (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
   real_read = (ssize_t(*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
   real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
+  real_select = (int (*)(int, fd_set *, fd_set *, fd_set *, struct timeval *))dlsym(RTLD_NEXT, "select");
 }
 
 // Appends one line to the log; the log is opened and closed each time so
@@ -80,7 +90,7 @@ int open(const char *path, int flags, ...) {
 }
 
 // The driver's questions to the device: the same answers the kernel gives
-// for the pad above.
+// for the pad above. Any other question is noted, so that a test can see it.
 static int PadIoctl(unsigned long request, void *arg) {
   if (request == JSIOCGVERSION) {
     uint32_t version = JS_VERSION;
@@ -93,13 +103,6 @@ static int PadIoctl(unsigned long request, void *arg) {
     memcpy(arg, &count, 1);
     Note("ioctl %s %d", request == JSIOCGAXES ? "axes" : "buttons", count);
     return 0;
-  }
-  if ((request & ~((unsigned long)_IOC_SIZEMASK << _IOC_SIZESHIFT)) == JSIOCGNAME(0)) {
-    size_t size = _IOC_SIZE(request);
-    size_t n = sizeof kPadName < size ? sizeof kPadName : size;
-    memcpy(arg, kPadName, n);
-    Note("ioctl name");
-    return (int)n;
   }
   Note("ioctl %#lx unanswered", request);
   errno = EINVAL;
@@ -115,10 +118,20 @@ int ioctl(int fd, unsigned long request, ...) {
   return real_ioctl(fd, request, arg);
 }
 
-// One event a read, as from a pad whose events come at least a poll apart:
-// a press and its release written together are then seen held for one poll.
+int select(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds, struct timeval *timeout) {
+  if (padfd >= 0 && padfd < nfds && readfds && FD_ISSET(padfd, readfds)) eventdue = 1;
+  return real_select(nfds, readfds, writefds, exceptfds, timeout);
+}
+
 ssize_t read(int fd, void *buf, size_t count) {
-  if (fd >= 0 && fd == padfd && count > sizeof(struct js_event)) count = sizeof(struct js_event);
+  if (fd >= 0 && fd == padfd) {
+    if (!eventdue) {
+      errno = EAGAIN;
+      return -1;
+    }
+    eventdue = 0;
+    if (count > sizeof(struct js_event)) count = sizeof(struct js_event);
+  }
   ssize_t got = real_read(fd, buf, count);
   if (fd < 0 || fd != padfd || got <= 0) return got;
   int saved = errno;

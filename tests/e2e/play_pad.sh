@@ -29,11 +29,16 @@ mkfifo pad.fifo
 exec 5<>pad.fifo  # held open, so that the game's reads find no end of file
 : > pad.log
 
-# pad_event TYPE NUMBER VALUE: one event of the kernel's joystick API (type 1
-# a button, 2 an axis), written whole into the device.
-pad_event() {
+# pad_bytes TYPE NUMBER VALUE: one event of the kernel's joystick API (type
+# 1 a button, 2 an axis) as an escaped string for printf.
+pad_bytes() {
   local v=$(( $3 & 0xffff ))
-  printf "\\000\\000\\000\\000\\$(printf %03o $(( v & 255 )))\\$(printf %03o $(( v >> 8 )))\\$(printf %03o "$1")\\$(printf %03o "$2")" >&5
+  printf '\\000\\000\\000\\000\\%03o\\%03o\\%03o\\%03o' $(( v & 255 )) $(( v >> 8 )) "$1" "$2"
+}
+
+# pad_event TYPE NUMBER VALUE: writes one event into the device.
+pad_event() {
+  printf "$(pad_bytes "$@")" >&5
 }
 
 # pad_read_since LINES TYPE NUMBER VALUE: waits until the game's driver has
@@ -56,13 +61,18 @@ pad_set() {
   pad_read_since "$before" "$@"
 }
 
-# pad_tap BUTTON: a press and its release, written together: the driver
-# reads one event a poll, so the game sees the button held for one frame.
+# pad_press_release BUTTON: a press and its release in one write, so that
+# they reach the device together; the device gives one event a poll, so the
+# game sees the button held for one frame.
+pad_press_release() {
+  printf "$(pad_bytes 1 "$1" 1)$(pad_bytes 1 "$1" 0)" >&5
+}
+
+# pad_tap BUTTON: the press and release, once the driver has read both.
 pad_tap() {
   local before
   before=$(wc -l < pad.log)
-  pad_event 1 "$1" 1
-  pad_event 1 "$1" 0
+  pad_press_release "$1"
   pad_read_since "$before" 1 "$1" 0
 }
 
@@ -116,8 +126,7 @@ e2e_wait 20 screen_is menu || e2e_fail "B did not leave the game for the menu (s
 
 # B on the menu quits (before the driver reads the release), and the
 # setting is written back.
-pad_event 1 $B 1
-pad_event 1 $B 0
+pad_press_release $B
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 grep -qx '\[JOYSTICK\] = YES' vortana.cfg || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
