@@ -130,6 +130,7 @@ pad_press_release $B
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 grep -qx '\[JOYSTICK\] = YES' vortana.cfg || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
+grep -q unanswered pad.log && e2e_fail "the driver asked what the stand-in does not answer: $(cat pad.log)"
 
 # No device: keyboard only, and not a word about a pad.
 VORTANA_BIN=$REAL_BIN e2e_run
