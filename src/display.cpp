@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "controls.h"
 #include "global.h"
 #include "main.h"
 #include "scalers/pixelvec.h"
@@ -424,6 +425,7 @@ int RenderScreen(void) {
     default: break;
   }
   release_screen();
+  PollControls();
   return 0;
 }
 

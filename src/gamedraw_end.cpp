@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-// Latches of the two screens: a held Escape or Enter is not a new press.
-// They keep their values from one screen to the next.
+// Latches of the two screens: a held Back (Escape or the pad's) or Enter is
+// not a new press. They keep their values from one screen to the next.
 int gameoverpressed = 0;
 int gamewonpressed = 0;
 
@@ -30,6 +31,7 @@ struct ResultScreen {
   int slidetick;
   int done;
   char failure[48];  // set when the score could not be saved: the line saying so
+  int acceptlatch;  // the pad's first button is held from before: not a new press
 };
 
 // A copy of a data-file picture to draw the screen over.
@@ -126,6 +128,23 @@ void SlideLines(ResultScreen *s) {
   if (s->texty == 10) clear_keybuf();
 }
 
+// The pad's first button takes the name as it stands, as Enter does; a pad
+// player cannot type, so an empty name becomes "PLAYER", padded with spaces
+// as a typed name is.
+void AcceptPadName(ResultScreen *s) {
+  s->name[NAME_PLACES - 1] = '\0';
+  if (std::strspn(s->name, " ") == NAME_PLACES - 1) std::memcpy(s->name, "PLAYER", 6);
+  s->done = 1;
+}
+
+// A press begun while the name is asked for accepts it.
+void PadAccept(ResultScreen *s) {
+  bool held = PadAcceptHeld();
+  bool asking = s->scorepos != -1 && s->texty == 10;
+  if (asking && held && !s->acceptlatch) AcceptPadName(s);
+  s->acceptlatch = held;
+}
+
 // One frame of the result screen: the lines rise by the ticks owed, then the
 // name is taken. After a failed save the screen stays, with the failure,
 // until Escape or Enter is pressed anew.
@@ -140,8 +159,9 @@ void ResultFrame(ResultScreen *s) {
     if (s->texty == 10) NameEntry(s);
   }
   RenderScreen();
-  if (!key[KEY_ESC] && !key[KEY_ENTER]) gameoverpressed = 0;
-  bool leave = key[KEY_ESC] || (s->failure[0] && key[KEY_ENTER]);
+  PadAccept(s);
+  if (!BackHeld() && !key[KEY_ENTER]) gameoverpressed = 0;
+  bool leave = BackHeld() || (s->failure[0] && key[KEY_ENTER]);
   if ((leave && !gameoverpressed) || quitrequested) s->done = 1;
 }
 
@@ -279,8 +299,8 @@ void VictoryFrame(VictoryScreen *s) {
   }
   DrawVictoryText(s->texty);
   RenderScreen();
-  if (!key[KEY_ESC] && !key[KEY_ENTER]) gamewonpressed = 0;
-  if ((key[KEY_ESC] && !gamewonpressed) || quitrequested) s->done = 1;
+  if (!BackHeld() && !key[KEY_ENTER]) gamewonpressed = 0;
+  if ((BackHeld() && !gamewonpressed) || quitrequested) s->done = 1;
 }
 
 }  // namespace
@@ -290,8 +310,8 @@ void GameOver(void) {
   bombwave = 0;
   rendershake = 0;
   StopSamples();
-  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, ""};
-  if (key[KEY_ESC] || key[KEY_ENTER]) gameoverpressed = 1;
+  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", 1};
+  if (BackHeld() || key[KEY_ENTER]) gameoverpressed = 1;
   s.scorepos = CheckScore(Ship.score);
   char note[48];
   std::snprintf(note, sizeof note, "Gameover - scorepos is %d", s.scorepos);
@@ -303,12 +323,12 @@ void GameOver(void) {
 }
 
 // The victory scene: the picture assembles itself while the text rises, to
-// its own music, until Escape.
+// its own music, until Back (Escape or the pad's).
 void GameWon(void) {
   FixWinningResult();
   VictoryScreen s{CopyPicture(OBJ_VICTORY_BG), {}, 240, 0, 0};
   CutPieces(s.pieces);
-  if (key[KEY_ESC] || key[KEY_ENTER]) gamewonpressed = 1;
+  if (BackHeld() || key[KEY_ENTER]) gamewonpressed = 1;
   InstallGameTimer();
   LoadWinMusic();
   StartMusic();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "controls.h"
 #include "display.h"
 #include "explosion.h"
 #include "game.h"
@@ -71,7 +72,7 @@ void PollGameKeys(void) {
   if (key[KEY_F8]) SetSmoothing(0, "Smoothing disabled");
   if (key[KEY_5]) CreateHand();
   if (fpson) DrawFrameRate();
-  if (key[KEY_P] && !gDemoMode) PauseGame();
+  if (PauseHeld() && !gDemoMode) PauseGame();
   if (key[KEY_F3]) ScreenShot();
 }
 

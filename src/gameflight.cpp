@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls.h"
 #include "display.h"
 #include "explosion.h"
 #include "game.h"
@@ -67,15 +68,15 @@ void Thrust(void) {
     Ship.vy -= GravityDirection() * (difficulty[DIFF_GRAVITY] / 10.0 + 0.2);
 }
 
-// The speed keys change the speed once every 10 ticks while held.
+// The speed controls change the speed once every 10 ticks while held.
 void SpeedKeys(void) {
-  if (key[KEY_LEFT] && Map.speed > Map.minspeed && pressed == 0) {
+  if (SlowerHeld() && Map.speed > Map.minspeed && pressed == 0) {
     UpdateEngine(enginevol);
     EmitSparks(5, Ship.x + 28, 4, 1, 0.03);
     Map.speed -= 1;
     pressed = 10;
   }
-  if (key[KEY_RIGHT]) {
+  if (FasterHeld()) {
     UpdateEngine(enginevol);
     EmitSparks(3, Ship.x - 1, 6, -1, 0.01);
     if (Map.speed < Map.maxspeed && pressed == 0) {
@@ -127,14 +128,14 @@ void CrashTest(void) {
 int Fly(void) {
   int bonus = Ship.bonus;
   if (Ship.tilt > 0) Ship.tilt -= 1;
-  if (key[KEY_SPACE] || key[KEY_UP]) {
+  if (ThrustHeld()) {
     Thrust();
   } else if (enginefreq > 0) {
     enginefreq -= 1;
     enginevol = 92;
     UpdateEngine(96);
   }
-  if (key[KEY_DOWN] && Ship.bonus == EFFECT_NOGRAVITY) Ship.y += 2.0;
+  if (DownHeld() && Ship.bonus == EFFECT_NOGRAVITY) Ship.y += 2.0;
   SpeedKeys();
   Fall();
   BonusTimer(bonus);

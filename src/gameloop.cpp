@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
@@ -39,8 +40,6 @@ void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
   blit(saved, work, 0, 0, 0, 0, work->w, work->h);
 }
 
-bool ResumeKeyHeld(void) { return key[KEY_P] || key[KEY_SPACE] || key[KEY_UP]; }
-
 }  // namespace
 
 // One played game; 0 when it ran, 1 when the level could not be loaded.
@@ -57,7 +56,7 @@ int Game(void) {
     done = PlayTicks(done);
     DrawGame();
     RenderScreen();
-    if (key[KEY_ESC] || quitrequested) done = 1;
+    if (BackHeld() || quitrequested) done = 1;
   }
   bombwave = 0;
   rendershake = 0;
@@ -83,7 +82,7 @@ int Demo(void) {
     DrawGame();
     RenderScreen();
     PollMusic();
-  } while (!key[KEY_ESC] && !quitrequested && time_lapsed <= 30);
+  } while (!BackHeld() && !quitrequested && time_lapsed <= 30);
   rendershake = 0;
   bombwave = 0;
   bombwavecounter = 0;
@@ -92,8 +91,8 @@ int Demo(void) {
 }
 
 // The pause: the clock stands still, "PAUSE" zooms in over the frozen
-// picture, waits for P, Space or Up (looking once a tick) and zooms out
-// again.
+// picture, waits for the pause control or thrust (looking once a tick) and
+// zooms out again.
 void PauseGame(void) {
   HoldGameClock();
   FONT *f = DataFont();
@@ -111,9 +110,13 @@ void PauseGame(void) {
   }
   clear_keybuf();
   for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
-  while (!ResumeKeyHeld() && !quitrequested) {
+  // The pads were last read before the zoom: the control that paused may
+  // have been let go since.
+  PollControls();
+  while (!ResumeHeld() && !quitrequested) {
     speed_counter = 0;
     WaitForTick();
+    PollControls();
   }
   for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
   clear_keybuf();

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "controls.h"
 #include "display.h"
 #include "explosion.h"
 #include "game.h"
@@ -20,7 +21,7 @@
 #include "menu.h"
 #include "music.h"
 
-SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1};
+SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
 DATAFILE *data = nullptr;
 BITMAP *partlist[4] = {nullptr, nullptr, nullptr, nullptr};
 int gDemoMode = 0;
@@ -112,7 +113,7 @@ void FreeParticleDots(void) {
 }
 
 int Init(void) {
-  Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1};
+  Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
   ReadCFG();
   musicenabled = Settings.music;
   char summary[96];
@@ -128,6 +129,7 @@ int Init(void) {
   filtering = 0;
   LoadDataFile();
   if (install_keyboard() != 0) Fail("cannot read the keyboard", allegro_error);
+  InstallControls();
   InitMusic();
   OpenSound();
   LoadGameMusic();
@@ -225,10 +227,11 @@ enum Section {
   SECTION_SOUND,
   SECTION_MUSIC,
   SECTION_WINDOWSCALE,
+  SECTION_JOYSTICK,
 };
 
 const char *const kSectionNames[] = {"",        "[FILTER]", "[VSYNC]",      "[FULLSCREEN]",
-                                     "[SOUND]", "[MUSIC]",  "[WINDOWSCALE]"};
+                                     "[SOUND]", "[MUSIC]",  "[WINDOWSCALE]", "[JOYSTICK]"};
 const char *const kFilterNames[] = {"", "NORMAL", "SAIX2", "EAGLE", "DOUBLE", "DOUBLESLOW"};
 // The values of [WINDOWSCALE] by scale; AUTO is WINDOWSCALE_AUTO.
 const char *const kScaleNames[] = {"", "1", "2", "3", "4", "5", "6", "7", "8"};
@@ -259,6 +262,7 @@ int *SectionField(int section) {
     case SECTION_FULLSCREEN: return &Settings.fullscreen;
     case SECTION_SOUND: return &Settings.sound;
     case SECTION_MUSIC: return &Settings.music;
+    case SECTION_JOYSTICK: return &Settings.joystick;
     default: return nullptr;
   }
 }
@@ -271,7 +275,7 @@ void ApplyWindowScale(const char *token) {
 
 // Applies one token: a section keyword, or a value of the current section.
 void ApplyToken(const char *token, int *section) {
-  for (int s = SECTION_FILTER; s <= SECTION_WINDOWSCALE; s++) {
+  for (int s = SECTION_FILTER; s <= SECTION_JOYSTICK; s++) {
     if (std::strcmp(token, kSectionNames[s]) == 0) {
       *section = s;
       return;
@@ -305,6 +309,7 @@ std::string ConfigText(void) {
     text += std::string("[WINDOWSCALE] = ") + kScaleNames[Settings.windowscale] + "\n";
   text += Settings.sound == 1 ? "[SOUND] = YES\n" : "[SOUND] = NO\n";
   text += Settings.music == 1 ? "[MUSIC] = YES\n" : "[MUSIC] = NO\n";
+  text += Settings.joystick == 1 ? "[JOYSTICK] = YES\n" : "[JOYSTICK] = NO\n";
   return text;
 }
 

@@ -26,6 +26,7 @@ struct SettingsRecord {
   int sound;        // 1: play sound effects
   int music;        // 1: play music (copied into musicenabled at start-up)
   int windowscale;  // 1 .. WINDOWSCALE_MAX or WINDOWSCALE_AUTO
+  int joystick;     // 1: read a gamepad as well as the keyboard (taken at start-up)
 };
 extern SettingsRecord Settings;
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
@@ -42,24 +43,20 @@ void EnterMenu(void) {
   clear_keybuf();
 }
 
-bool MoveKeyHeld(void) {
-  return key[KEY_UP] || key[KEY_DOWN] || key[KEY_RIGHT] || key[KEY_LEFT] || key[KEY_SPACE];
-}
-
-// A key still held from the previous screen does nothing until released.
-int EntryLatch(void) { return MoveKeyHeld() || key[KEY_ESC]; }
+// A control still held from the previous screen does nothing until released.
+int EntryLatch(void) { return MenuControlHeld() || BackHeld(); }
 
 void ReleaseLatch(int *latch) {
-  if (!MoveKeyHeld() && !key[KEY_ESC]) *latch = 0;
+  if (!MenuControlHeld() && !BackHeld()) *latch = 0;
 }
 
 // Up and Down move the selection by one item per press.
 void MoveSelection(int *selected, int *latch, int last) {
-  if (key[KEY_UP] && *selected > 0 && !*latch) {
+  if (SelectUpHeld() && *selected > 0 && !*latch) {
     *selected -= 1;
     *latch = 1;
   }
-  if (key[KEY_DOWN] && *selected < last && !*latch) {
+  if (SelectDownHeld() && *selected < last && !*latch) {
     *selected += 1;
     *latch = 1;
   }
@@ -107,8 +104,8 @@ void DrawMainMenu(int selected, BITMAP *dot) {
 int MainMenuKeys(int *selected, int *latch, int result) {
   static const int kChoices[MAIN_ITEMS] = {MENU_PLAY, MENU_OPTIONS, MENU_QUIT};
   MoveSelection(selected, latch, MAIN_ITEMS - 1);
-  if (key[KEY_ESC] && !*latch) result = MENU_QUIT;
-  if ((key[KEY_SPACE] || key[KEY_RIGHT]) && !*latch) result = kChoices[*selected];
+  if (BackHeld() && !*latch) result = MENU_QUIT;
+  if (ChooseHeld() && !*latch) result = kChoices[*selected];
   ReleaseLatch(latch);
   return result;
 }
@@ -171,8 +168,8 @@ int OptionsMenuKeys(int *selected, int *latch) {
   const int back = OPTION_ITEMS - 1;
   int result = 0;
   MoveSelection(selected, latch, back);
-  if (key[KEY_ESC] && !*latch) result = -1;
-  if ((key[KEY_SPACE] || key[KEY_RIGHT]) && !*latch) {
+  if (BackHeld() && !*latch) result = -1;
+  if (ChooseHeld() && !*latch) {
     if (*selected == back) {
       result = 1;
     } else {
@@ -180,7 +177,7 @@ int OptionsMenuKeys(int *selected, int *latch) {
       *latch = 1;
     }
   }
-  if (key[KEY_LEFT] && !*latch && *selected != back) {
+  if (ChangeBackHeld() && !*latch && *selected != back) {
     ChangeOption(*selected, -1);
     *latch = 1;
   }

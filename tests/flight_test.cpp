@@ -1,5 +1,10 @@
 // The ship's flight, its controls, the bonus timer, the crash test and the
 // loss of the ship.
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "controls.h"
 #include "world_fixture.h"
 
 namespace {
@@ -453,6 +458,56 @@ TEST_F(FlightTest, GameEndsThreeToFourSecondsAfterTheLoss) {
   EXPECT_EQ(Ship.y, y);
   time_lapsed = 9;
   EXPECT_EQ(ProcessPlayer(), 1);
+}
+
+// The pad flies as the keys do: the same heights and speeds tick by tick,
+// with the control held for 14 ticks and let go for 6, so that the speed
+// controls' repeat runs too. An idle flight differs from each, so that the
+// comparison cannot pass by both being ignored.
+TEST_F(FlightTest, ThePadFliesAsTheKeysDo) {
+  const struct {
+    const char *what;
+    int scancode;
+    Pad control;
+    int bonus;
+  } cases[] = {
+      {"thrust by A", KEY_SPACE, Pad::A, EFFECT_NONE},
+      {"thrust by the stick", KEY_UP, Pad::Up, EFFECT_NONE},
+      {"thrust by the d-pad", KEY_UP, Pad::DPadUp, EFFECT_NONE},
+      {"thrust under reversed gravity", KEY_SPACE, Pad::A, EFFECT_REVGRAVITY},
+      {"slower", KEY_LEFT, Pad::Left, EFFECT_NONE},
+      {"slower by the d-pad", KEY_LEFT, Pad::DPadLeft, EFFECT_NONE},
+      {"faster", KEY_RIGHT, Pad::Right, EFFECT_NONE},
+      {"faster by the d-pad", KEY_RIGHT, Pad::DPadRight, EFFECT_NONE},
+      {"up while gravity is off", KEY_UP, Pad::Up, EFFECT_NOGRAVITY},
+      {"down while gravity is off", KEY_DOWN, Pad::Down, EFFECT_NOGRAVITY},
+      {"down by the d-pad while gravity is off", KEY_DOWN, Pad::DPadDown, EFFECT_NOGRAVITY},
+  };
+  FakePadGuard pad;
+  for (const auto &c : cases) {
+    auto flight = [&](const std::function<void(bool)> &hold) {
+      StartGame();
+      Map.speed = 4;
+      Ship.bonus = c.bonus;
+      Ship.bonustime = 100;
+      std::vector<std::pair<double, int>> path;
+      for (int tick = 0; tick < 60; tick++) {
+        hold(tick % 20 < 14);
+        ProcessPlayer();
+        path.push_back({Ship.y, Map.speed});
+      }
+      hold(false);
+      return path;
+    };
+    auto bykey = flight([&](bool on) { key[c.scancode] = on; });
+    auto bypad = flight([&](bool on) {
+      HoldPad(c.control, on);
+      PollControls();
+    });
+    auto idle = flight([](bool) {});
+    EXPECT_EQ(bypad, bykey) << c.what;
+    EXPECT_NE(bykey, idle) << c.what;
+  }
 }
 
 }  // namespace

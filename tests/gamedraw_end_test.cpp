@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
@@ -414,6 +415,96 @@ TEST_F(EndScreen, TheResultScreenEndsBombsAndShaking) {
   GameOver();
   EXPECT_EQ(bombwave, 0);
   EXPECT_EQ(rendershake, 0);
+}
+
+// The pad's first button takes the name as it stands; with nothing typed
+// (or only spaces) the name is "PLAYER". B and Back leave as Escape does,
+// keeping what was typed.
+TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
+  FakePadGuard pad;
+  const struct {
+    const char *typed;
+    Pad end;
+    const char *stored;
+  } cases[] = {
+      {"", Pad::A, "PLAYER   "},     {"Ab", Pad::A, "Ab       "},
+      {"  ", Pad::A, "PLAYER   "},   {" x", Pad::A, " x       "},
+      {"ABCDEFGHIJ", Pad::A, "ABCDEFGHI"}, {"", Pad::B, "         "},
+      {"Zz", Pad::B, "Zz       "},   {"", Pad::Back, "         "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    FillHiScores();
+    int typed = static_cast<int>(std::strlen(c.typed));
+    scripts().frames = 0;
+    scripts().frame = [&](int f) {
+      int n = f - ENTRY_FRAME;
+      if (n >= 0 && n < typed) Type(c.typed[n], KEY_A);
+      if (n == typed + 1) HoldPad(c.end);
+    };
+    Ship.score = 1000;
+    GameOver();
+    EXPECT_EQ(scripts().frames, ENTRY_FRAME + typed + 2);
+    EXPECT_STREQ(sHiScorers[0], c.stored);
+    EXPECT_EQ(iHiScores[0], 1000);
+    ClearKeys();
+  }
+}
+
+// A press of the first button begun before the name was asked for (thrust
+// held from the flight, or a press during the rise) does not accept it; the
+// next one does.
+TEST_F(EndScreen, APadButtonHeldFromBeforeTheEntryWaitsForItsRelease) {
+  FakePadGuard pad;
+  for (int pressed : {-1, 100}) {
+    SCOPED_TRACE(pressed);
+    FillHiScores();
+    ClearKeys();
+    if (pressed < 0) HoldPad(Pad::A);
+    PollControls();
+    scripts().frames = 0;
+    scripts().frame = [pressed](int f) {
+      if (f == pressed) HoldPad(Pad::A);
+      if (f == ENTRY_FRAME + 10) HoldPad(Pad::A, false);
+      if (f == ENTRY_FRAME + 20) HoldPad(Pad::A);
+    };
+    Ship.score = 1000;
+    GameOver();
+    EXPECT_EQ(scripts().frames, ENTRY_FRAME + 21);
+    EXPECT_STREQ(sHiScorers[0], "PLAYER   ");
+  }
+}
+
+// Without a table place the first button does nothing; B leaves, though
+// not while it is still held from the game.
+TEST_F(EndScreen, WithoutATablePlaceThePadLeavesWithB) {
+  FakePadGuard pad;
+  HoldPad(Pad::B);
+  PollControls();
+  scripts().frame = [](int f) {
+    HoldPad(Pad::B, f < 20 || f >= 200);
+    HoldPad(Pad::A, f >= 30 && f < 190);
+  };
+  GameOver();
+  EXPECT_EQ(scripts().frames, 201);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(iHiScores[i], 200 - 10 * i);
+}
+
+// B leaves the victory scene as Escape does, once a B held from the game
+// was let go; the first button, like Enter, never ends it.
+TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
+  FakePadGuard pad;
+  Map.scrollx = 72800;
+  time_lapsed = 50;
+  HoldPad(Pad::B);
+  PollControls();
+  scripts().frame = [](int f) {
+    HoldPad(Pad::B, f < 10 || f >= 300);
+    HoldPad(Pad::A, f >= 20 && f < 290);
+    HoldPad(Pad::Start, f >= 20 && f < 290);
+  };
+  GameWon();
+  EXPECT_EQ(scripts().frames, 301);
 }
 
 // Score = distance + distance / seconds + 500 per level.

@@ -230,6 +230,58 @@ TEST_F(LoopTest, HoldingPThroughThePausePausesAgain) {
   EXPECT_EQ(scripts().frames, 1 + 39 + 1 + 39 + 1);
 }
 
+// Start pauses; Start, A, the stick or the d-pad up resumes, as P, Space
+// or Up do. The control that resumed is let go during the zoom-out (a held
+// Start would pause again) and B leaves.
+TEST_F(LoopTest, ThePadPausesAndResumes) {
+  FakePadGuard pad;
+  for (Pad resume : {Pad::Start, Pad::A, Pad::Up, Pad::DPadUp}) {
+    SCOPED_TRACE(static_cast<int>(resume));
+    scripts().frames = scripts().waits = 0;
+    scripts().frame = [resume](int f) {
+      if (f == 0) HoldPad(Pad::Start);
+      if (f == 1) HoldPad(Pad::Start, false);
+      if (f == 25) HoldPad(resume, false);
+      if (f == 41) HoldPad(Pad::B);
+    };
+    scripts().wait = [this, resume]() {
+      if (scripts().waits == 5) HoldPad(resume);
+    };
+    Game();
+    // Two sleeps of the game before the pause, three in it until the resume
+    // at the fifth, and one for the game's next tick.
+    EXPECT_EQ(scripts().waits, 6);
+    EXPECT_EQ(scripts().frames, 1 + 21 + 18 + 1 + 1);
+    ClearKeys();
+  }
+}
+
+// B or Back leaves a flying game without a result, and ends a
+// demonstration; Start does not pause a demonstration.
+TEST_F(LoopTest, ThePadLeavesTheGameAndTheDemonstration) {
+  FakePadGuard pad;
+  for (Pad back : {Pad::B, Pad::Back}) {
+    SCOPED_TRACE(static_cast<int>(back));
+    scripts().frames = 0;
+    scripts().frame = [back](int f) { HoldPad(back, f == 3); };
+    EXPECT_EQ(Game(), 0);
+    EXPECT_EQ(scripts().frames, 4);
+    EXPECT_EQ(Ship.deathtime, 0);
+    ClearKeys();
+    gDemoMode = 1;
+    scripts().frames = scripts().waits = 0;
+    scripts().frame = [back](int f) {
+      HoldPad(Pad::Start);
+      HoldPad(back, f == 3);
+    };
+    EXPECT_EQ(Demo(), 0);
+    EXPECT_EQ(scripts().frames, 4);
+    EXPECT_EQ(scripts().waits, 4) << "one sleep a frame, none of a pause";
+    gDemoMode = 0;
+    ClearKeys();
+  }
+}
+
 TEST_F(LoopTest, ADemonstrationWithEscapeHeldShowsOneFrameAndIgnoresP) {
   gDemoMode = 1;
   key[KEY_ESC] = 1;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw_testutil.h"
@@ -25,10 +26,31 @@ struct Press {
   int scancode;
 };
 
+// The same for a control of the stand-in gamepad.
+struct PadPress {
+  int frame;
+  Pad control;
+};
+
+// Each press holds its control for three frames; one tick passes per frame.
+void PadScript(playtest::Scripts &s, std::vector<PadPress> presses,
+               std::function<void(int)> also = nullptr) {
+  s.frames = 0;
+  s.frame = [presses, also](int f) {
+    for (const PadPress &p : presses) {
+      if (f == p.frame) HoldPad(p.control);
+      if (f == p.frame + 3) HoldPad(p.control, false);
+    }
+    if (also) also(f);
+    Tick(1);
+  };
+}
+
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearKeys();
+    set_add_blender(255, 128, 64, 128);  // the bar's blender, as start-up leaves it
     Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
     Ship.tilts = 1;
     difficulty[DIFF_LEVEL] = 1;
@@ -81,6 +103,63 @@ TEST_F(MenuTest, TheItemsAndTheirKeys) {
     SCOPED_TRACE(n++);
     Script(c.presses);
     EXPECT_EQ(MainMenu(), c.result);
+    ClearKeys();
+  }
+}
+
+// The pad as the keys: the menu ends in the pass after the frame of the
+// last press, so that a control that acts too early shows in the count.
+TEST_F(MenuTest, ThePadDrivesTheMainMenu) {
+  FakePadGuard pad;
+  const struct {
+    std::vector<PadPress> presses;
+    int result;
+  } cases[] = {
+      {{{5, Pad::A}}, MENU_PLAY},
+      {{{5, Pad::Right}}, MENU_PLAY},
+      {{{5, Pad::DPadRight}}, MENU_PLAY},
+      {{{5, Pad::Down}, {10, Pad::A}}, MENU_OPTIONS},
+      {{{5, Pad::DPadDown}, {10, Pad::DPadDown}, {15, Pad::A}}, MENU_QUIT},
+      {{{5, Pad::Down}, {10, Pad::Down}, {15, Pad::Down}, {20, Pad::Up}, {25, Pad::A}},
+       MENU_OPTIONS},
+      {{{5, Pad::DPadDown}, {10, Pad::DPadUp}, {15, Pad::A}}, MENU_PLAY},
+      {{{5, Pad::B}}, MENU_QUIT},
+      {{{5, Pad::Back}}, MENU_QUIT},
+      {{{5, Pad::Start}, {10, Pad::Left}, {15, Pad::X}, {20, Pad::RightDown}, {25, Pad::A}},
+       MENU_PLAY},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(n++);
+    PadScript(scripts(), c.presses);
+    EXPECT_EQ(MainMenu(), c.result);
+    EXPECT_EQ(scripts().frames, c.presses.back().frame + 2);
+    ClearKeys();
+  }
+}
+
+TEST_F(MenuTest, HoldingAPadControlMovesTheSelectionOnce) {
+  FakePadGuard pad;
+  scripts().frame = [](int f) {
+    HoldPad(Pad::Down, f >= 2 && f < 40);
+    HoldPad(Pad::A, (f >= 30 && f < 35) || f >= 50);  // ignored while Down is held
+    Tick(1);
+  };
+  EXPECT_EQ(MainMenu(), MENU_OPTIONS);
+  EXPECT_EQ(scripts().frames, 52);
+}
+
+TEST_F(MenuTest, APadControlHeldFromThePreviousScreenActsOnlyAfterItsRelease) {
+  FakePadGuard pad;
+  for (Pad held : {Pad::B, Pad::Back, Pad::A, Pad::DPadDown, Pad::Left}) {
+    SCOPED_TRACE(static_cast<int>(held));
+    HoldPad(held);
+    PollControls();
+    PadScript(scripts(), {{30, Pad::B}}, [held](int f) {
+      if (f == 20) HoldPad(held, false);
+    });
+    EXPECT_EQ(MainMenu(), MENU_QUIT);
+    EXPECT_EQ(scripts().frames, 32);
     ClearKeys();
   }
 }
@@ -301,6 +380,31 @@ TEST_F(OptionsTest, ReturnLeavesOnSpaceOrRightOnly) {
     OptionsMenu();
     EXPECT_EQ(scripts().frames, 37);
     ClearKeys();
+  }
+}
+
+// Right and A step an option forward, Left back; B leaves, as does A on
+// "return".
+TEST_F(OptionsTest, ThePadChangesTheOptions) {
+  FakePadGuard pad;
+  PadScript(scripts(), {{2, Pad::Down},   // the level: easy
+                        {7, Pad::Right},  // medium
+                        {12, Pad::A},     // hard
+                        {17, Pad::Left},  // medium
+                        {22, Pad::DPadDown},
+                        {27, Pad::DPadLeft},  // gravity: light back to strong
+                        {32, Pad::Down},
+                        {37, Pad::Down},
+                        {42, Pad::A}});  // "return"
+  OptionsMenu();
+  EXPECT_EQ(scripts().frames, 44);
+  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
+  for (Pad back : {Pad::B, Pad::Back}) {
+    ClearKeys();
+    PadScript(scripts(), {{5, back}});
+    OptionsMenu();
+    EXPECT_EQ(scripts().frames, 7);
   }
 }
 

@@ -4,7 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start_x
-printf '[FILTER] = SAIX2\n[FULLSCREEN] = NO\n[SOUND] = NO\n[MUSIC] = NO\n' > vortana.cfg
+printf '[FILTER] = SAIX2\n[FULLSCREEN] = NO\n[SOUND] = NO\n[MUSIC] = NO\n[JOYSTICK] = NO\n' > vortana.cfg
 e2e_run
 e2e_wait_window
 size=$(e2e_window_size)
@@ -17,6 +17,7 @@ expected='[FILTER] = SAIX2
 [FULLSCREEN] = NO
 [WINDOWSCALE] = 1
 [SOUND] = NO
-[MUSIC] = NO'
+[MUSIC] = NO
+[JOYSTICK] = NO'
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
 echo "PASS"

@@ -2,7 +2,7 @@
 # Started without a configuration file, the program opens full screen at the
 # desktop's own resolution with its titled window: on a 1024x768 screen the
 # menu stands 960x720 in the middle, every pixel of the frame a 3x3 square,
-# black around it. Escape quits it and it writes its six settings and the
+# black around it. Escape quits it and it writes its seven settings and the
 # default high-score table.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
@@ -23,7 +23,8 @@ expected='[FILTER] = NORMAL
 [FULLSCREEN] = YES
 [WINDOWSCALE] = 1
 [SOUND] = YES
-[MUSIC] = YES'
+[MUSIC] = YES
+[JOYSTICK] = YES'
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
 
 [ "$(stat -c %s scores.dat)" -eq 200 ] || e2e_fail "scores.dat is not 200 bytes"

@@ -74,7 +74,7 @@ done
 e2e_key Escape
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n' >default.cfg
+printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[JOYSTICK] = YES\n' >default.cfg
 cmp -s "$USERDIR/vortana.cfg" default.cfg || e2e_fail "vortana.cfg in the player's folder: $(cat "$USERDIR/vortana.cfg" 2>&1)"
 [ "$(stat -c %s "$USERDIR/scores.dat")" -eq 200 ] || e2e_fail "no high-score file in the player's folder"
 

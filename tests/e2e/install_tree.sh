@@ -60,7 +60,7 @@ MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$MANPAGE" >/dev/null 2>man-war
 [ ! -s man-warnings.txt ] || e2e_fail "man warns: $(cat man-warnings.txt)"
 MANWIDTH=200 man -l "$MANPAGE" >man.txt 2>/dev/null
 for text in '^NAME' '^SYNOPSIS' '^DESCRIPTION' '^FILES' '\[FILTER\]' '\[VSYNC\]' '\[FULLSCREEN\]' \
-  '\[SOUND\]' '\[MUSIC\]' '\[WINDOWSCALE\]' 'DOUBLESLOW' 'no command-line options' "$SHARED/\$"; do
+  '\[SOUND\]' '\[MUSIC\]' '\[WINDOWSCALE\]' '\[JOYSTICK\]' 'DOUBLESLOW' 'no command-line options' "$SHARED/\$"; do
   grep -q -- "$text" man.txt || e2e_fail "the man page lacks '$text'"
 done
 
@@ -131,7 +131,7 @@ sleep 0.5
 e2e_key Escape
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n' >"$E2E_DIR/default.cfg"
+printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[JOYSTICK] = YES\n' >"$E2E_DIR/default.cfg"
 cmp -s vortana.cfg "$E2E_DIR/default.cfg" || e2e_fail "vortana.cfg in the player's folder holds: $(cat vortana.cfg)"
 [ "$(stat -c %s scores.dat)" -eq 200 ] || e2e_fail "no high-score file in the player's folder"
 written=$(find "$PREFIX" -newer "$E2E_DIR/installed.mark")

@@ -208,6 +208,19 @@ e2e_shows_menu() { [ "$(e2e_count_colour "$1" 280 0 40 8 64 192 64)" -gt 20 ]; }
 e2e_shows_result() { [ "$(e2e_count_colour "$1" 40 5 240 70 255 32 32)" -gt 50 ]; }
 e2e_shows_name_entry() { [ "$(e2e_count_colour "$1" 16 140 288 8 255 255 255)" -gt 100 ]; }
 e2e_shows_play() { [ "$(e2e_count_colour "$1" 12 228 32 8 220 180 60)" -gt 20 ]; }
+# The pause as it waits to resume: "PAUSE" at twice the size of its label
+# in the middle, and nothing of it above (as in the steps of its zoom).
+e2e_shows_pause() {
+  [ "$(e2e_count_colour "$1" 80 104 160 32 255 128 64)" -gt 300 ] &&
+    [ "$(e2e_count_colour "$1" 40 60 240 40 255 128 64)" -eq 0 ]
+}
+# e2e_ship_row PNG: the row of the ship's red mark on the HUD's mini-map, 0
+# (the top 16 pixels of the playfield) to 14; nothing when the ship is gone
+# and on every screen but a game's.
+e2e_ship_row() {
+  convert "$1" -crop 1x15+229+225 +repage -alpha off txt:- |
+    awk -F'[(),:]' '/^0,/ && $4 > 200 && $5 < 60 && $6 < 60 { print $2; exit }'
+}
 
 # e2e_screen PNG: result, play, menu or other.
 e2e_screen() {

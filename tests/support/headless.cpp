@@ -131,9 +131,114 @@ FakeDataGuard::~FakeDataGuard() {
   FreeFakeDataFile(file);
 }
 
+namespace {
+
+enum { PAD_BUTTONS = 11, PAD_STICKS = 4, PADS = 2 };
+
+// Where each direction of the sticks lies: stick, axis, and d1 (towards the
+// low end) or d2.
+struct PadAxis {
+  Pad control;
+  int stick, axis, low;
+};
+
+const PadAxis kPadAxes[] = {
+    {Pad::Up, 0, 1, 1},         {Pad::Down, 0, 1, 0},        {Pad::Left, 0, 0, 1},
+    {Pad::Right, 0, 0, 0},      {Pad::DPadUp, 3, 1, 1},      {Pad::DPadDown, 3, 1, 0},
+    {Pad::DPadLeft, 3, 0, 1},   {Pad::DPadRight, 3, 0, 0},   {Pad::RightUp, 2, 0, 1},
+    {Pad::RightDown, 2, 0, 0},  {Pad::RightLeft, 1, 1, 1},   {Pad::RightRight, 1, 1, 0},
+};
+
+// What the pads hold now; joy[] takes it at the next poll.
+JOYSTICK_INFO padstate[PADS];
+
+int PollFakePads(void) {
+  for (int n = 0; n < num_joysticks && n < PADS; n++) joy[n] = padstate[n];
+  return 0;
+}
+
+JOYSTICK_DRIVER MakeFakePadDriver(void) {
+  JOYSTICK_DRIVER driver;
+  std::memset(&driver, 0, sizeof driver);
+  driver.name = driver.desc = driver.ascii_name = "test pad";
+  driver.poll = PollFakePads;
+  return driver;
+}
+
+JOYSTICK_DRIVER fakepaddriver = MakeFakePadDriver();
+
+void SetAxis(JOYSTICK_AXIS_INFO &axis, int position) {
+  axis.pos = position;
+  axis.d1 = position < 0;
+  axis.d2 = position > 0;
+}
+
+// Every control let go; the triggers rest at the low end of their axes.
+void ReleasePad(JOYSTICK_INFO &pad) {
+  for (int b = 0; b < PAD_BUTTONS; b++) pad.button[b].b = 0;
+  for (int s = 0; s < PAD_STICKS; s++)
+    for (int a = 0; a < 2; a++) SetAxis(pad.stick[s].axis[a], 0);
+  SetAxis(pad.stick[1].axis[0], -127);
+  SetAxis(pad.stick[2].axis[1], -127);
+}
+
+void ConnectPad(JOYSTICK_INFO &pad) {
+  pad = JOYSTICK_INFO();
+  pad.flags = JOYFLAG_ANALOGUE;
+  pad.num_sticks = PAD_STICKS;
+  pad.num_buttons = PAD_BUTTONS;
+  for (int s = 0; s < PAD_STICKS; s++) {
+    pad.stick[s].flags = JOYFLAG_ANALOGUE | JOYFLAG_SIGNED;
+    pad.stick[s].num_axis = 2;
+  }
+  ReleasePad(pad);
+}
+
+}  // namespace
+
 void ClearKeys(void) {
   for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
   clear_keybuf();
+  for (int n = 0; n < num_joysticks && n < PADS; n++) {
+    ReleasePad(joy[n]);
+    ReleasePad(padstate[n]);
+  }
+}
+
+void HoldPad(Pad control, bool held, int n) {
+  JOYSTICK_INFO &pad = padstate[n];
+  int c = static_cast<int>(control);
+  if (c <= static_cast<int>(Pad::RightClick)) {
+    pad.button[c].b = held;
+    return;
+  }
+  if (control == Pad::LeftTrigger || control == Pad::RightTrigger) {
+    JOYSTICK_AXIS_INFO &axis =
+        control == Pad::LeftTrigger ? pad.stick[1].axis[0] : pad.stick[2].axis[1];
+    SetAxis(axis, held ? 127 : -127);
+    return;
+  }
+  for (const PadAxis &a : kPadAxes) {
+    if (a.control != control) continue;
+    SetAxis(pad.stick[a.stick].axis[a.axis], held ? (a.low ? -127 : 127) : 0);
+  }
+}
+
+JOYSTICK_INFO &PadDevice(int n) { return padstate[n]; }
+
+FakePadGuard::FakePadGuard(int pads) : previous(joystick_driver) {
+  for (int n = 0; n < pads && n < PADS; n++) {
+    ConnectPad(padstate[n]);
+    joy[n] = padstate[n];
+  }
+  num_joysticks = pads;
+  joystick_driver = &fakepaddriver;
+}
+
+FakePadGuard::~FakePadGuard() {
+  for (int n = 0; n < num_joysticks; n++) joy[n] = JOYSTICK_INFO();
+  num_joysticks = 0;
+  joystick_driver = previous;
 }
 
 TempDirGuard::TempDirGuard() {

@@ -52,8 +52,38 @@ struct Bitmap {
   BITMAP *bmp;
 };
 
-// Releases every key of key[] and empties the key buffer.
+// Releases every key of key[], empties the key buffer and lets go of every
+// control of the stand-in gamepad.
 void ClearKeys(void);
+
+// The controls of a stand-in gamepad, an Xbox-style pad as Allegro's Linux
+// joystick driver describes it: axes 0..7 make four sticks of two axes
+// (left stick; left trigger and right stick x; right stick y and right
+// trigger; d-pad) and there are eleven buttons (A, B, X, Y, LB, RB, Back,
+// Start, Guide and the two stick clicks).
+enum class Pad {
+  A, B, X, Y, LB, RB, Back, Start, Guide, LeftClick, RightClick,  // buttons 0..10
+  Up, Down, Left, Right,                                         // the left stick
+  DPadUp, DPadDown, DPadLeft, DPadRight,                         // the d-pad
+  RightUp, RightDown, RightLeft, RightRight,                     // the right stick
+  LeftTrigger, RightTrigger,                                     // pulled all the way
+};
+// Holds (or lets go of) one control of pad n. As with a real pad, joy[]
+// shows it from the next poll_joystick (PollControls) on.
+void HoldPad(Pad control, bool held = true, int n = 0);
+// What pad n reports at the next poll, for tests that change its shape.
+JOYSTICK_INFO &PadDevice(int n = 0);
+// Connects the stand-in as joy[0] (and joy[1] when asked for two), through
+// a joystick driver whose poll takes what HoldPad did, with every control let
+// go and both triggers at rest, which for the driver is one end of their
+// axes; disconnects it again at the end.
+struct FakePadGuard {
+  explicit FakePadGuard(int pads = 1);
+  ~FakePadGuard();
+  FakePadGuard(const FakePadGuard &) = delete;
+  FakePadGuard &operator=(const FakePadGuard &) = delete;
+  JOYSTICK_DRIVER *previous;
+};
 
 // A fresh temporary directory that becomes the working directory for the
 // lifetime of the guard; removed with its contents afterwards.
