@@ -224,11 +224,13 @@ bool DecodeRawCells(ChunkReader &r, int16_t *cells, size_t count) {
 }
 
 // One run of a type 2 or 3 row at cells[out]; room is what the row still
-// takes. Returns the number of values written, or -1 when the run is bad.
+// takes. Returns the number of values written, or -1 when the run is bad:
+// past the row, or claiming more values than the chunk still holds.
 long DecodeRun(ChunkReader &r, int16_t *cells, size_t out, long room) {
   long n = r.S16();
   if (r.bad || n > room || -n > room) return -1;
   if (n > 0) {
+    if (r.size - r.pos < 2 * static_cast<size_t>(n)) return -1;
     for (long k = 0; k < n; k++) cells[out + k] = r.S16();
     return r.bad ? -1 : n;
   }

@@ -459,6 +459,8 @@ TEST_F(TilemapTest, MalformedFilesAreRejected) {
       {"type 2 repeat past the row", RunBody(2, 5, {-6, 1, -5, 1}, true)},
       {"type 2 data ends in a row", RunBody(2, 5, {3, 1, 2, 0, -5, 1}, true)},
       {"type 2 only zero counts", RunBody(2, 5, {0, 0, 0, 0, 0, 0, 0, 0}, true)},
+      {"type 2 values past the chunk", RunBody(2, 5, {5, 1, 2, 3}, true)},
+      {"type 3 values past the chunk", RunBody(3, 5, {5, 1, 2, 3}, true)},
       {"type 3 copy from before the layer", RunBody(3, 5, {-2, -1, 3, 1, 2, 0, -5, 1}, true)},
       {"type 3 distance 0", RunBody(3, 5, {1, 1, -2, 0, 2, 1, 1, -5, 1}, true)},
       {"type 3 distance ahead", RunBody(3, 5, {1, 1, -2, 3, 2, 1, 1, -5, 1}, true)},
