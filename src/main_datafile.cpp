@@ -174,13 +174,32 @@ int StoredBytesPerPixel(int bits) {
   }
 }
 
+// Depth, width and height of a bitmap or sprite.
+bool ReadPictureHeader(Walk &w, Span &s, int *bits, uint64_t *pixels) {
+  int width, height;
+  if (!Read16(w, s, bits) || !Read16(w, s, &width) || !Read16(w, s, &height)) return false;
+  if (StoredBytesPerPixel(*bits) == 0) return Broken(w, "a picture of no known colour depth");
+  if (width < 0 || height < 0) return Broken(w, "a picture of negative size");
+  *pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  return true;
+}
+
+// Bitmaps and compiled sprites: the header, then every pixel.
 bool WalkBitmap(Walk &w, Span &s) {
-  int bits, width, height;
-  if (!Read16(w, s, &bits) || !Read16(w, s, &width) || !Read16(w, s, &height)) return false;
-  int bytes = StoredBytesPerPixel(bits);
-  if (bytes == 0) return Broken(w, "a bitmap of no known colour depth");
-  if (width < 0 || height < 0) return Broken(w, "a bitmap of negative size");
-  return Skip(w, s, static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytes);
+  int bits;
+  uint64_t pixels;
+  return ReadPictureHeader(w, s, &bits, &pixels) && Skip(w, s, pixels * StoredBytesPerPixel(bits));
+}
+
+// Run-length sprites: the header and the size of the runs in memory, where
+// pixels of 32 bits take four bytes for the three stored.
+bool WalkRleSprite(Walk &w, Span &s) {
+  int bits;
+  uint64_t pixels;
+  uint32_t size;
+  if (!ReadPictureHeader(w, s, &bits, &pixels) || !Read32(w, s, &size) || !SizeInRange(w, size))
+    return false;
+  return Skip(w, s, bits == 32 ? uint64_t{size} * 3 / 4 : size);
 }
 
 // Bits 8 or 16 a sample, negative for stereo; the length counts samples.
@@ -237,15 +256,20 @@ bool WalkFont(Walk &w, Span &s) {
 
 bool WalkObjects(Walk &w, Span &s, int depth);
 
-// The contents of one object by its type. The kinds the program uses have
-// their sizes checked against the data; other kinds are only data here.
+// The contents of one object by its type: the pictures, samples and fonts
+// that the library's loaders size by their headers have those sizes checked
+// against the data; other kinds are only data here.
 bool WalkContents(Walk &w, Span &s, uint32_t type, int depth) {
   switch (type) {
     case static_cast<uint32_t>(DAT_FILE):
       if (depth + 1 > kMaxNesting) return Broken(w, "data files nested too deep");
       return WalkObjects(w, s, depth + 1);
     case static_cast<uint32_t>(DAT_BITMAP):
+    case static_cast<uint32_t>(DAT_C_SPRITE):
+    case static_cast<uint32_t>(DAT_XC_SPRITE):
       return WalkBitmap(w, s);
+    case static_cast<uint32_t>(DAT_RLE_SPRITE):
+      return WalkRleSprite(w, s);
     case static_cast<uint32_t>(DAT_SAMPLE):
       return WalkSample(w, s);
     case static_cast<uint32_t>(DAT_FONT):
@@ -255,14 +279,18 @@ bool WalkContents(Walk &w, Span &s, uint32_t type, int depth) {
   }
 }
 
-// A compressed object: its packed bytes must expand to the size it claims.
+// A compressed object: its packed bytes must expand to exactly the size it
+// claims. (The library's loader loses its place after packed data that
+// expands further, and crashes on what it then reads as the next objects.)
 bool WalkPacked(Walk &w, Span &packed, uint32_t type, int depth, int32_t expanded) {
   if (expanded == INT32_MIN) return Broken(w, "a size out of range");
   packed.overrun = "its packed data ends before its size";
   Source lz = Expansion(&packed);
   Span data{&lz, static_cast<uint64_t>(-static_cast<int64_t>(expanded)),
             "its contents run past its size"};
-  return WalkContents(w, data, type, depth) && Skip(w, data, data.left);
+  if (!WalkContents(w, data, type, depth) || !Skip(w, data, data.left)) return false;
+  if (lz.copying != 0 || packed.left != 0) return Broken(w, "its packed data expands past its size");
+  return true;
 }
 
 // Properties, the type, the packed and the unpacked size, the data.
