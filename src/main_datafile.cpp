@@ -105,7 +105,7 @@ int Expand(Walk &w, Source &s) {
 // The next byte of a source, or -1 at its end.
 int Next(Walk &w, Source &s) {
   if (!s.file) return Expand(w, s);
-  int c = std::fgetc(s.file);
+  int c = getc_unlocked(s.file);  // only this thread reads the file
   if (c != EOF) return c;
   if (std::ferror(s.file))
     w.error = errno ? errno : EIO;
