@@ -289,7 +289,8 @@ bool WalkPacked(Walk &w, Span &packed, uint32_t type, int depth, int32_t expande
   Span data{&lz, static_cast<uint64_t>(-static_cast<int64_t>(expanded)),
             "its contents run past its size"};
   if (!WalkContents(w, data, type, depth) || !Skip(w, data, data.left)) return false;
-  if (lz.copying != 0 || packed.left != 0) return Broken(w, "its packed data expands past its size");
+  if (lz.copying != 0 || packed.left != 0)
+    return Broken(w, "its packed data expands past its size");
   return true;
 }
 
@@ -336,7 +337,8 @@ bool WalkFile(Walk &w, std::FILE *f) {
   if (first < 0) return w.ended ? Broken(w, "not a data file (the file is empty)") : false;
   if (!ReadNumber(w, whole, 3, &magic)) return false;
   magic |= static_cast<uint32_t>(first) << 24;
-  if (magic != static_cast<uint32_t>(F_PACK_MAGIC) && magic != static_cast<uint32_t>(F_NOPACK_MAGIC))
+  if (magic != static_cast<uint32_t>(F_PACK_MAGIC) &&
+      magic != static_cast<uint32_t>(F_NOPACK_MAGIC))
     return Broken(w, "not a data file");
   Source lz = Expansion(&whole);
   Span body{magic == static_cast<uint32_t>(F_PACK_MAGIC) ? &lz : &file, kUnbounded, nullptr};

@@ -508,7 +508,8 @@ Bytes RunLayers(int width, int height, int layers, size_t rowbytes = 4) {
   row.resize(rowbytes);
   Bytes layer;
   for (int y = 0; y < height; y++) layer.insert(layer.end(), row.begin(), row.end());
-  for (int n = 0; n < layers; n++) chunks.push_back({n ? "LYR" + std::to_string(n) : "BODY", layer});
+  for (int n = 0; n < layers; n++)
+    chunks.push_back({n ? "LYR" + std::to_string(n) : "BODY", layer});
   return fmp::WriteForm(chunks);
 }
 
