@@ -20,10 +20,12 @@ namespace {
 // two levels); it bounds the walk's recursion and the loader's.
 constexpr int kMaxNesting = 16;
 
-// The packfile layer's LZSS: a window of 4096 bytes, zeroed and written from
-// 4078 on; before every eight items a flag byte, lowest bit first: 1 for a
-// literal byte, 0 for two bytes holding a 12-bit window position and a 4-bit
-// length less 3.
+// The packfile layer's LZSS: a window of 4096 bytes, written from 4078 on;
+// before every eight items a flag byte, lowest bit first: 1 for a literal
+// byte, 0 for two bytes holding a 12-bit window position and a 4-bit length
+// less 3. The library's expansion zeroes the window below 4078 only: a copy
+// from above it before it was written reads whatever memory held, so such
+// data is refused (the library's own packer never makes it).
 constexpr unsigned kWindow = 4096, kWindowStart = kWindow - 18, kShortestCopy = 3;
 
 constexpr uint64_t kUnbounded = UINT64_MAX;
@@ -38,6 +40,7 @@ struct Source {
   std::array<uint8_t, kWindow> window;
   unsigned at, flags;      // next window position to write, flag bits left
   unsigned from, copying;  // a copy from the window under way
+  bool whole;              // every window position has been written or zeroed
 };
 
 // The bytes one part of the file may take from its source: the file itself,
@@ -79,6 +82,7 @@ int Take(Walk &w, Span &s);
 
 int Remember(Source &s, int c) {
   s.window[s.at++ % kWindow] = static_cast<uint8_t>(c);
+  if (s.at == kWindow) s.whole = true;
   return c;
 }
 
@@ -99,7 +103,12 @@ int Expand(Walk &w, Source &s) {
     s.copying = static_cast<unsigned>(b & 0x0F) + kShortestCopy;
   }
   s.copying--;
-  return Remember(s, s.window[s.from++ % kWindow]);
+  unsigned from = s.from++ % kWindow;
+  if (!s.whole && from >= s.at) {
+    Broken(w, "packed data that reads bytes never unpacked");
+    return -1;
+  }
+  return Remember(s, s.window[from]);
 }
 
 // The next byte of a source, or -1 at its end.

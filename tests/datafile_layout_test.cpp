@@ -146,6 +146,7 @@ TEST_F(DataFileLayout, GoodFilesOfEveryFormPass) {
        DataFile(
            List({bitmap, Object("FILE", List({named, Object("FILE", List({bitmap}))})), bitmap})),
        nullptr},
+      {"zero runs packed", PackedDataFile(List({Object("DATA", Bytes(300, '\0'))})), nullptr},
       {"the whole file packed", PackedDataFile(List({bitmap, Object("FILE", List({named}))})),
        nullptr},
       {"objects packed on their own",
@@ -201,6 +202,8 @@ TEST_F(DataFileLayout, BrokenFilesAreRefusedWithTheirReason) {
   const Case cases[] = {
       {"empty", "", "not a data file (the file is empty)"},
       {"text", "this is not a data file", "not a data file"},
+      {"packed data reading the window before writing it", Bytes("slh!\x00\xff\xf0", 7),
+       "packed data that reads bytes never unpacked"},
       {"packed, but not a data file", Written(true, WriteAll, Bytes(3000, 'q')), "not a data file"},
       {"magic only", "slh.", "truncated: the file ends before its first object"},
       {"no object count", "slh.ALL.", "truncated: the file ends before its first object"},
