@@ -65,10 +65,14 @@ void OpenDisplay(void) {
   if (InitScreen() != 0) Fail(what, DisplayFailure());
 }
 
+// The library's loader trusts the file's every count and size, so the file
+// is walked first.
 void LoadDataFile(void) {
+  char why[160];
+  if (CheckDataFileLayout(kDataFile, why, sizeof why) != 0) Fail("cannot load data.dat", why);
+  errno = 0;
   data = load_datafile(kDataFile);
   if (!data) Fail("cannot load data.dat", errno ? std::strerror(errno) : "not a data file");
-  char why[160];
   if (CheckDataFile(data, why, sizeof why) != 0) Fail("data.dat", why);
 }
 

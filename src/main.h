@@ -68,6 +68,12 @@ inline BITMAP *DataBitmap(int index) { return static_cast<BITMAP *>(data[index].
 inline SAMPLE *DataSample(int index) { return static_cast<SAMPLE *>(data[index].dat); }
 inline FONT *DataFont(void) { return static_cast<FONT *>(data[OBJ_FONT].dat); }
 
+// Walks the structure of the data file at path without loading it: every
+// count and size is held against the bytes the file and each object really
+// hold, so that a broken file never reaches the library's loader, which
+// trusts them. Returns 0, or -1 with a one-line reason ("is a directory",
+// "not a data file", "truncated: ...", "object N is broken: ...").
+int CheckDataFileLayout(const char *path, char *why, int whysize);
 // Checks that every object the program uses is present, of the right kind and
 // size. Returns 0, or -1 with a one-line description of the first fault.
 int CheckDataFile(const DATAFILE *file, char *why, int whysize);

@@ -13,6 +13,12 @@
 
 enum { MAP_LAYERS = 8, MAP_NOVC_SIZE = 70 };
 
+// The most cells a map's layers may hold together: 16,777,216 (32 MiB of
+// cells), some 120 times the shipped cave's two layers of 5000 x 14. Run-
+// encoded layers let a small file claim far more; a map above this is
+// refused as malformed before its layers are allocated.
+constexpr long MAP_MAX_CELLS = 1L << 24;
+
 // Block flags.
 enum { BLOCK_MASKED = 0x10, BLOCK_OPEN = 0x20 };
 

@@ -224,11 +224,13 @@ bool DecodeRawCells(ChunkReader &r, int16_t *cells, size_t count) {
 }
 
 // One run of a type 2 or 3 row at cells[out]; room is what the row still
-// takes. Returns the number of values written, or -1 when the run is bad.
+// takes. Returns the number of values written, or -1 when the run is bad:
+// past the row, or claiming more values than the chunk still holds.
 long DecodeRun(ChunkReader &r, int16_t *cells, size_t out, long room) {
   long n = r.S16();
   if (r.bad || n > room || -n > room) return -1;
   if (n > 0) {
+    if (r.size - r.pos < 2 * static_cast<size_t>(n)) return -1;
     for (long k = 0; k < n; k++) cells[out + k] = r.S16();
     return r.bad ? -1 : n;
   }
@@ -260,10 +262,22 @@ bool DecodeRunRows(ChunkReader &r, int16_t *cells) {
   return true;
 }
 
-// The fewest bytes a layer chunk of this map type can have.
+// The fewest bytes a layer chunk of this map type can have: a value per
+// cell, or for runs one 4-byte run per row (a run claims at most 32767
+// cells, and a row is at most that wide).
 size_t SmallestLayerChunk(size_t cells) {
   if (maptype <= 1) return 2 * cells;
   return cells ? 4 * static_cast<size_t>(mapheight) : 0;
+}
+
+// Whether one more layer of this many cells keeps the map within
+// MAP_MAX_CELLS; a layer that replaces an earlier one of the same number
+// does not count twice.
+bool WithinCellLimit(size_t cells, int layer) {
+  size_t layers = 1;
+  for (int n = 0; n < MAP_LAYERS; n++)
+    if (n != layer && mapmappt[n]) layers++;
+  return cells <= static_cast<size_t>(MAP_MAX_CELLS) / layers;
 }
 
 }  // namespace
@@ -273,7 +287,8 @@ int MapDecodeLayer(unsigned char *chunk, int layer) {
   if (layer < 0 || layer >= MAP_LAYERS) return Reject(MER_MAPLOADERROR);
   ChunkReader r = ReaderFor(chunk);
   size_t count = static_cast<size_t>(mapwidth) * static_cast<size_t>(mapheight);
-  if (r.size < SmallestLayerChunk(count)) return Reject(MER_MAPLOADERROR);
+  if (r.size < SmallestLayerChunk(count) || !WithinCellLimit(count, layer))
+    return Reject(MER_MAPLOADERROR);
   int16_t *cells = static_cast<int16_t *>(MapAlloc(sizeof(int16_t) * count));
   if (!cells) return Reject(MER_OUTOFMEM);
   bool ok = maptype <= 1 ? DecodeRawCells(r, cells, count) : DecodeRunRows(r, cells);

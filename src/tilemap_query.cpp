@@ -22,8 +22,7 @@ void MapSetBlock(int x, int y, int value) {
 // transparent parts of the click-mask graphic: -1, 0 or 1 for the column
 // (xory 0) or the row (xory 1).
 int MEClickmask(int x, int y, int xory) {
-  if (!abmTiles || mapclickmask < 0 || mapclickmask >= mapgfxcount) return 0;
-  if (mapblockgapx <= 0 || mapblockgapy <= 0) return 0;
+  if (!abmTiles || mapblockgapx <= 0 || mapblockgapy <= 0) return 0;
   int px = x % mapblockgapx, py = y % mapblockgapy;
   if (px < 0 || py < 0) return 0;
   if (px >= mapblockwidth) {
@@ -34,6 +33,8 @@ int MEClickmask(int x, int y, int xory) {
     if (xory == 1) return 1;
     return px >= mapblockstaggerx ? 0 : -1;
   }
+  // A mask number that names no graphic leaves the pixel where it is.
+  if (mapclickmask < 0 || mapclickmask >= mapgfxcount) return 0;
   BITMAP *mask = abmTiles[mapclickmask];
   int c = getpixel(mask, px, py);
   bool transparent =

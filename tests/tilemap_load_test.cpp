@@ -1,8 +1,11 @@
 // The FMP loader: the container, the chunk loop, the header and the decoding
 // of every map type, and what each failure leaves in the store.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -456,6 +459,8 @@ TEST_F(TilemapTest, MalformedFilesAreRejected) {
       {"type 2 repeat past the row", RunBody(2, 5, {-6, 1, -5, 1}, true)},
       {"type 2 data ends in a row", RunBody(2, 5, {3, 1, 2, 0, -5, 1}, true)},
       {"type 2 only zero counts", RunBody(2, 5, {0, 0, 0, 0, 0, 0, 0, 0}, true)},
+      {"type 2 values past the chunk", RunBody(2, 5, {5, 1, 2, 3}, true)},
+      {"type 3 values past the chunk", RunBody(3, 5, {5, 1, 2, 3}, true)},
       {"type 3 copy from before the layer", RunBody(3, 5, {-2, -1, 3, 1, 2, 0, -5, 1}, true)},
       {"type 3 distance 0", RunBody(3, 5, {1, 1, -2, 0, 2, 1, 1, -5, 1}, true)},
       {"type 3 distance ahead", RunBody(3, 5, {1, 1, -2, 3, 2, 1, 1, -5, 1}, true)},
@@ -487,6 +492,90 @@ TEST_F(TilemapTest, RepeatedChunksReplaceEarlierOnes) {
   EXPECT_EQ(mapanimseqpt[mapanimstrpt[1].curframe], 2);
   EXPECT_EQ(mapblockstrpt[2].bggfx, abmTiles[2])
       << "the block records are linked after the last one";
+}
+
+// A type-2 map of width x height cells of block 0 in `layers` layers, each
+// row one run of rowbytes bytes: 4 bytes a row is all a run layer needs, so
+// a file of 132 KB can claim 8 layers of 32767 x 4096 cells.
+Bytes RunLayers(int width, int height, int layers, size_t rowbytes = 4) {
+  fmp::Map m = tiletest::BasicMap(1, 1, 1);
+  m.type = 2;
+  std::vector<fmp::Chunk> chunks = fmp::MapChunks(m);
+  SetHeader16(chunks, 4, width);
+  SetHeader16(chunks, 6, height);
+  Erase(chunks, "BODY");
+  Bytes row = Words({-width, 0}, true);
+  row.resize(rowbytes);
+  Bytes layer;
+  for (int y = 0; y < height; y++) layer.insert(layer.end(), row.begin(), row.end());
+  for (int n = 0; n < layers; n++)
+    chunks.push_back({n ? "LYR" + std::to_string(n) : "BODY", layer});
+  return fmp::WriteForm(chunks);
+}
+
+// Resident memory now and at its highest, in KiB.
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  std::FILE *f = std::fopen("/proc/self/statm", "r");
+  if (f && std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  if (f) std::fclose(f);
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// In a child process: loads the bytes, and exits with 0 when the load
+// failed with code 2 and the memory high-water mark rose by less than
+// `bound` KiB; otherwise says why on stderr and exits with 1.
+[[noreturn]] void LoadRefusedWithin(const Bytes &file, long bound) {
+  long before = std::max(ResidentKiB(), PeakResidentKiB());
+  bool written = WriteFileBytes("bomb.fmp", std::string(file.begin(), file.end()));
+  int result = MapLoad("bomb.fmp");
+  long grown = PeakResidentKiB() - before;
+  if (written && result == -1 && maperror == MER_MAPLOADERROR && grown < bound) std::_Exit(0);
+  std::fprintf(stderr, "result %d, maperror %d, memory grown by %ld KiB\n", result, maperror,
+               grown);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Layers that claim more cells than MAP_MAX_CELLS, or more than their bytes
+// can describe, are refused before any of them is allocated.
+TEST_F(TilemapTest, MapsAboveTheCellLimitAreRefusedBeforeTheirLayersAreMade) {
+  const long kBoundKiB = 16 * 1024;
+  struct Case {
+    const char *what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"8 layers of 32767 x 4096 in runs", RunLayers(32767, 4096, 8)},
+      {"one layer of 32767 x 32767 in runs", RunLayers(32767, 32767, 1)},
+      {"a layer of 4097 x 4096", RunLayers(4097, 4096, 1)},
+      {"rows of 2 bytes, too few for a run each", RunLayers(4000, 4000, 1, 2)},
+  };
+  ASSERT_LE(RunLayers(32767, 4096, 8).size(), 132000u) << "a file of 132 KB";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(LoadRefusedWithin(c.file, kBoundKiB), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// The limit is on all layers together, whatever their number.
+TEST_F(TilemapTest, TheCellLimitCountsEveryLayer) {
+  ASSERT_EQ(4096L * 4096L, MAP_MAX_CELLS);
+  ASSERT_EQ(LoadBytes(RunLayers(4096, 4096, 1)), 0) << maperror;
+  EXPECT_EQ(mapmappt[0][MAP_MAX_CELLS - 1], 0);
+  ASSERT_EQ(LoadBytes(RunLayers(512, 4096, 8)), 0) << maperror;
+  EXPECT_NE(mapmappt[7], nullptr);
+  EXPECT_EQ(LoadBytes(RunLayers(4096, 4096, 2)), -1);
+  EXPECT_EQ(maperror, MER_MAPLOADERROR);
+  EXPECT_EQ(LoadBytes(RunLayers(513, 4096, 8)), -1);
+  EXPECT_EQ(maperror, MER_MAPLOADERROR);
+  EXPECT_TRUE(StoreEmpty());
 }
 
 }  // namespace

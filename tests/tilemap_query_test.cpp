@@ -256,6 +256,23 @@ TEST_F(TilemapTest, ClickMaskInTheSpacing) {
     EXPECT_EQ(MEClickmask(c.x, c.y, c.xory), c.result) << c.x << "," << c.y << " xory " << c.xory;
 }
 
+TEST_F(TilemapTest, ClickMaskBeyondTheGraphicsKeepsTheSpacingRules) {
+  // The spacing beyond the mask answers by the stagger alone; only pixels
+  // over the mask, which cannot be read, stay where they are.
+  struct Case {
+    int x, y, xory;
+    int result;
+  };
+  const Case cases[] = {{33, 3, 1, -1}, {33, 12, 1, 1}, {33, 3, 0, 0}, {3, 17, 0, -1},
+                        {20, 17, 0, 0}, {3, 17, 1, 1},  {1, 1, 0, 0},  {1, 1, 1, 0}};
+  for (int clickmask : {2, 1000, -3}) {
+    LoadForPlay(ClickMap(36, 20, clickmask));
+    for (const Case &c : cases)
+      EXPECT_EQ(MEClickmask(c.x, c.y, c.xory), c.result)
+          << "mask " << clickmask << ": " << c.x << "," << c.y << " xory " << c.xory;
+  }
+}
+
 TEST_F(TilemapTest, TransparentClickMaskSplitsAtItsMiddle) {
   fmp::Map m = ClickMap(32, 16, 2);
   m.graphics.push_back(tiletest::SolidGraphic(32, 16, 255, 0, 255));

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Start-up failures end with one clear line on stderr and status 1: no
-# display, an unreachable one, a missing data file, a data file that lacks objects or is not one.
+# display, an unreachable one, a data file that is missing, empty, not one,
+# a directory, cut short, or lacks objects.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 
@@ -22,10 +23,28 @@ rm vortana.cfg
 
 e2e_start_x
 printf '[FULLSCREEN] = NO\n[MUSIC] = NO\n[SOUND] = NO\n' > vortana.cfg
-rm data.dat
-expect_failure '^vortana: cannot load data.dat'
-printf 'this is not a data file' > data.dat
-expect_failure '^vortana: cannot load data.dat'
+# Bad data files, each refused with status 1 (no signal) and its reason
+# before the library's loader sees it. data.dat is a link to the built file
+# until the first case removes it.
+good="$VORTANA_GAME_DIR/data.dat"
+size=$(stat -c %s "$good")
+# bad_data_file REASON COMMAND...: data.dat made by the command, then run.
+bad_data_file() {
+  local reason=$1
+  shift
+  rm -rf data.dat
+  "$@" || e2e_fail "cannot make data.dat: $*"
+  expect_failure "^vortana: cannot load data.dat: $reason"
+}
+cut_at() { head -c $((size * $1 / 100)) "$good" > data.dat; }
+noise() { LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 65536; i++) printf "%c", int(rand() * 256) }' > data.dat; }
+bad_data_file 'No such file or directory$' true
+bad_data_file 'not a data file (the file is empty)$' touch data.dat
+bad_data_file 'not a data file$' noise
+bad_data_file 'is a directory$' mkdir data.dat
+for percent in 1 10 50 90 99; do
+  bad_data_file 'truncated: the file ends inside object [0-9]*$' cut_at "$percent"
+done
 
 # A data file holding only the font and the samples (objects 0..9).
 dat -l "$VORTANA_GAME_DIR/data.dat" >/dev/null 2>&1 || e2e_fail "dat cannot list the data file"

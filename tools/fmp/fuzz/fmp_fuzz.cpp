@@ -1,12 +1,20 @@
 // libFuzzer target: arbitrary bytes through the real map loader, then every
 // operation of the store on whatever it made of them (also on an empty store
-// after a rejected file). The screen depth, and so the conversion path,
-// follows the input's length.
+// after a rejected file). The input's length picks the path, so that every
+// input can reach each of them by its length alone (trailing bytes past the
+// container are ignored by the loader): length % 5 the screen depth and so
+// the graphics conversion, length / 5 % 5 the depth of the bitmap drawn into
+// (another depth than the screen's takes the converting masked draw), and
+// length / 25 % 2 whether the bytes are read from memory or written to a
+// file that MapLoad opens by its path (packed files included).
 #include <allegro.h>
 #include <errno.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tilemap.h"
@@ -53,6 +61,26 @@ PACKFILE_VTABLE memory_vtable = {MemClose, MemGetc, MemUngetc, MemRead, MemPutc,
 const int kDepths[] = {16, 15, 24, 32, 8};
 BITMAP *screens[5];
 BITMAP *canvases[5];
+char mappath[] = "/tmp/fmp_fuzz_XXXXXX";
+
+void RemoveMapFile(void) { unlink(mappath); }
+
+// Loads the bytes the way the game does: from a file, by its name.
+void LoadThroughFile(const uint8_t *data, size_t size) {
+  std::FILE *f = std::fopen(mappath, "wb");
+  if (!f) std::abort();
+  bool written = std::fwrite(data, 1, size, f) == size;
+  if (std::fclose(f) != 0 || !written) std::abort();
+  MapLoad(mappath);
+}
+
+void LoadFromMemory(const uint8_t *data, size_t size) {
+  Memory input{data, size, 0};
+  PACKFILE *file = pack_fopen_vtable(&memory_vtable, &input);
+  if (!file) return;
+  MapReadContainer(file);
+  pack_fclose(file);
+}
 
 // Touches a block record the way the game does, so that a stray pointer
 // shows up under the address sanitizer.
@@ -125,6 +153,10 @@ unsigned Exercise(BITMAP *canvas) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  int fd = mkstemp(mappath);
+  if (fd < 0) std::abort();
+  close(fd);
+  std::atexit(RemoveMapFile);
   install_allegro(SYSTEM_NONE, &errno, atexit);
   for (int i = 0; i < 5; i++) {
     set_color_depth(kDepths[i]);
@@ -138,12 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int which = static_cast<int>(size % 5);
   set_color_depth(kDepths[which]);
   screen = screens[which];
-  Memory input{data, size, 0};
-  PACKFILE *file = pack_fopen_vtable(&memory_vtable, &input);
-  if (!file) return 0;
-  MapReadContainer(file);
-  pack_fclose(file);
-  volatile unsigned sink = Exercise(canvases[which]);
+  if (size / 25 % 2)
+    LoadThroughFile(data, size);
+  else
+    LoadFromMemory(data, size);
+  volatile unsigned sink = Exercise(canvases[size / 5 % 5]);
   (void)sink;
   MapFreeMem();
   return 0;

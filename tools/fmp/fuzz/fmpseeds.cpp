@@ -1,5 +1,8 @@
 // Writes the fuzz target's seed corpus: small maps of every kind the loader
-// reads, made by the FMP writer.
+// reads, made by the FMP writer, padded to lengths that take the target's
+// other paths (a drawing bitmap of another depth, a file read by name, also
+// packed); and, for a run with a larger length limit, a map whose layer is
+// larger than the loader's first read step.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,11 +49,8 @@ fmp::Map SmallMap(int type, bool lsb, int depth) {
   return m;
 }
 
-std::vector<fmp::Map> Seeds(void) {
-  std::vector<fmp::Map> seeds;
-  for (int type = 0; type < 4; type++)
-    for (bool lsb : {false, true}) seeds.push_back(SmallMap(type, lsb, 16));
-  for (int depth : {8, 15, 24, 32}) seeds.push_back(SmallMap(1, true, depth));
+// The small map staggered, with a click mask.
+fmp::Map StaggeredMap(void) {
   fmp::Map stagger = SmallMap(3, false, 16);
   stagger.mphdsize = 38;
   stagger.gapx = 4;
@@ -58,7 +58,15 @@ std::vector<fmp::Map> Seeds(void) {
   stagger.staggerx = 2;
   stagger.staggery = 1;
   stagger.clickmask = 1;
-  seeds.push_back(stagger);
+  return stagger;
+}
+
+std::vector<fmp::Map> Seeds(void) {
+  std::vector<fmp::Map> seeds;
+  for (int type = 0; type < 4; type++)
+    for (bool lsb : {false, true}) seeds.push_back(SmallMap(type, lsb, 16));
+  for (int depth : {8, 15, 24, 32}) seeds.push_back(SmallMap(1, true, depth));
+  seeds.push_back(StaggeredMap());
   fmp::Map extras = SmallMap(2, true, 16);
   extras.mphdsize = 28;
   extras.novc = "seed text";
@@ -74,6 +82,56 @@ std::vector<fmp::Map> Seeds(void) {
 }
 
 }  // namespace
+
+// The bytes padded with zeros to the next length that takes these paths in
+// the fuzz target: the screen depth and drawing depth (indices 0 to 4) and a
+// file or memory.
+std::vector<uint8_t> PaddedFor(std::vector<uint8_t> bytes, int screen, int canvas, bool file) {
+  const size_t path = static_cast<size_t>(screen + 5 * canvas + (file ? 25 : 0));
+  while (bytes.size() % 50 != path) bytes.push_back(0);
+  return bytes;
+}
+
+// A file as the library's packfile layer writes one: "slh." before plain
+// bytes, or "slh!" before LZSS data, here all literals (a flag byte of eight
+// set bits before every eight bytes).
+std::vector<uint8_t> PackFile(const std::vector<uint8_t> &bytes, bool compressed) {
+  std::vector<uint8_t> out = {'s', 'l', 'h', uint8_t(compressed ? '!' : '.')};
+  for (size_t i = 0; i < bytes.size(); i++) {
+    if (compressed && i % 8 == 0) out.push_back(0xFF);
+    out.push_back(bytes[i]);
+  }
+  return out;
+}
+
+// Maps drawn into a bitmap of another depth than the screen's, where the
+// masked blocks take the converting draw; and maps read from files.
+std::vector<std::vector<uint8_t>> PathSeeds(void) {
+  std::vector<std::vector<uint8_t>> seeds;
+  for (const fmp::Map &m : {SmallMap(2, true, 16), StaggeredMap()}) {
+    const std::vector<uint8_t> bytes = fmp::WriteMap(m);
+    for (int screen = 0; screen < 5; screen++)
+      for (int step : {1, 3}) seeds.push_back(PaddedFor(bytes, screen, (screen + step) % 5, false));
+    seeds.push_back(PaddedFor(bytes, 0, 0, true));
+    seeds.push_back(PaddedFor(PackFile(bytes, false), 1, 1, true));
+    seeds.push_back(PaddedFor(PackFile(bytes, true), 0, 2, true));
+  }
+  return seeds;
+}
+
+// A 1024 x 520 map: its layer is a chunk of over 1 MiB, which the loader
+// reads in growing steps.
+std::vector<std::vector<uint8_t>> LargeSeeds(void) {
+  fmp::Map m = SmallMap(1, true, 16);
+  m.width = 1024;
+  m.height = 520;
+  std::vector<int16_t> cells(static_cast<size_t>(m.width) * m.height);
+  for (size_t i = 0; i < cells.size(); i++)
+    cells[i] = static_cast<int16_t>(i % 11 == 0 ? -1 - int(i % 6) : i % 4);
+  m.layers = {cells};
+  const std::vector<uint8_t> bytes = fmp::WriteMap(m);
+  return {PaddedFor(bytes, 0, 1, false), PaddedFor(PackFile(bytes, true), 2, 2, true)};
+}
 
 // A map whose last chunk claims 4 GB: reading it must fail without asking
 // for that much memory (libFuzzer's malloc limit catches a large request).
@@ -92,20 +150,25 @@ bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+bool WriteSeeds(const std::string &dir, const std::vector<std::vector<uint8_t>> &seeds) {
+  for (size_t i = 0; i < seeds.size(); i++) {
+    std::string path = dir + "/seed" + std::to_string(i) + ".fmp";
+    if (seeds[i].empty() || !WriteBytes(path, seeds[i])) {
+      std::fprintf(stderr, "fmpseeds: cannot write %s\n", path.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fmpseeds DIRECTORY\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fmpseeds DIRECTORY LARGE-DIRECTORY\n");
     return 2;
   }
   std::vector<std::vector<uint8_t>> seeds;
   for (const fmp::Map &m : Seeds()) seeds.push_back(fmp::WriteMap(m));
   seeds.push_back(OverlongChunk());
-  for (size_t i = 0; i < seeds.size(); i++) {
-    std::string path = std::string(argv[1]) + "/seed" + std::to_string(i) + ".fmp";
-    if (seeds[i].empty() || !WriteBytes(path, seeds[i])) {
-      std::fprintf(stderr, "fmpseeds: cannot write %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return 0;
+  for (const std::vector<uint8_t> &s : PathSeeds()) seeds.push_back(s);
+  return WriteSeeds(argv[1], seeds) && WriteSeeds(argv[2], LargeSeeds()) ? 0 : 1;
 }
