@@ -21,7 +21,6 @@ shows_menu_at() {  # X Y W H K: the root window shows the menu there
 
 no_pointer_at() {  # X Y
   xdotool mousemove "$1" "$2" >/dev/null 2>&1
-  sleep 0.3
   [ "$("$VORTANA_POINTER")" = 0 ]
 }
 

@@ -23,7 +23,6 @@ for run in NORMAL:3:960x720:3 NORMAL:AUTO:1280x960:4 SAIX2:3:640x480:1 DOUBLE:AU
   [ "$(e2e_window_size)" = "$size" ] || e2e_fail "$filter, $scale: window is $(e2e_window_size), expected $size"
   e2e_wait 20 window_shows_menu "$squares" || e2e_fail "$filter, $scale: no menu in ${squares}x$squares squares"
   xdotool mousemove --window "$E2E_WINDOW" 100 100 >/dev/null 2>&1
-  sleep 0.3
   [ "$("$VORTANA_POINTER")" = 0 ] || e2e_fail "$filter, $scale: a pointer shows over the window"
   e2e_quit
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$filter, $scale: exit status $E2E_STATUS"

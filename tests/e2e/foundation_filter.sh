@@ -9,8 +9,7 @@ e2e_run
 e2e_wait_window
 size=$(e2e_window_size)
 [ "$size" = "640x480" ] || e2e_fail "window is $size, expected 640x480"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 expected='[FILTER] = SAIX2
 [VSYNC] = NO

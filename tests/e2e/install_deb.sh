@@ -71,8 +71,7 @@ for f in $E2E_DATA_FILES; do
   [ "$(readlink "$USERDIR/$f")" = "/usr/share/games/vortana/$f" ] ||
     e2e_fail "$USERDIR/$f is not a link to the shared $f"
 done
-e2e_key Escape
-e2e_wait_exit 20
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[JOYSTICK] = YES\n' >default.cfg
 cmp -s "$USERDIR/vortana.cfg" default.cfg || e2e_fail "vortana.cfg in the player's folder: $(cat "$USERDIR/vortana.cfg" 2>&1)"

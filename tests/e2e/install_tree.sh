@@ -125,11 +125,8 @@ HOME="$FRESH" VORTANA_BIN="$LAUNCHER" e2e_run
 e2e_wait_window
 USERDIR="$FRESH/.local/share/vortana"
 cd "$USERDIR" || e2e_fail "the launcher made no folder in the fresh home"
-e2e_key F3 0.05
-e2e_wait 5 test -f dump0.bmp || e2e_fail "the screenshot is not in the player's folder"
-sleep 0.5
-e2e_key Escape
-e2e_wait_exit 20
+e2e_hold F3 10 test -f dump0.bmp || e2e_fail "the screenshot is not in the player's folder"
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[JOYSTICK] = YES\n' >"$E2E_DIR/default.cfg"
 cmp -s vortana.cfg "$E2E_DIR/default.cfg" || e2e_fail "vortana.cfg in the player's folder holds: $(cat vortana.cfg)"

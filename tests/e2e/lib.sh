@@ -61,6 +61,9 @@ e2e_start_x() {
   e2e_wait 10 test -s "$fdfile" || e2e_fail "cannot start Xvfb"
   export DISPLAY=":$(head -1 "$fdfile")"
   e2e_wait 10 xdpyinfo_ok || e2e_fail "Xvfb does not answer on $DISPLAY"
+  # The tests hold keys until they see what the keys do: a repeating key
+  # would release and press again.
+  xset r off
 }
 
 xdpyinfo_ok() { xdotool getmouselocation >/dev/null 2>&1; }
@@ -88,8 +91,10 @@ e2e_wait() {
 }
 
 # Starts the program in the background; its output goes to stdout.txt and
-# stderr.txt.
+# stderr.txt. The program and the home it ran with are kept for a restart.
 e2e_run() {
+  E2E_RUN_BIN=$VORTANA_BIN
+  E2E_RUN_HOME=$HOME
   "$VORTANA_BIN" >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
   E2E_PID=$!
 }
@@ -119,21 +124,78 @@ e2e_wait_window() {
     # Seen once on a loaded CI machine, with the server answering xset just
     # before: an environment fault, not the game's, so one more start.
     echo "note: the program could not connect to the X server; starting it again" >&2
-    e2e_run
+    HOME=$E2E_RUN_HOME VORTANA_BIN=$E2E_RUN_BIN e2e_run
     e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
   fi
   [ -n "$E2E_WINDOW" ] || e2e_fail "the window did not appear"
   xdotool mousemove --window "$E2E_WINDOW" 5 5 >/dev/null 2>&1
   xdotool windowfocus "$E2E_WINDOW" >/dev/null 2>&1
-  sleep 0.5
+  # In full screen the keyboard goes to the screen-sized window's grab
+  # whatever has the focus.
+  e2e_wait 5 e2e_focused || true
 }
+e2e_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$E2E_WINDOW" ]; }
 
 # Presses and releases a key through the X test extension, holding it for a
-# moment so that a loop polling key[] once per frame sees it.
+# moment. Only for keys that go to the keyboard buffer, which keeps a press
+# however briefly it lasts: a loop polling key[] once per frame misses a
+# press that a loaded machine delivers between two frames (see e2e_hold).
 e2e_key() {
   xdotool keydown "$1"
   sleep "${2:-0.15}"
   xdotool keyup "$1"
+}
+
+# e2e_hold KEY SECONDS CHECK...: holds KEY down until CHECK succeeds or the
+# time is up. The program reads the keys' state once a frame and its screens
+# act once on a held key, so a key held until its effect is seen is never
+# missed, however late a loaded machine runs the frame. A key that has shown
+# nothing for five seconds is let go and pressed anew: the press may have
+# ended something else (a demonstration that the menu's idle time started),
+# and the screen that came next waits for a new one.
+e2e_hold() {
+  local k=$1 end=$(( EPOCHSECONDS + $2 )) pressed started
+  shift 2
+  xdotool keydown "$k"
+  pressed=$EPOCHSECONDS
+  while :; do
+    started=$EPOCHSECONDS
+    if "$@"; then
+      xdotool keyup "$k"
+      return 0
+    fi
+    [ "$EPOCHSECONDS" -lt "$end" ] || break
+    if [ $(( started - pressed )) -ge 5 ]; then
+      xdotool keyup "$k"
+      sleep 0.3
+      xdotool keydown "$k"
+      pressed=$EPOCHSECONDS
+    fi
+    sleep 0.2
+  done
+  xdotool keyup "$k"
+  return 1
+}
+
+# e2e_tap_until KEY SECONDS CHECK...: for a key whose hold acts again (a
+# thrust, an option that flips), short presses until CHECK succeeds, each
+# given five seconds to show its effect before the next.
+e2e_tap_until() {
+  local k=$1 tries=$(( ($2 + 4) / 5 ))
+  shift 2
+  while [ $tries -gt 0 ]; do
+    e2e_key "$k" 0.3
+    e2e_wait 5 "$@" && return 0
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# e2e_press_exit KEY: the key held until the program ends (from a main menu,
+# Escape; on "exit to os", Space); sets E2E_STATUS.
+e2e_press_exit() {
+  e2e_hold "$1" 20 e2e_ended || e2e_fail "$1 did not end the program"
+  e2e_wait_exit 20
 }
 
 # True when a window of exactly WIDTHxHEIGHT is on the display.
@@ -141,18 +203,8 @@ e2e_has_window_of_size() {
   xwininfo -root -tree | grep -q " $1+"
 }
 
-# From a main menu: presses Escape until the program ends, then waits for
-# its exit (sets E2E_STATUS). The program sees the keys' state once a frame,
-# so a press and release that a busy machine delivers together are missed.
-e2e_quit() {
-  e2e_wait 20 e2e_escape_ended || e2e_fail "Escape did not end the program"
-  e2e_wait_exit 20
-}
-e2e_escape_ended() {
-  kill -0 "$E2E_PID" 2>/dev/null || return 0
-  e2e_key Escape 0.3
-  e2e_wait 2 e2e_ended
-}
+# From a main menu: Escape until the program ends (sets E2E_STATUS).
+e2e_quit() { e2e_press_exit Escape; }
 e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
 # Waits for the program to exit; sets E2E_STATUS.
@@ -187,17 +239,22 @@ e2e_unscrambled() {
 }
 
 # e2e_shot NAME: takes a screenshot with the program's own F3 (one or more
-# dump%d.bmp while the key is down) and converts the newest to NAME.png;
-# fails when no new file appears. The dumps are removed afterwards.
+# dump%d.bmp while the key is down) and converts the first new one to
+# NAME.png once it is whole; fails when no new file appears. The dumps are
+# removed afterwards.
 e2e_shot() {
-  local before newest
+  local before first
   before=$(ls dump*.bmp 2>/dev/null | wc -l)
-  e2e_key F3 0.05
-  e2e_wait 5 e2e_more_dumps "$before" || return 1
-  sleep 0.2
-  newest=$(ls -t dump*.bmp | head -1)
-  convert "$newest" "$1.png" || return 1
+  e2e_hold F3 5 e2e_more_dumps "$before" || return 1
+  first=$(ls -tr dump*.bmp | sed -n "$(( before + 1 ))p")
+  e2e_wait 5 e2e_bmp_whole "$first" || return 1
+  convert "$first" "$1.png" || return 1
   rm -f dump*.bmp
+}
+
+# e2e_bmp_whole FILE: the file is as long as its header says.
+e2e_bmp_whole() {
+  [ "$(od -An -tu4 -j2 -N4 "$1" 2>/dev/null | tr -d ' ')" = "$(stat -c %s "$1" 2>/dev/null)" ]
 }
 
 # What a picture of the logical 320 x 240 screen shows, by the colours of a
@@ -250,8 +307,7 @@ e2e_screen_now() {
 e2e_lose_game() {
   local tap ended
   for E2E_ATTEMPT in 1 2 3 4; do
-    e2e_key space
-    sleep 0.3
+    e2e_tap_until space 20 e2e_game_started || e2e_fail "Space did not start a game"
     for tap in 1 2 3; do
       e2e_key Up 0.3
       sleep 0.3
@@ -259,9 +315,12 @@ e2e_lose_game() {
     e2e_wait 20 e2e_game_ended || e2e_fail "the game did not end"
     ended=$(e2e_screen_now)
     [ "$ended" = result ] && return 0
-    sleep 1
   done
   e2e_fail "no game lasted a second"
+}
+# A game seen, or the result of one that ended at once.
+e2e_game_started() {
+  case $(e2e_screen_now) in play | result) return 0 ;; *) return 1 ;; esac
 }
 # A grab taken while a frame is being drawn can match no screen, so the end
 # of a game is the result screen or the menu actually seen.
@@ -269,6 +328,19 @@ e2e_game_ended() {
   local now
   now=$(e2e_screen_now)
   [ "$now" = result ] || [ "$now" = menu ]
+}
+
+# e2e_type KEY: one character of the name entry, held until the name's row
+# (red, under the question) changes. The entry takes one key a frame from the
+# keyboard buffer and drops what came meanwhile, so a quick second key would
+# be lost.
+e2e_type() {
+  e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-before.png || return 1
+  e2e_hold "$1" 10 e2e_name_changed
+}
+e2e_name_changed() {
+  e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-after.png &&
+    [ "$(compare -metric AE name-before.png name-after.png null: 2>&1)" != 0 ]
 }
 
 # e2e_scrambled: the bytes of standard input as the game stores its scores.

@@ -43,7 +43,6 @@ e2e_wait_window
 LAST_SPREAD=none
 e2e_wait 30 music_heard || e2e_fail "no music in the captured sound output (spread $LAST_SPREAD, $(stat -c %s "$CAPTURE" 2>/dev/null || echo no) bytes)"
 grep -q "playing without sound" stderr.txt && e2e_fail "the sound driver did not install"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 echo "PASS: music captured, spread $LAST_SPREAD"

@@ -13,9 +13,6 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
 done | e2e_scrambled > scores.dat
 
 e2e_start_x
-# A key held past the X server's repeat delay on a loaded machine would type
-# its character again: no repeat for this test.
-xset r off
 e2e_run
 e2e_wait_window
 
@@ -27,21 +24,19 @@ e2e_lose_game
 
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
 for k in shift+e 2 shift+e; do
-  e2e_key "$k" 0.1
-  sleep 0.15
+  e2e_type "$k" || e2e_fail "the name entry did not take $k"
 done
-e2e_key Return
-e2e_wait 10 is_menu || e2e_fail "Enter did not end the name entry"
+e2e_hold Return 10 is_menu || e2e_fail "Enter did not end the name entry"
 # Down until the bar, a lighter band, lies over the left end of the third
 # item's row (compared with that row while the bar is on the first item).
 row_light() { convert seen.png -crop 20x20+22+178 +repage -format '%[fx:mean]' info:; }
 unlit=$(row_light)
 in_demo() { e2e_shows_play seen.png; }
+in_demo_now() { e2e_shot seen && in_demo; }
 bar_on_exit() {
   e2e_shot seen || return 1
   if in_demo; then  # a slow machine let the menu's ten seconds run out
-    e2e_key Escape
-    sleep 0.5
+    e2e_hold Escape 10 is_menu
     return 1
   fi
   awk -v a="$(row_light)" -v b="$unlit" 'BEGIN { exit !(a > b + 0.02) }' && return 0
@@ -49,8 +44,7 @@ bar_on_exit() {
   return 1
 }
 e2e_wait 20 bar_on_exit || e2e_fail "the selection did not reach \"exit to os\""
-e2e_key space
-e2e_wait_exit 20
+e2e_press_exit space
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 
 # Place 1 holds the name, padded with spaces to nine places, and a score.
@@ -68,10 +62,10 @@ rm -f dump*.bmp
 e2e_run
 e2e_wait_window
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear again"
-e2e_key h
 table_full() {
   e2e_shot seen && [ "$(e2e_count_colour seen.png 40 64 240 8 250 240 230)" -gt 30 ]
 }
+e2e_hold h 15 in_demo_now || e2e_fail "H did not start the high-score demonstration"
 e2e_wait 25 table_full || e2e_fail "the high-score demonstration did not show place 1"
 e2e_text_mask seen.png 73 64 72 8 250 240 230 first.png
 e2e_text_mask seen.png 73 78 72 8 250 240 230 second.png
@@ -80,9 +74,7 @@ e2e_text_mask seen.png 73 92 72 8 250 240 230 third.png
   e2e_fail "places 2 and 3 do not show the same name"
 [ "$(compare -metric AE first.png second.png null: 2>&1)" != 0 ] ||
   e2e_fail "place 1 shows the old name"
-e2e_key Escape
-e2e_wait 10 is_menu || e2e_fail "Escape did not end the demonstration"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_hold Escape 10 is_menu || e2e_fail "Escape did not end the demonstration"
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "second run's exit status $E2E_STATUS"
 echo "PASS: game over after attempt $E2E_ATTEMPT, E2E with $score on top, shown by the next run"

@@ -18,6 +18,7 @@ is_menu() {
 }
 # A demonstration: the HUD's "TIME" at the bottom left.
 in_demo() { e2e_shows_play seen.png; }
+in_demo_now() { e2e_shot seen && in_demo; }
 # The bonus guide from its fifth second: the red "invincibility" label.
 is_guide() {
   e2e_shot seen || return 1
@@ -37,26 +38,22 @@ awk -v a="$bar" -v b="$below" 'BEGIN { exit !(a > b + 0.02) }' ||
   e2e_fail "no selection bar on the first item ($bar against $below)"
 e2e_wait 30 e2e_sound_heard || e2e_fail "no menu music in the captured sound"
 
-e2e_key d
+e2e_hold d 15 in_demo_now || e2e_fail "D did not start a demonstration"
 e2e_wait 15 is_guide || e2e_fail "D did not start the bonus guide"
-e2e_key Escape
-e2e_wait 10 is_menu || e2e_fail "Escape did not end the bonus guide"
+e2e_hold Escape 10 is_menu || e2e_fail "Escape did not end the bonus guide"
 
-e2e_key h
+e2e_hold h 15 in_demo_now || e2e_fail "H did not start a demonstration"
 e2e_wait 15 is_table || e2e_fail "H did not start the high-score table"
 # Idle from here: the menu comes back after this Escape, starts the bonus
 # guide ten seconds later, and the guide shows its fifth entry five seconds
 # after that.
 start=$(date +%s)
-e2e_key Escape
-e2e_wait 10 is_menu || e2e_fail "Escape did not end the high-score table"
+e2e_hold Escape 10 is_menu || e2e_fail "Escape did not end the high-score table"
 e2e_wait 30 is_guide || e2e_fail "ten idle seconds did not start the bonus guide"
 took=$(( $(date +%s) - start ))
 [ "$took" -ge 14 ] || e2e_fail "the guide's fifth entry came after $took seconds, before its time"
 kill -0 "$E2E_PID" || e2e_fail "the program ended"
-e2e_key Escape
-e2e_wait 10 is_menu || e2e_fail "Escape did not end the idle bonus guide"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_hold Escape 10 is_menu || e2e_fail "Escape did not end the idle bonus guide"
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 echo "PASS: menu, music, both demonstrations and the idle time-out (fifth entry after $took s)"

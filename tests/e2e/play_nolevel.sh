@@ -11,8 +11,7 @@ e2e_run
 e2e_wait_window
 is_menu() { e2e_shot seen && e2e_shows_menu seen.png; }
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
-e2e_key space
-e2e_wait_exit 20
+e2e_press_exit space
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "exit status $E2E_STATUS, expected 1"
 grep -q "cannot load the level Map.FMP" stderr.txt || e2e_fail "no reason on stderr"
 grep -qx '\[FILTER\] = NORMAL' vortana.cfg || e2e_fail "vortana.cfg was not written: $(cat vortana.cfg)"

@@ -34,28 +34,28 @@ is_full() {
   e2e_grab_root now && e2e_enlarged now.png 32 24 960 720 3 &&
     e2e_picture_of now.png 32 24 960 720 3 small.png && [ "$(options_item small.png)" = fullscreen ]
 }
-# Pauses between the keys, so that a loaded machine still sees each one
-# released before the next (a held key acts once).
-switch() {
-  e2e_key space
-  sleep 1
+# The bar, a lighter band, over the main menu's second item ("options"):
+# its row lighter than the third's.
+bar_on_options() {
+  e2e_shot seen || return 1
+  local bar below
+  bar=$(convert seen.png -crop 20x20+22+148 +repage -format '%[fx:mean]' info:)
+  below=$(convert seen.png -crop 20x20+22+178 +repage -format '%[fx:mean]' info:)
+  awk -v a="$bar" -v b="$below" 'BEGIN { exit !(a > b + 0.02) }'
 }
+# The switch flips on each press and the screen is made anew, so a press
+# gets its own time to show before the next.
+switch() { e2e_tap_until space 15 "$@"; }
 
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
-e2e_key Down
-sleep 0.5
-e2e_key space
-e2e_wait 15 is_full || e2e_fail "the options menu does not fill the screen"
-switch
-e2e_wait 15 is_windowed || e2e_fail "the first item did not turn to \"windowed\" in a 320x240 window"
+e2e_tap_until Down 15 bar_on_options || e2e_fail "Down did not move the bar to \"options\""
+e2e_hold space 15 is_full || e2e_fail "the options menu does not fill the screen"
+switch is_windowed || e2e_fail "the first item did not turn to \"windowed\" in a 320x240 window"
 kill -0 "$E2E_PID" || e2e_fail "the program ended at the switch"
-switch
-e2e_wait 15 is_full || e2e_fail "the first item did not turn back to \"fullscreen\" filling the screen"
-switch
-e2e_wait 15 is_windowed || e2e_fail "the second switch to a window failed"
+switch is_full || e2e_fail "the first item did not turn back to \"fullscreen\" filling the screen"
+switch is_windowed || e2e_fail "the second switch to a window failed"
 e2e_wait_window
-e2e_key Escape
-e2e_wait 10 is_menu || e2e_fail "the main menu did not come back in the window"
+e2e_hold Escape 10 is_menu || e2e_fail "the main menu did not come back in the window"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 grep -qx '\[FULLSCREEN\] = NO' vortana.cfg || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"

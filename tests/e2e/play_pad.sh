@@ -136,8 +136,7 @@ grep -q unanswered pad.log && e2e_fail "the driver asked what the stand-in does 
 VORTANA_BIN=$REAL_BIN e2e_run
 e2e_wait_window
 e2e_wait 20 screen_is menu || e2e_fail "the menu did not appear without a pad"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS without a pad"
 grep -qi 'joy\|/dev/js\|/dev/input' stderr.txt && e2e_fail "without a pad the program said: $(cat stderr.txt)"
 
@@ -147,8 +146,7 @@ printf '[FULLSCREEN] = NO\n[JOYSTICK] = NO\n' > vortana.cfg
 VORTANA_BIN=$PADDED_BIN e2e_run
 e2e_wait_window
 e2e_wait 20 screen_is menu || e2e_fail "the menu did not appear with [JOYSTICK] = NO"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS with [JOYSTICK] = NO"
 [ ! -s pad.log ] || e2e_fail "with [JOYSTICK] = NO the device was used: $(cat pad.log)"
 grep -qx '\[JOYSTICK\] = NO' vortana.cfg || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"

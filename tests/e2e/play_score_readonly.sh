@@ -52,7 +52,6 @@ chmod 755 "$wrapper"
 VORTANA_BIN="$wrapper"
 
 e2e_start_x
-xset r off
 e2e_run
 e2e_wait_window
 
@@ -69,20 +68,16 @@ e2e_lose_game
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
 [ "$(e2e_count_colour now.png 0 158 320 12 255 255 255)" -lt 10 ] ||
   e2e_fail "white on the failure line's rows before any save"
-e2e_key shift+r
-sleep 0.15
-e2e_key Return
-e2e_wait 10 failure_shown || e2e_fail "the result screen did not say that the score was not saved"
+e2e_type shift+r || e2e_fail "the name entry did not take R"
+e2e_hold Return 10 failure_shown || e2e_fail "the result screen did not say that the score was not saved"
 cp now.png failure.png
 grep -q '^vortana: cannot save the high scores to scores.dat: ' stderr.txt ||
   e2e_fail "stderr does not say that the scores were not saved"
 # The Enter that confirmed the name is let go; the screen waits for a new one.
 sleep 1
 failure_shown || e2e_fail "the failure line did not stay"
-e2e_key Return
-e2e_wait 10 at_menu || e2e_fail "Enter did not leave the failure line"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_hold Return 10 at_menu || e2e_fail "Enter did not leave the failure line"
+e2e_quit
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "exit status $E2E_STATUS instead of 1"
 grep -q '^vortana: cannot save the settings to vortana.cfg: ' stderr.txt ||
   e2e_fail "stderr does not say that the settings were not saved"

@@ -12,7 +12,6 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
 done | e2e_scrambled > scores.dat
 
 e2e_start_x
-xset r off
 e2e_run
 e2e_wait_window
 
@@ -23,11 +22,9 @@ e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
 for k in shift+k 9; do
-  e2e_key "$k" 0.1
-  sleep 0.15
+  e2e_type "$k" || e2e_fail "the name entry did not take $k"
 done
-e2e_key Return
-e2e_wait 10 at_menu || e2e_fail "Enter did not end the name entry"
+e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
 kill -KILL "$E2E_PID"
 wait "$E2E_PID" 2>/dev/null
 E2E_PID=""
@@ -47,8 +44,7 @@ cp scores.dat saved.dat
 e2e_run
 e2e_wait_window
 e2e_wait 20 at_menu || e2e_fail "the menu did not appear again"
-e2e_key Escape
-e2e_wait_exit 20
+e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "second run's exit status $E2E_STATUS"
 cmp -s scores.dat saved.dat || e2e_fail "the next run did not keep the saved table"
 echo "PASS: K9 with $score on top of scores.dat after SIGKILL (game over after attempt $E2E_ATTEMPT)"

@@ -5,7 +5,6 @@
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start_x
-xset r off
 
 is_menu() { e2e_grab now && e2e_shows_menu now.png; }
 is_result() { e2e_grab now && e2e_shows_result now.png; }
@@ -32,8 +31,7 @@ stops_cleanly TERM "on the menu"
 grep -q '^\[VSYNC\] = ' vortana.cfg || e2e_fail "the settings were not written"
 
 start_program
-e2e_key space
-e2e_wait 15 in_game || e2e_fail "Space did not start a game"
+e2e_tap_until space 15 in_game || e2e_fail "Space did not start a game"
 stops_cleanly INT "during a game"
 
 # A table of low scores, so that any game of a second or more takes place 1.
@@ -45,8 +43,7 @@ start_program
 e2e_lose_game
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
 for k in shift+s shift+i shift+g; do
-  e2e_key "$k" 0.1
-  sleep 0.15
+  e2e_type "$k" || e2e_fail "the name entry did not take $k"
 done
 stops_cleanly HUP "during the name entry"
 e2e_unscrambled scores.dat > table.txt
