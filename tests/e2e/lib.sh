@@ -343,6 +343,16 @@ e2e_name_changed() {
     [ "$(compare -metric AE name-before.png name-after.png null: 2>&1)" != 0 ]
 }
 
+# e2e_low_scores: a scores.dat of low scores (10 down to 1), so that any
+# game of a second or more takes place 1.
+e2e_low_scores() {
+  local i
+  for i in 0 1 2 3 4 5 6 7 8 9; do
+    e2e_field PLY1
+    e2e_field $(( 10 - i ))
+  done | e2e_scrambled > scores.dat
+}
+
 # e2e_scrambled: the bytes of standard input as the game stores its scores.
 e2e_scrambled() {
   od -An -tu1 -v | tr -s ' \n' '\n\n' | sed '/^$/d' | while read -r b; do

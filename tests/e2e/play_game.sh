@@ -6,11 +6,7 @@
 e2e_setup
 printf '[FULLSCREEN] = NO\n' > vortana.cfg
 
-# A table of low scores (10 down to 1), so that any game takes the top place.
-for i in 0 1 2 3 4 5 6 7 8 9; do
-  e2e_field PLY1
-  e2e_field $(( 10 - i ))
-done | e2e_scrambled > scores.dat
+e2e_low_scores
 
 e2e_start_x
 e2e_run

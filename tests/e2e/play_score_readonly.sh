@@ -6,10 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 printf '[FULLSCREEN] = NO\n' > vortana.cfg
-for i in 0 1 2 3 4 5 6 7 8 9; do
-  e2e_field PLY1
-  e2e_field $(( 10 - i ))
-done | e2e_scrambled > scores.dat
+e2e_low_scores
 mkdir old && cp scores.dat vortana.cfg old/
 
 # The folder is made read-only for the program alone (root ignores the

@@ -34,11 +34,7 @@ start_program
 e2e_tap_until space 15 in_game || e2e_fail "Space did not start a game"
 stops_cleanly INT "during a game"
 
-# A table of low scores, so that any game of a second or more takes place 1.
-for i in 0 1 2 3 4 5 6 7 8 9; do
-  e2e_field PLY1
-  e2e_field 1
-done | e2e_scrambled > scores.dat
+e2e_low_scores
 start_program
 e2e_lose_game
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
