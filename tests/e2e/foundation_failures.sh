@@ -18,8 +18,9 @@ printf '[FILTER] = EAGLE\n' > vortana.cfg
 (unset DISPLAY; expect_failure '^vortana: cannot open a 640x480 display: ') || exit 1
 rm vortana.cfg
 # A display named but not there (no server on that socket): the reason is
-# the connection, not the modes.
-(export DISPLAY=:4242; expect_failure '^vortana: cannot open a 320x240 display: cannot connect to the X display ":4242"') || exit 1
+# the connection, not the modes. (The tests' own servers draw their numbers
+# from 100 to 30099.)
+(export DISPLAY=:64242; expect_failure '^vortana: cannot open a 320x240 display: cannot connect to the X display ":64242"') || exit 1
 
 e2e_start_x
 printf '[FULLSCREEN] = NO\n[MUSIC] = NO\n[SOUND] = NO\n' > vortana.cfg

@@ -51,20 +51,33 @@ e2e_fail() {
 }
 
 # e2e_start_x [WIDTHxHEIGHTxDEPTH]: starts a private X server with a screen
-# of that size (1024x768x24 by default) on a free display number and exports
-# DISPLAY.
+# of that size (1024x768x24 by default) and exports DISPLAY. Its display
+# number is drawn from a wide range, not the first free one: a server of a
+# test running beside this one, as it shuts down, removes the sockets of its
+# number, which a new server may have taken by then.
 e2e_start_x() {
-  local fdfile="$E2E_DIR/display"
-  rm -f "$fdfile"
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-  E2E_XVFB_PID=$!
-  e2e_wait 10 test -s "$fdfile" || e2e_fail "cannot start Xvfb"
-  export DISPLAY=":$(head -1 "$fdfile")"
+  local try
+  for try in 1 2 3 4 5 6 7 8; do
+    e2e_try_x ":$(( 100 + RANDOM % 30000 ))" "${1:-1024x768x24}" && break
+  done
+  [ -s "$E2E_DIR/display" ] || e2e_fail "cannot start Xvfb"
+  export DISPLAY=":$(head -1 "$E2E_DIR/display")"
   e2e_wait 10 xdpyinfo_ok || e2e_fail "Xvfb does not answer on $DISPLAY"
   # The tests hold keys until they see what the keys do: a repeating key
   # would release and press again.
   xset r off
 }
+
+# e2e_try_x DISPLAY SCREEN: starts Xvfb on that display; fails when the
+# server ends instead (the number is taken).
+e2e_try_x() {
+  rm -f "$E2E_DIR/display"
+  Xvfb "$1" -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$E2E_DIR/display" >/dev/null 2>&1 &
+  E2E_XVFB_PID=$!
+  e2e_wait 10 e2e_x_settled
+  [ -s "$E2E_DIR/display" ]
+}
+e2e_x_settled() { [ -s "$E2E_DIR/display" ] || ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; }
 
 xdpyinfo_ok() { xdotool getmouselocation >/dev/null 2>&1; }
 
