@@ -228,14 +228,15 @@ enum Section {
   SECTION_FILTER,
   SECTION_VSYNC,
   SECTION_FULLSCREEN,
+  SECTION_WINDOWSCALE,
   SECTION_SOUND,
   SECTION_MUSIC,
-  SECTION_WINDOWSCALE,
   SECTION_JOYSTICK,
 };
 
-const char *const kSectionNames[] = {"",        "[FILTER]", "[VSYNC]",      "[FULLSCREEN]",
-                                     "[SOUND]", "[MUSIC]",  "[WINDOWSCALE]", "[JOYSTICK]"};
+// In the order the file is written.
+const char *const kSectionNames[] = {"",        "[FILTER]", "[VSYNC]", "[FULLSCREEN]", "[WINDOWSCALE]",
+                                     "[SOUND]", "[MUSIC]",  "[JOYSTICK]"};
 const char *const kFilterNames[] = {"", "NORMAL", "SAIX2", "EAGLE", "DOUBLE", "DOUBLESLOW"};
 // The values of [WINDOWSCALE] by scale; AUTO is WINDOWSCALE_AUTO.
 const char *const kScaleNames[] = {"", "1", "2", "3", "4", "5", "6", "7", "8"};
@@ -300,20 +301,27 @@ void ApplyToken(const char *token, int *section) {
   if (std::strcmp(token, "NO") == 0) *field = 0;
 }
 
-// The file's text: one line per setting, keyword = value.
+// One line of the file: the section's keyword = value.
+void AddLine(std::string *text, int section, const char *value) {
+  *text += std::string(kSectionNames[section]) + " = " + value + "\n";
+}
+
+// The file's text: one line per setting, in the order of the sections.
 std::string ConfigText(void) {
   std::string text;
-  if (Settings.filter >= FILTER_NORMAL && Settings.filter <= FILTER_DOUBLESLOW)
-    text += std::string("[FILTER] = ") + kFilterNames[Settings.filter] + "\n";
-  text += Settings.vsync == 1 ? "[VSYNC] = YES\n" : "[VSYNC] = NO\n";
-  text += Settings.fullscreen == 1 ? "[FULLSCREEN] = YES\n" : "[FULLSCREEN] = NO\n";
-  if (Settings.windowscale == WINDOWSCALE_AUTO)
-    text += "[WINDOWSCALE] = AUTO\n";
-  else if (Settings.windowscale >= 1 && Settings.windowscale <= WINDOWSCALE_MAX)
-    text += std::string("[WINDOWSCALE] = ") + kScaleNames[Settings.windowscale] + "\n";
-  text += Settings.sound == 1 ? "[SOUND] = YES\n" : "[SOUND] = NO\n";
-  text += Settings.music == 1 ? "[MUSIC] = YES\n" : "[MUSIC] = NO\n";
-  text += Settings.joystick == 1 ? "[JOYSTICK] = YES\n" : "[JOYSTICK] = NO\n";
+  for (int s = SECTION_FILTER; s <= SECTION_JOYSTICK; s++) {
+    if (s == SECTION_FILTER) {
+      if (Settings.filter >= FILTER_NORMAL && Settings.filter <= FILTER_DOUBLESLOW)
+        AddLine(&text, s, kFilterNames[Settings.filter]);
+    } else if (s == SECTION_WINDOWSCALE) {
+      if (Settings.windowscale == WINDOWSCALE_AUTO)
+        AddLine(&text, s, "AUTO");
+      else if (Settings.windowscale >= 1 && Settings.windowscale <= WINDOWSCALE_MAX)
+        AddLine(&text, s, kScaleNames[Settings.windowscale]);
+    } else {
+      AddLine(&text, s, *SectionField(s) == 1 ? "YES" : "NO");
+    }
+  }
   return text;
 }
 
