@@ -148,6 +148,22 @@ void ReleaseGameClock(void) {
   StartGameTimer();
 }
 
+RandomGenerator worldrandom{0};
+RandomGenerator effectrandom{0x5eed};
+
+// SplitMix64: one addition and a mix of the state per number; every seed,
+// 0 included, gives a full-period sequence.
+int NextRandom(RandomGenerator *g) {
+  g->state += 0x9E3779B97F4A7C15ull;
+  uint64_t z = g->state;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<int>(z >> 33);
+}
+
+void SeedRandom(RandomGenerator *g, uint64_t seed) { g->state = seed; }
+
 void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale, int jitter,
               BITMAP *sprite, int color) {
   if (x < 0 || x > RESX || y < 0 || y > RESY) return;

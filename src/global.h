@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 // Raised by the timer callback, read and reset by the loops.
 extern std::atomic<int> speed_counter;  // logic ticks owed
@@ -47,6 +48,24 @@ void SetTickSleep(void (*sleep)(void));
 // in between owes no tick and adds no second.
 void HoldGameClock(void);
 void ReleaseGameClock(void);
+
+// A small random generator whose whole state is one number, so that it can
+// be seeded, saved and compared.
+struct RandomGenerator {
+  uint64_t state;
+};
+// The next number of g, 0 .. 2^31 - 1.
+int NextRandom(RandomGenerator *g);
+// The world's generator decides a run: it is seeded from the run's seed when
+// a game or demonstration starts, and only the world tick draws from it.
+// Whatever only changes what is seen or heard (particles, shake, jitter, the
+// choice of a sound) draws from the effects' generator, so that drawing and
+// sound never move the world's.
+extern RandomGenerator worldrandom;
+extern RandomGenerator effectrandom;
+inline int WorldRandom(void) { return NextRandom(&worldrandom); }
+inline int EffectRandom(void) { return NextRandom(&effectrandom); }
+void SeedRandom(RandomGenerator *g, uint64_t seed);
 
 // Draws text as a grid of enlarged dots: a sprite, or a square of side
 // scale/3+1 in color, per lit font pixel; jitter > 0 shakes each dot.
