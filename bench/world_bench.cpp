@@ -50,12 +50,6 @@ fmp::Map MakeCave(void) {
   return level;
 }
 
-bool completed = false;
-void Completed(void) {
-  completed = true;
-  Ship.alive = 0;
-}
-
 // Fake data, a cave on disk and a fixed seed for the life of a benchmark.
 struct WorldScene {
   FakeDataGuard fake;
@@ -64,46 +58,37 @@ struct WorldScene {
     fmp::SaveMap(MakeCave(), dir.path + "/Map.FMP");
     Settings.sound = 0;
     gDemoMode = 0;
-    gSeedFixed = 1;
-    gSeed = 5;
     Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
     Ship.tilts = 1;
-    gLevelCompleted = Completed;
   }
   ~WorldScene() {
-    ClearKeys();
     UnInitGame();
     Ship.sprite = nullptr;
-    gLevelCompleted = nullptr;
-    gSeedFixed = 0;
     bombwave = 0;
   }
 };
 
 // Keeps the ship about the middle: thrust while below it (above it while
 // gravity is reversed).
-void SteerToTheMiddle(void) {
+int SteerToTheMiddle(void) {
   bool low = Ship.y > 100;
-  key[KEY_SPACE] = Ship.bonus == EFFECT_REVGRAVITY ? !low : low;
+  return (Ship.bonus == EFFECT_REVGRAVITY ? !low : low) ? INPUT_THRUST : 0;
 }
 
 // Flies the whole level at a fixed speed; the number of ticks it took, or
 // minus that when the ship was lost. Loading the level is not timed.
 long FlyLevel(benchmark::State &state, int speed) {
   state.PauseTiming();
-  completed = false;
-  InitGame();
+  InitGame(5);
   Map.speed = speed;
   state.ResumeTiming();
   long ticks = 0;
-  while (!completed && Ship.alive) {
-    time_lapsed = static_cast<int>(ticks / 60);
-    SteerToTheMiddle();
-    ProcessPlayer();
-    ProcessGame();
+  int result = TICK_GOING;
+  while (result == TICK_GOING && Ship.alive) {
+    result = PlayTick(SteerToTheMiddle());
     ticks++;
   }
-  return completed ? ticks : -ticks;
+  return result == TICK_WON ? ticks : -ticks;
 }
 
 void BM_FlyLevel(benchmark::State &state) {
@@ -139,13 +124,13 @@ int Count(Circle *c) {
 // A game in the middle of a bomb wave, run long enough for the lists to
 // reach their steady size.
 void StartBombWave(void) {
-  InitGame();
+  InitGame(5);
   Ship.bonus = EFFECT_TRANSPARENT;
   Ship.bonustime = 1 << 30;
   bombwave = 1;
   for (int tick = 0; tick < 300; tick++) {
-    bombwavestart = time_lapsed;
-    ProcessGame();
+    bombwavestart = GameSeconds();
+    ProcessGame(0);
   }
 }
 
@@ -155,8 +140,8 @@ void BM_BombWaveTick(benchmark::State &state) {
   StartBombWave();
   long particles = 0, circles = 0;
   for (auto _ : state) {
-    bombwavestart = time_lapsed;
-    ProcessGame();
+    bombwavestart = GameSeconds();
+    ProcessGame(0);
     particles += Count(first);
     circles += Count(firstcircle);
   }
@@ -181,10 +166,10 @@ void BM_BombDropTick(benchmark::State &state) {
   StartBombWave();
   long particles = 0, circles = 0;
   for (auto _ : state) {
-    bombwavestart = time_lapsed;
-    while (bombwavecounter < 4) ProcessGame();
+    bombwavestart = GameSeconds();
+    while (bombwavecounter < 4) ProcessGame(0);
     double start = ThreadSeconds();
-    ProcessGame();
+    ProcessGame(0);
     state.SetIterationTime(ThreadSeconds() - start);
     particles += Count(first);
     circles += Count(firstcircle);

@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include "game.h"
 #include "main.h"
 
 namespace {
@@ -81,6 +82,8 @@ bool FasterHeld(void) { return key[KEY_RIGHT] || PadPointsTo(DIR_RIGHT); }
 
 bool DownHeld(void) { return key[KEY_DOWN] || PadPointsTo(DIR_DOWN); }
 
+bool HandHeld(void) { return key[KEY_5]; }
+
 bool PauseHeld(void) { return key[KEY_P] || PadButtonHeld(PAD_START); }
 
 bool ResumeHeld(void) { return PauseHeld() || ThrustHeld(); }
@@ -104,3 +107,9 @@ bool MenuControlHeld(void) {
 }
 
 bool PadAcceptHeld(void) { return PadButtonHeld(PAD_FIRST); }
+
+int TickInput(void) {
+  return (ThrustHeld() ? INPUT_THRUST : 0) | (SlowerHeld() ? INPUT_SLOWER : 0) |
+         (FasterHeld() ? INPUT_FASTER : 0) | (DownHeld() ? INPUT_DOWN : 0) |
+         (HandHeld() ? INPUT_HAND : 0);
+}

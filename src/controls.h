@@ -14,8 +14,9 @@
 // and 5) rest at one end and never steer.
 //
 // Callers: Init (InstallControls), RenderScreen and the pause's wait
-// (PollControls), the flight (thrust, slower, faster, down), the game frame
-// (pause), the game and demonstration loops (back, resume), the menus
+// (PollControls), the game and demonstration loops (the flight's thrust,
+// slower, faster, down and the hand, read once per tick; back, pause,
+// resume), the menus
 // (select, choose, change, back), the end screens (back, accept name).
 #ifndef VORTANA_CONTROLS_H
 #define VORTANA_CONTROLS_H
@@ -34,7 +35,12 @@ bool SlowerHeld(void);  // Left; pad left
 bool FasterHeld(void);  // Right; pad right
 bool DownHeld(void);    // Down; pad down (moves the ship only while gravity is off)
 
-// In a game.
+// What the controls held now ask of the world: one tick's input, INPUT_*
+// bits (game.h). The game loop reads it once per tick.
+int TickInput(void);
+
+// In a game or a demonstration.
+bool HandHeld(void);    // 5: sets off the giant hand (the keyboard only)
 bool PauseHeld(void);   // P; Start
 bool ResumeHeld(void);  // what pauses, or thrust (P, Space, Up; Start, pad up, first button)
 // Leave the game, end a demonstration, go back in a menu or quit it, leave

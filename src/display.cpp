@@ -11,7 +11,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "controls.h"
 #include "global.h"
 #include "main.h"
 #include "scalers/pixelvec.h"
@@ -413,8 +412,8 @@ int RenderScreen(void) {
   int dx = 0;
   int dy = 0;
   if (rendershake > 0) {
-    dx = std::rand() % 8 - 4;
-    dy = std::rand() % 16 - 8;
+    dx = EffectRandom() % 8 - 4;
+    dy = EffectRandom() % 16 - 8;
   }
   switch (Settings.filter) {
     case FILTER_NORMAL: PresentNormal(dx, dy); break;
@@ -425,7 +424,6 @@ int RenderScreen(void) {
     default: break;
   }
   release_screen();
-  PollControls();
   return 0;
 }
 

@@ -33,8 +33,7 @@ int InitScreen(void);
 // AUTO as large as fits in nine tenths of the desktop; at least 2 for the
 // doubling filters, and even for the two scalers.
 int WindowScale(void);
-// Presents `buffer` through the configured filter, then takes the pads' new
-// state (once per frame, for every screen's controls); always 0.
+// Presents `buffer` through the configured filter; always 0.
 int RenderScreen(void);
 
 // The picture at its own size, before the enlargement: RESX x RESY for

@@ -2,10 +2,10 @@
 // explosions and the shock circles that shake the screen.
 #include "explosion.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "display.h"
+#include "global.h"
 
 Particle *first = nullptr;
 Particle *current = nullptr;
@@ -57,7 +57,7 @@ void StepParticle(Particle *p) {
 }
 
 // A value drawn from the half-open range [min, max).
-int Draw(int min, int max) { return min + std::rand() % (max - min); }
+int Draw(int min, int max) { return min + EffectRandom() % (max - min); }
 
 // One burst of a generator, with the draws in the order the fountains use.
 void Burst(const ParticleGenerator &gen) {
@@ -68,31 +68,30 @@ void Burst(const ParticleGenerator &gen) {
     int g = Draw(gen.gmin, gen.gmax);
     int b = Draw(gen.bmin, gen.bmax);
     int size = Draw(gen.sizemin, gen.sizemax);
-    int life = 15 + std::rand() % 20;
+    int life = 15 + EffectRandom() % 20;
     AddParticle(gen.x, gen.y, vx, vy, 0.2, r, g, b, life, nullptr, size, 1);
   }
 }
 
-// One debris particle and one shock circle of an explosion: 17 draws.
+// One debris particle and one shock circle of an explosion.
 void ExplosionPass(int x, int y, int count) {
-  int px = x - std::rand() % 12 - 6;
-  int py = y - std::rand() % 12 - 6;
-  int cx = x - std::rand() % 20 - 10;
-  int cy = y - std::rand() % 20 - 10;
-  double vx = (std::rand() % 38 - 16) / 10.0;
-  double vy = (1 - std::rand() % 28) / 6.0;
-  std::rand();  // drawn and never used; keeps the sequence of draws
-  int life = 25 + std::rand() % (count / 2 + 15);
-  int blue = std::rand() % 20;
-  int green = std::rand() % 150;
-  int red = 180 + std::rand() % 70;
+  int px = x - EffectRandom() % 12 - 6;
+  int py = y - EffectRandom() % 12 - 6;
+  int cx = x - EffectRandom() % 20 - 10;
+  int cy = y - EffectRandom() % 20 - 10;
+  double vx = (EffectRandom() % 38 - 16) / 10.0;
+  double vy = (1 - EffectRandom() % 28) / 6.0;
+  int life = 25 + EffectRandom() % (count / 2 + 15);
+  int blue = EffectRandom() % 20;
+  int green = EffectRandom() % 150;
+  int red = 180 + EffectRandom() % 70;
   AddParticle(px, py, vx, vy, 0.2, red, green, blue, life, nullptr, 2, 0);
-  int radius = 2 + std::rand() % (count / 5);
-  int cr = 180 + std::rand() % 70;
-  int cg = 30 + std::rand() % 200;
-  int cb = std::rand() % 30;
-  int maxradius = 6 + std::rand() % count;
-  int step = 1 + std::rand() % 3;
+  int radius = 2 + EffectRandom() % (count / 5);
+  int cr = 180 + EffectRandom() % 70;
+  int cg = 30 + EffectRandom() % 200;
+  int cb = EffectRandom() % 30;
+  int maxradius = 6 + EffectRandom() % count;
+  int step = 1 + EffectRandom() % 3;
   AddCircle(cx + 8, cy + 8, radius, cr, cg, cb, maxradius, step);
 }
 

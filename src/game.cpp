@@ -11,6 +11,7 @@
 #include "global.h"
 #include "main.h"
 #include "map.h"
+#include "tilemap.h"
 
 ShipRecord Ship;
 BonusRecord Bonus[MAX_BONUS];
@@ -25,7 +26,7 @@ int vicioushand = 0, vicioushandx = 0, vicioushandy = 0, vicioushandrotx = 0, vi
 int vicioushandrot = 0, vicioushanddir = 0, vicioushandendrot = 0, vicioushandcounter = 0;
 int bombwave = 0, bombwavecounter = 0, bombwavestart = 0;
 
-void (*gLevelCompleted)(void) = nullptr;
+int gameticks = 0;
 
 namespace {
 
@@ -67,14 +68,13 @@ void ResetObjects(void) {
 void ProcessBombWave(void) {
   bombwavecounter += 1;
   if (bombwavecounter <= 4) return;
-  int count = std::rand() % 40 + 10;
-  int y = std::rand() % RESY;
-  int x = std::rand() % RESX;
+  int count = WorldRandom() % 40 + 10;
+  int y = WorldRandom() % RESY;
+  int x = WorldRandom() % RESX;
   CreateExplosion(x, y, count);
-  if (Settings.sound && !gDemoMode)
-    PlayEffect(std::rand() % 4 == 3 ? OBJ_SND_BLAST : OBJ_SND_BOMB, 64, 1000);
+  if (!gDemoMode) PlayEffect(EffectRandom() % 4 == 3 ? OBJ_SND_BLAST : OBJ_SND_BOMB, 64, 1000);
   bombwavecounter = 0;
-  if (time_lapsed - bombwavestart > 5) bombwave = 0;
+  if (GameSeconds() - bombwavestart > 5) bombwave = 0;
 }
 
 // Scrolls the level and shifts everything that travels with it, then spawns
@@ -90,7 +90,8 @@ void ScrollWorld(void) {
 
 }  // namespace
 
-int InitGame(void) {
+int InitGame(uint64_t seed) {
+  SeedRandom(&worldrandom, seed);
   ResetShip();
   Map.minspeed = difficulty[DIFF_LEVEL] + 1;
   Map.maxspeed = difficulty[DIFF_LEVEL] == 0 ? 4 : difficulty[DIFF_LEVEL] + 6;
@@ -99,8 +100,7 @@ int InitGame(void) {
     std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
   InitParticles();
   InitParticleGenerators();
-  time_lapsed = 0;
-  fps_counter = 0;
+  gameticks = 0;
   ResetObjects();
   return status;
 }
@@ -117,7 +117,15 @@ void UnInitGame(void) {
   Ship.scratch = nullptr;
 }
 
-int ProcessGame(void) {
+int PlayTick(int input) {
+  int over = ProcessPlayer(input);
+  if (ProcessGame(input) == TICK_WON) return TICK_WON;
+  return over ? TICK_OVER : TICK_GOING;
+}
+
+// The hand is set off after the hazards have moved, so that a held key keeps
+// it at its start until the key is let go.
+int ProcessGame(int input) {
   UpdateMapAnims();
   ProcessParticleGenerators();
   MoveParticles();
@@ -126,15 +134,31 @@ int ProcessGame(void) {
   if (vicioushand == 1) ProcessHand();
   ScrollWorld();
   ProcessObjects();
-  if (Map.scrollx > kLevelEnd && Ship.alive == 1 && gLevelCompleted) gLevelCompleted();
-  return 0;
+  int result = TICK_GOING;
+  if (Map.scrollx > kLevelEnd && Ship.alive == 1) {
+    CompleteLevel();
+    result = TICK_WON;
+  }
+  if (input & INPUT_HAND) CreateHand();
+  gameticks += 1;
+  return result;
+}
+
+void CompleteLevel(void) {
+  int t = GameSeconds();
+  Ship.alive = 0;
+  Ship.deathdistance = Map.scrollx;
+  Ship.deathtime = t;
+  Ship.score = t > 0 ? Map.scrollx + Map.scrollx / t : 0;
+  Ship.score += 500 * difficulty[DIFF_LEVEL];
+  bombwave = 0;
 }
 
 // Starts the hand's sweep, its pivot above or below the playfield at random.
 void CreateHand(void) {
   BITMAP *hand = DataBitmap(OBJ_HAND);
   vicioushand = 1;
-  vicioushandy = std::rand() % 2 == 0 ? -40 : RESY;
+  vicioushandy = WorldRandom() % 2 == 0 ? -40 : RESY;
   vicioushandrotx = hand->w;
   vicioushandroty = hand->h;
   vicioushandx = RESX + hand->w / 2;
@@ -154,4 +178,98 @@ void ProcessHand(void) {
   } else if (vicioushandrot < vicioushandendrot) {
     vicioushand = 0;
   }
+}
+
+CarriedState SaveCarriedState(void) {
+  return {vicioushand,      vicioushandx,   vicioushandy,      vicioushandrotx,
+          vicioushandroty,  vicioushandrot, vicioushanddir,    vicioushandendrot,
+          vicioushandcounter, AnimationTick(), SpeedKeyDelay()};
+}
+
+void RestoreCarriedState(const CarriedState &c) {
+  vicioushand = c[0];
+  vicioushandx = c[1];
+  vicioushandy = c[2];
+  vicioushandrotx = c[3];
+  vicioushandroty = c[4];
+  vicioushandrot = c[5];
+  vicioushanddir = c[6];
+  vicioushandendrot = c[7];
+  vicioushandcounter = c[8];
+  SetAnimationTick(c[9]);
+  SetSpeedKeyDelay(c[10]);
+}
+
+namespace {
+
+// FNV-1a, 64 bits, fed value by value.
+struct Hasher {
+  uint64_t h = 14695981039346656037ull;
+  void Bytes(const void *p, size_t n) {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void Value(T v) {
+    Bytes(&v, sizeof v);
+  }
+};
+
+// The bonus's counters run on from game to game but mean nothing, and
+// change nothing, while no bonus runs.
+void HashShip(Hasher &h) {
+  for (double v : {Ship.x, Ship.y, Ship.vy}) h.Value(v);
+  for (int v : {Ship.tilt, Ship.alive, Ship.score, Ship.deathtime, Ship.deathdistance, Ship.tilts,
+                Ship.bonus, Ship.sprite->w, Ship.sprite->h})
+    h.Value(v);
+  if (Ship.bonus != EFFECT_NONE)
+    for (int v : {Ship.bonustick, Ship.bonusangle, Ship.bonustime}) h.Value(v);
+}
+
+// A free entry keeps the values of its last object; only its state counts.
+void HashObjects(Hasher &h) {
+  for (const BonusRecord &b : Bonus) {
+    h.Value(b.state);
+    if (b.state == STATE_FREE) continue;
+    for (int v : {b.x, b.y, b.flystep, b.frame, b.tick, b.kind}) h.Value(v);
+    for (double v : {b.vx, b.vy}) h.Value(v);
+  }
+  for (const PlatformRecord &p : Platform) {
+    h.Value(p.state);
+    if (p.state == STATE_FREE) continue;
+    for (int v : {p.x, p.y, p.flystep, p.frame, p.tick}) h.Value(v);
+    for (double v : {p.vx, p.vy}) h.Value(v);
+  }
+  for (const AnimEnemyRecord &e : AnimEnemy) {
+    h.Value(e.state);
+    if (e.state != STATE_FREE)
+      for (int v : {e.x, e.y, e.frame, e.delay}) h.Value(v);
+  }
+  for (int v : {Pod.x, Pod.y}) h.Value(v);
+}
+
+// The main layer's cells and the animations' frames: crashes, the orb and
+// the spawns change the first, the collisions read both.
+void HashLevel(Hasher &h) {
+  if (mapmappt[1]) h.Bytes(mapmappt[1], sizeof(int16_t) * LEVEL_COLUMNS * LEVEL_ROWS);
+  for (const MapAnim *a = mapanimstrpt; a && a < mapanimstrendpt; a++)
+    for (int v : {static_cast<int>(a->counter), a->curframe}) h.Value(v);
+}
+
+}  // namespace
+
+uint64_t WorldHash(void) {
+  Hasher h;
+  HashShip(h);
+  HashObjects(h);
+  for (int v : {Map.scrollx, Map.scrollcount, Map.bgscrollx, Map.bgscrollcount, Map.scrolldelay,
+                Map.speed, Map.maxspeed, Map.minspeed, bombwave, gameticks,
+                difficulty[DIFF_GRAVITY], difficulty[DIFF_LEVEL]})
+    h.Value(v);
+  if (bombwave)
+    for (int v : {bombwavecounter, bombwavestart}) h.Value(v);
+  for (int32_t v : SaveCarriedState()) h.Value(v);
+  h.Value(worldrandom.state);
+  HashLevel(h);
+  return h.h;
 }

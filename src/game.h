@@ -2,14 +2,22 @@
 // spawned from the level, the hazards, the crash test, and the game and
 // demonstration loops.
 //
-// Callers: the main loop (Game, Demo), the renderer (records, CreateHand,
-// PauseGame), the end screens (records, StopSamples), the options menu
-// (Ship.sprite, difficulty), the autopilot (InitGame, ProcessPlayer,
-// ProcessGame).
+// The world is a pure function of its seed, the settings (difficulty, ship),
+// the level file, the state carried over from the previous game and one
+// input byte per tick: it draws only from worldrandom, counts time in
+// gameticks and never reads a clock, a drawing or the sound setting.
+//
+// Callers: the main loop (Game, Demo), the renderer (records), the end
+// screens (records, StopSamples), the options menu (Ship.sprite,
+// difficulty), the runs (InitGame, PlayTick, the carried state, WorldHash),
+// the autopilot (InitGame, PlayTick).
 #ifndef VORTANA_GAME_H
 #define VORTANA_GAME_H
 
 #include <allegro.h>
+
+#include <array>
+#include <cstdint>
 
 // Ship.bonus: the active bonus effect.
 enum {
@@ -39,6 +47,24 @@ enum {
   SPAWN_ANIMENEMY = 14,
 };
 
+// What a tick of a played game ended in.
+enum {
+  TICK_GOING = 0,  // the flight goes on, or the ship's loss is still shown
+  TICK_OVER = 1,   // the ship has been gone long enough: the game is over
+  TICK_WON = 2,    // the level was completed in this tick
+};
+
+// One tick's input: what the player held during the tick. The world's only
+// input; a run records one byte per tick.
+enum {
+  INPUT_THRUST = 1,
+  INPUT_SLOWER = 2,
+  INPUT_FASTER = 4,
+  INPUT_DOWN = 8,   // moves the ship down while gravity is switched off
+  INPUT_HAND = 16,  // sets off the giant hand
+  INPUT_ALL = 31,
+};
+
 // Object entry states.
 enum { STATE_FREE = 0, STATE_ACTIVE = 1, STATE_FLYING = 2 };
 
@@ -53,7 +79,7 @@ struct ShipRecord {
   int tilt;          // drawn rotation in angle units, 0..9
   int alive;         // 1 while flying
   int score;
-  int deathtime;     // time_lapsed when the flight ended
+  int deathtime;     // the game clock's whole seconds when the flight ended
   int deathdistance; // Map.scrollx when the flight ended
   int tilts;         // 1: this ship tilts while thrusting
   int bonus;         // EFFECT_*
@@ -124,15 +150,15 @@ extern int vicioushandrot, vicioushanddir, vicioushandendrot, vicioushandcounter
 // The bomb wave.
 extern int bombwave, bombwavecounter, bombwavestart;
 
-// Called by ProcessGame when the level is completed with the ship alive;
-// GameWon unless a headless runner puts its own handler here.
-extern void (*gLevelCompleted)(void);
+// The game clock: logic ticks since the game began, counted by ProcessGame.
+extern int gameticks;
+inline int GameSeconds(void) { return gameticks / 60; }
 
-// Set-up of one game (records, level, particle lists, clock). 0 when the game
-// can start; 1 when the level could not be loaded: the reason is already on
-// stderr and the caller must not run the game (the program should shut down
-// and exit with a non-zero status).
-int InitGame(void);
+// Set-up of one game (records, level, particle lists, clock), the world's
+// generator seeded with seed. 0 when the game can start; 1 when the level
+// could not be loaded: the reason is already on stderr and the caller must
+// not run the game.
+int InitGame(uint64_t seed);
 // Releases what InitGame made: the level, the particles and fountains, the
 // ship's work bitmap (shutdown, headless runners).
 void UnInitGame(void);
@@ -140,10 +166,12 @@ void UnInitGame(void);
 // Plays a data-file sample once at the centre, only while sound effects are on.
 void PlayEffect(int index, int volume, int pitch);
 
-// Flight: one player tick; 1 when the game should end. The world counts
-// whole seconds in time_lapsed (bomb waves, the score, the end of a lost
-// game): a runner without the 60 Hz timer advances it itself.
-int ProcessPlayer(void);
+// One tick of a played game: the player's side, then the world's. TICK_*.
+int PlayTick(int input);
+
+// Flight: the player's side of one tick with that tick's input; 1 when the
+// game should end.
+int ProcessPlayer(int input);
 
 // Objects.
 void CheckVisibleBonii(void);
@@ -154,14 +182,35 @@ void ScrollObjects(int n);
 int detect_collision(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int h2);
 void ProcessObjects(void);
 
-// World tick and hazards.
-int ProcessGame(void);
+// World tick and hazards: TICK_WON when the level was completed in this
+// tick (the result is then fixed, see CompleteLevel), else TICK_GOING. The
+// hand is set off at the end of a tick whose input asks for it.
+int ProcessGame(int input);
+// Fixes the result of a completed level: distance, time and score (distance
+// plus average speed plus 500 for each level of difficulty).
+void CompleteLevel(void);
 void CreateHand(void);
 void ProcessHand(void);
 
 // Crash and ship loss.
 int PlayerCrash(int *cx, int *cy);
 void KillShip(void);
+
+// What one game carries into the next: the hand still turning, the block
+// animations' tick counter and the speed keys' repeat delay. A run records
+// it so that it replays the same.
+enum { CARRY_VALUES = 11 };
+typedef std::array<int32_t, CARRY_VALUES> CarriedState;
+CarriedState SaveCarriedState(void);
+void RestoreCarriedState(const CarriedState &carry);
+// The speed keys' repeat delay, kept by the flight between games.
+int SpeedKeyDelay(void);
+void SetSpeedKeyDelay(int ticks);
+
+// A hash of everything that decides the rest of a run: the records, the
+// hazards, the clock, the world's generator, the carried state and the
+// level's main layer with its animations. Effects are left out.
+uint64_t WorldHash(void);
 
 // Loops. Both return 0 when they ran and 1 when the level could not be
 // loaded (the reason is on stderr).

@@ -2,11 +2,10 @@
 // the hand.
 #include "gamedraw.h"
 
-#include <cstdlib>
-
 #include "display.h"
 #include "explosion.h"
 #include "game.h"
+#include "global.h"
 #include "main.h"
 
 namespace {
@@ -49,11 +48,11 @@ int OrbitY(void) { return ScaledFix(24, fixsin(itofix(Ship.bonusangle))); }
 // One spark of the invincibility, drawing its random numbers in the order
 // vertical speed, red, green, blue, life.
 void EmitSpark(int y, int rbase, int rrange, int bbase, int brange) {
-  double vy = (std::rand() % 4) / 10.0;
-  int r = rbase + std::rand() % rrange;
-  int g = 20 + std::rand() % 40;
-  int b = bbase + std::rand() % brange;
-  int life = 10 + std::rand() % 10;
+  double vy = (EffectRandom() % 4) / 10.0;
+  int r = rbase + EffectRandom() % rrange;
+  int g = 20 + EffectRandom() % 40;
+  int b = bbase + EffectRandom() % brange;
+  int life = 10 + EffectRandom() % 10;
   AddParticle(OrbitX(), y, 0.5, vy, 0.1, r, g, b, life, nullptr, 3, 0);
 }
 
@@ -67,7 +66,7 @@ void EmitSparks(void) {
 
 void EmitTrail(Colour c) {
   double y = Ship.y + Ship.sprite->h + 4;
-  int life = 10 + std::rand() % 10;
+  int life = 10 + EffectRandom() % 10;
   AddParticle(OrbitX(), y, 0.9, 0.0, 0.0, c.r, c.g, c.b, life, nullptr, 1, 0);
 }
 

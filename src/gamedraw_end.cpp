@@ -1,7 +1,6 @@
 // The two end screens: the result with its name entry, and the victory scene.
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "controls.h"
@@ -159,6 +158,7 @@ void ResultFrame(ResultScreen *s) {
     if (s->texty == 10) NameEntry(s);
   }
   RenderScreen();
+  PollControls();
   PadAccept(s);
   if (!BackHeld() && !key[KEY_ENTER]) gameoverpressed = 0;
   bool leave = BackHeld() || (s->failure[0] && key[KEY_ENTER]);
@@ -213,25 +213,11 @@ struct VictoryScreen {
   int done;
 };
 
-// Distance, time and score of the win: distance plus average speed plus 500
-// for each level of difficulty.
-void FixWinningResult(void) {
-  StopSamples();
-  Ship.deathdistance = Map.scrollx;
-  bombwave = 0;
-  rendershake = 0;
-  Ship.alive = 0;
-  int t = time_lapsed;
-  Ship.deathtime = t;
-  Ship.score = t > 0 ? Map.scrollx + Map.scrollx / t : 0;
-  Ship.score += 500 * difficulty[DIFF_LEVEL];
-}
-
 // A start off the picture: past the far edge one time in four, otherwise at
 // or before the near edge.
 int StartOffset(int size) {
-  if (std::rand() % 4 == 3) return size + std::rand() % size;
-  return -(std::rand() % size);
+  if (EffectRandom() % 4 == 3) return size + EffectRandom() % size;
+  return -(EffectRandom() % size);
 }
 
 // Cuts the picture into its tiles and scatters them.
@@ -299,6 +285,7 @@ void VictoryFrame(VictoryScreen *s) {
   }
   DrawVictoryText(s->texty);
   RenderScreen();
+  PollControls();
   if (!BackHeld() && !key[KEY_ENTER]) gamewonpressed = 0;
   if ((BackHeld() && !gamewonpressed) || quitrequested) s->done = 1;
 }
@@ -325,7 +312,8 @@ void GameOver(void) {
 // The victory scene: the picture assembles itself while the text rises, to
 // its own music, until Back (Escape or the pad's).
 void GameWon(void) {
-  FixWinningResult();
+  StopSamples();
+  rendershake = 0;
   VictoryScreen s{CopyPicture(OBJ_VICTORY_BG), {}, 240, 0, 0};
   CutPieces(s.pieces);
   if (BackHeld() || key[KEY_ENTER]) gamewonpressed = 1;

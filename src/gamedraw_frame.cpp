@@ -18,6 +18,9 @@ int fpson = 0;
 
 namespace {
 
+// The speed readout of the Q key.
+int speedreadout = 0;
+
 // The status message of the smoothing keys.
 int messageon = 0;
 int messageappear = 0;
@@ -44,14 +47,15 @@ const std::array<GuideEntry, 5> kGuide = {{
 void DrawMessage(void) {
   if (!messageon) return;
   textout_ex(buffer, DataFont(), msg, 0, 0, makecol(255, 255, 128), -1);
-  if (time_lapsed - messageappear > 2 || messageappear > time_lapsed) messageon = 0;
+  int now = GameSeconds();
+  if (now - messageappear > 2 || messageappear > now) messageon = 0;
 }
 
 // The smoothing keys work only where the frame is presented undoubled or
 // plainly doubled.
 void SetSmoothing(int on, const char *text) {
   if (Settings.filter != FILTER_NORMAL && Settings.filter != FILTER_DOUBLE) return;
-  messageappear = time_lapsed;
+  messageappear = GameSeconds();
   filtering = on;
   std::snprintf(msg, sizeof msg, "%s", text);
   messageon = 1;
@@ -63,18 +67,6 @@ void DrawFrameRate(void) {
   textout_ex(buffer, font, s, RESX - text_length(DataFont(), s), 0, makecol(255, 255, 0), -1);
 }
 
-// The in-game keys, each acting on every frame while held.
-void PollGameKeys(void) {
-  if (key[KEY_Q]) textprintf_ex(buffer, font, 0, 30, makecol(255, 0, 0), -1, "%f", Ship.vy);
-  if (key[KEY_F11]) fpson = -1;
-  if (key[KEY_F10]) fpson = 0;
-  if (key[KEY_F9]) SetSmoothing(1, "Smoothing enabled");
-  if (key[KEY_F8]) SetSmoothing(0, "Smoothing disabled");
-  if (key[KEY_5]) CreateHand();
-  if (fpson) DrawFrameRate();
-  if (PauseHeld() && !gDemoMode) PauseGame();
-  if (key[KEY_F3]) ScreenShot();
-}
 
 void DrawHud(void) {
   FONT *f = DataFont();
@@ -83,7 +75,7 @@ void DrawHud(void) {
   blit(DataBitmap(OBJ_HUD), buffer, 0, 0, 0, RESY - 16, RESX, 16);
   textout_ex(buffer, f, "TIME", 12, RESY - 12, label, -1);
   textout_ex(buffer, f, "PROGRESS", 102, RESY - 12, label, -1);
-  int seconds = Ship.alive ? time_lapsed.load() : Ship.deathtime;
+  int seconds = Ship.alive ? GameSeconds() : Ship.deathtime;
   textprintf_ex(buffer, f, 48, RESY - 12, value, -1, "%3d", seconds);
   textprintf_ex(buffer, f, 170, RESY - 12, value, -1, "%2d%%", Map.scrollx / 720);
 }
@@ -142,7 +134,7 @@ void DrawGuideOverlay(int t) {
 
 }  // namespace
 
-// One frame of play or demonstration into buffer, with the in-game keys.
+// One frame of play or demonstration into buffer.
 void DrawGame(void) {
   DrawMap();
   DrawParticles();
@@ -150,14 +142,26 @@ void DrawGame(void) {
   if (!gDemoMode) DrawPlayer();
   DrawObjects();
   DrawMessage();
-  PollGameKeys();
+  if (speedreadout) textprintf_ex(buffer, font, 0, 30, makecol(255, 0, 0), -1, "%f", Ship.vy);
+  if (fpson) DrawFrameRate();
   DrawHud();
-  if (gDemoMode && gHiScoreMode) DrawHiScoreOverlay(time_lapsed);
-  if (gDemoMode && !gHiScoreMode) DrawGuideOverlay(time_lapsed);
+  if (gDemoMode && gHiScoreMode) DrawHiScoreOverlay(GameSeconds());
+  if (gDemoMode && !gHiScoreMode) DrawGuideOverlay(GameSeconds());
   DrawMiniMap(RESX - 92, RESY - 16, 74);
   if (!gDemoMode && Ship.alive)
     putpixel(buffer, static_cast<int>(Ship.x * 0.0625 + (RESX - 92)),
              static_cast<int>(Ship.y * 0.0625 + (RESY - 15)), makecol(255, 0, 0));
+}
+
+// Each acts on every frame while held; the pause only in a played game.
+void GameKeys(void) {
+  speedreadout = key[KEY_Q];
+  if (key[KEY_F11]) fpson = -1;
+  if (key[KEY_F10]) fpson = 0;
+  if (key[KEY_F9]) SetSmoothing(1, "Smoothing enabled");
+  if (key[KEY_F8]) SetSmoothing(0, "Smoothing disabled");
+  if (PauseHeld() && !gDemoMode) PauseGame();
+  if (key[KEY_F3]) ScreenShot();
 }
 
 // Saves the last presented picture at its own size, whatever the window or

@@ -1,9 +1,7 @@
 // The ship's flight, controls and engine sound, the crash test and the loss
 // of the ship.
 #include <cstdio>
-#include <cstdlib>
 
-#include "controls.h"
 #include "display.h"
 #include "explosion.h"
 #include "game.h"
@@ -30,14 +28,14 @@ double GravityDirection(void) { return Ship.bonus == EFFECT_REVGRAVITY ? -1.0 : 
 
 void EmitExhaust(void) {
   for (int i = 0; i < 2; i++) {
-    BITMAP *sprite = partlist[std::rand() % 3];
-    int life = 40 + std::rand() % 40;
-    int blue = 200 + std::rand() % 10;
-    int green = std::rand() % 100;
-    int red = 200 + std::rand() % 40;
-    int vy = (std::rand() % 12 - 1) / 3;
-    int vx = -1 - std::rand() % 3;
-    double y = Ship.y + 10 + std::rand() % 2;
+    BITMAP *sprite = partlist[EffectRandom() % 3];
+    int life = 40 + EffectRandom() % 40;
+    int blue = 200 + EffectRandom() % 10;
+    int green = EffectRandom() % 100;
+    int red = 200 + EffectRandom() % 40;
+    int vy = (EffectRandom() % 12 - 1) / 3;
+    int vx = -1 - EffectRandom() % 3;
+    double y = Ship.y + 10 + EffectRandom() % 2;
     AddParticle(Ship.x - 1, y, vx, vy, 0.01, red, green, blue, life, sprite, 0, 0);
   }
 }
@@ -45,13 +43,13 @@ void EmitExhaust(void) {
 // Sparks of the speed keys: the brake at the nose, the boost at the tail.
 void EmitSparks(int count, double x, int vyrange, int vxsign, double ay) {
   for (int i = 0; i < count; i++) {
-    int life = 10 + std::rand() % 10;
-    int blue = 10 + std::rand() % 10;
-    int green = std::rand() % 200;
-    int red = 180 + std::rand() % 70;
-    int vy = (std::rand() % vyrange - vyrange / 2) / 2;
-    int vx = vxsign * (1 + std::rand() % 3);
-    double y = Ship.y + 10 + std::rand() % 2;
+    int life = 10 + EffectRandom() % 10;
+    int blue = 10 + EffectRandom() % 10;
+    int green = EffectRandom() % 200;
+    int red = 180 + EffectRandom() % 70;
+    int vy = (EffectRandom() % vyrange - vyrange / 2) / 2;
+    int vx = vxsign * (1 + EffectRandom() % 3);
+    double y = Ship.y + 10 + EffectRandom() % 2;
     AddParticle(x, y, vx, vy, ay, red, green, blue, life, nullptr, 2, 0);
   }
 }
@@ -69,14 +67,14 @@ void Thrust(void) {
 }
 
 // The speed controls change the speed once every 10 ticks while held.
-void SpeedKeys(void) {
-  if (SlowerHeld() && Map.speed > Map.minspeed && pressed == 0) {
+void SpeedKeys(int input) {
+  if ((input & INPUT_SLOWER) && Map.speed > Map.minspeed && pressed == 0) {
     UpdateEngine(enginevol);
     EmitSparks(5, Ship.x + 28, 4, 1, 0.03);
     Map.speed -= 1;
     pressed = 10;
   }
-  if (FasterHeld()) {
+  if (input & INPUT_FASTER) {
     UpdateEngine(enginevol);
     EmitSparks(3, Ship.x - 1, 6, -1, 0.01);
     if (Map.speed < Map.maxspeed && pressed == 0) {
@@ -125,18 +123,18 @@ void CrashTest(void) {
     CreateExplosion(cx, cy, 6);
 }
 
-int Fly(void) {
+int Fly(int input) {
   int bonus = Ship.bonus;
   if (Ship.tilt > 0) Ship.tilt -= 1;
-  if (ThrustHeld()) {
+  if (input & INPUT_THRUST) {
     Thrust();
   } else if (enginefreq > 0) {
     enginefreq -= 1;
     enginevol = 92;
     UpdateEngine(96);
   }
-  if (DownHeld() && Ship.bonus == EFFECT_NOGRAVITY) Ship.y += 2.0;
-  SpeedKeys();
+  if ((input & INPUT_DOWN) && Ship.bonus == EFFECT_NOGRAVITY) Ship.y += 2.0;
+  SpeedKeys(input);
   Fall();
   BonusTimer(bonus);
   CrashTest();
@@ -147,14 +145,18 @@ int Fly(void) {
 // seconds have passed.
 int Coast(void) {
   if (Map.speed > 1) Map.speed -= 1;
-  if (time_lapsed - 3 > Ship.deathtime) return 1;
+  if (GameSeconds() - 3 > Ship.deathtime) return 1;
   BonusTimer(Ship.bonus);
   return 0;
 }
 
 }  // namespace
 
-int ProcessPlayer(void) { return Ship.alive == 1 ? Fly() : Coast(); }
+int ProcessPlayer(int input) { return Ship.alive == 1 ? Fly(input) : Coast(); }
+
+int SpeedKeyDelay(void) { return pressed; }
+
+void SetSpeedKeyDelay(int ticks) { pressed = ticks; }
 
 // Scans the ship's rectangle on a 2-pixel grid, column by column; the first
 // solid block found is knocked out and its screen position reported.
@@ -170,12 +172,10 @@ int PlayerCrash(int *cx, int *cy) {
       MapBlock *block = MapGetBlockInPixels(px, py);
       if (!block || (block->flags & BLOCK_OPEN)) continue;
       MapSetBlockInPixels(px, py, 0);
-      if (Settings.sound) {
-        if (std::rand() % 4 == 3)
-          PlayEffect(OBJ_SND_BLAST, 64, 1000);
-        else
-          PlayEffect(OBJ_SND_SHIP_EXPLODE, 64, 4000);
-      }
+      if (EffectRandom() % 4 == 3)
+        PlayEffect(OBJ_SND_BLAST, 64, 1000);
+      else
+        PlayEffect(OBJ_SND_SHIP_EXPLODE, 64, 4000);
       *cx = px - Map.scrollx;
       *cy = py;
       char note[48];
@@ -189,7 +189,7 @@ int PlayerCrash(int *cx, int *cy) {
 
 // Ends the flight: the result, the sound and a large explosion.
 void KillShip(void) {
-  int t = time_lapsed;
+  int t = GameSeconds();
   int d = Map.scrollx;
   Ship.alive = 0;
   Ship.deathtime = t;

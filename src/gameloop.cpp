@@ -1,6 +1,5 @@
 // The played game and the attract demonstration as fixed-step loops, the
 // pause screen and the silencing of the game's samples.
-#include <cstdlib>
 #include <initializer_list>
 
 #include "controls.h"
@@ -13,14 +12,24 @@
 
 namespace {
 
-// Runs the owed ticks of a played game; 1 once the flight has ended.
-int PlayTicks(int done) {
+// Runs the owed ticks of a played game, each with the controls as they are
+// when it runs; stops at the tick that ends the game and returns what it
+// ended in (TICK_*).
+int PlayTicks(void) {
   while (speed_counter > 0) {
-    done = ProcessPlayer();
-    ProcessGame();
     speed_counter -= 1;
+    int result = PlayTick(TickInput());
+    if (result != TICK_GOING) return result;
   }
-  return done;
+  return TICK_GOING;
+}
+
+// The owed ticks of a demonstration: only the hand can be set off.
+void DemoTicks(void) {
+  while (speed_counter > 0) {
+    speed_counter -= 1;
+    ProcessGame(TickInput() & INPUT_HAND);
+  }
 }
 
 void StartEngine(void) {
@@ -40,28 +49,40 @@ void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
   blit(saved, work, 0, 0, 0, 0, work->w, work->h);
 }
 
+// The presentation effects and the bomb wave end with every game and
+// demonstration, so that none carries into the menu or the next game.
+void EndEffects(void) {
+  rendershake = 0;
+  bombwave = 0;
+  bombwavecounter = 0;
+}
+
 }  // namespace
 
-// One played game; 0 when it ran, 1 when the level could not be loaded.
+// One played game; 0 when it ran, 1 when the level could not be loaded. The
+// loop ends at the tick that ends the game or at Back; a won level shows the
+// victory scene, and a game that lasted a second or more the result screen.
 int Game(void) {
-  if (InitGame() != 0) return 1;
-  Map.scrollx = 0;
+  if (InitGame(FreshSeed()) != 0) return 1;
   gDemoMode = 0;
   gHiScoreMode = 0;
   InstallGameTimer();
   StartEngine();
-  int done = 0;
-  while (!done) {
+  int result = TICK_GOING;
+  while (result == TICK_GOING) {
     WaitForTick();
-    done = PlayTicks(done);
+    result = PlayTicks();
     DrawGame();
     RenderScreen();
-    if (BackHeld() || quitrequested) done = 1;
+    PollControls();
+    if (result != TICK_GOING) break;
+    GameKeys();
+    if (BackHeld() || quitrequested) break;
   }
-  bombwave = 0;
-  rendershake = 0;
+  EndEffects();
   StopGameTimer();
   StopSamples();
+  if (result == TICK_WON) GameWon();
   if (Ship.deathtime > 0) GameOver();
   return 0;
 }
@@ -69,23 +90,20 @@ int Game(void) {
 // One demonstration of at most 31 seconds, from somewhere in the first 4000
 // pixels of the level; 0 when it ran, 1 when the level could not be loaded.
 int Demo(void) {
-  if (InitGame() != 0) return 1;
+  if (InitGame(FreshSeed()) != 0) return 1;
   Map.speed = 4;
-  Map.scrollx = std::rand() % 4000;
+  Map.scrollx = WorldRandom() % 4000;
   InstallGameTimer();
   do {
     WaitForTick();
-    while (speed_counter > 0) {
-      ProcessGame();
-      speed_counter -= 1;
-    }
+    DemoTicks();
     DrawGame();
     RenderScreen();
+    PollControls();
     PollMusic();
-  } while (!BackHeld() && !quitrequested && time_lapsed <= 30);
-  rendershake = 0;
-  bombwave = 0;
-  bombwavecounter = 0;
+    GameKeys();
+  } while (!BackHeld() && !quitrequested && GameSeconds() <= 30);
+  EndEffects();
   StopGameTimer();
   return 0;
 }

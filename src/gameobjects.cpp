@@ -1,7 +1,6 @@
 // The objects spawned from the level: bonuses, moving platforms, animated
 // enemies, fountains and bomb waves, and the rotating shield's orb.
 #include <array>
-#include <cstdlib>
 
 #include "display.h"
 #include "explosion.h"
@@ -73,7 +72,7 @@ void SpawnFromCell(int column, int row, int code) {
   } else if (code == SPAWN_BOMBWAVE) {
     bombwave = 1;
     bombwavecounter = 0;
-    bombwavestart = time_lapsed;
+    bombwavestart = GameSeconds();
   } else if (code == SPAWN_PLATFORM_DOWN) {
     CreatePlatform(row * 16, 2);
   } else if (code == SPAWN_FOUNTAIN) {
@@ -183,11 +182,11 @@ void PlaceOrb(void) {
 // Two blue sparks at the orb, once per bonus time unit.
 void OrbSparkle(void) {
   for (int i = 0; i < 2; i++) {
-    int life = 14 + std::rand() % 4;
-    int blue = (i == 0 ? 200 : 210) + std::rand() % 40;
-    int green = (i == 0 ? 0 : 20) + std::rand() % 40;
-    int red = (i == 0 ? 0 : 20) + std::rand() % 40;
-    double vy = (std::rand() % 4) / 10.0;
+    int life = 14 + EffectRandom() % 4;
+    int blue = (i == 0 ? 200 : 210) + EffectRandom() % 40;
+    int green = (i == 0 ? 0 : 20) + EffectRandom() % 40;
+    int red = (i == 0 ? 0 : 20) + EffectRandom() % 40;
+    double vy = (EffectRandom() % 4) / 10.0;
     AddParticle(Pod.x, Pod.y, 0.5, vy, i == 0 ? 0.1 : 0.2, red, green, blue, life, nullptr,
                 i == 0 ? 3 : 2, 0);
   }
@@ -235,6 +234,7 @@ void CreateBonus(int y, int kind) {
     bonus.state = STATE_ACTIVE;
     bonus.kind = kind;
     bonus.vx = bonus.vy = 0;
+    bonus.flystep = 0;
     bonus.tick = 0;
     bonus.frame = 0;
     bonus.sprite = DataBitmap(kKinds[kind].image);
@@ -252,6 +252,7 @@ void CreatePlatform(int y, int dir) {
     platform.frame = 0;
     platform.vx = 0;
     platform.vy = dir;
+    platform.flystep = 0;
     return;
   }
 }

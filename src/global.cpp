@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <initializer_list>
 #include <string>
 
@@ -163,6 +164,16 @@ int NextRandom(RandomGenerator *g) {
 }
 
 void SeedRandom(RandomGenerator *g, uint64_t seed) { g->state = seed; }
+
+uint64_t FreshSeed(void) {
+  static uint64_t count = 0;
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  RandomGenerator mix{static_cast<uint64_t>(now.tv_sec) * 1000000000ull +
+                      static_cast<uint64_t>(now.tv_nsec) + (++count << 40) +
+                      (static_cast<uint64_t>(getpid()) << 20)};
+  return static_cast<uint64_t>(NextRandom(&mix)) << 32 | static_cast<uint64_t>(NextRandom(&mix));
+}
 
 void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale, int jitter,
               BITMAP *sprite, int color) {

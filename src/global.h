@@ -66,6 +66,9 @@ extern RandomGenerator effectrandom;
 inline int WorldRandom(void) { return NextRandom(&worldrandom); }
 inline int EffectRandom(void) { return NextRandom(&effectrandom); }
 void SeedRandom(RandomGenerator *g, uint64_t seed);
+// A seed no earlier call gave: the time of day, the process and a count,
+// mixed. Every game and demonstration starts from a fresh one.
+uint64_t FreshSeed(void);
 
 // Draws text as a grid of enlarged dots: a sprite, or a square of side
 // scale/3+1 in color, per lit font pixel; jitter > 0 shakes each dot.

@@ -143,7 +143,6 @@ int Init(void) {
   time_lapsed = 0;
   time_counter = 0;
   gScreenshotNo = 0;
-  gLevelCompleted = GameWon;
   MakeFrameBitmaps();
   set_add_blender(255, 128, 64, 128);
   MakeParticleDots();

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 #include "display.h"
 #include "game.h"
@@ -14,15 +12,13 @@
 
 BITMAP *mappanel = nullptr;
 const char *gLevelFile = "Map.FMP";
-int gSeedFixed = 0;
-unsigned gSeed = 0;
 
 namespace {
 
 int iUpdateAnims = 0;
 char levelerror[160] = "";
 
-// The bonus blocks in the order of the draw rand() % 5.
+// The bonus blocks in the order of the draw WorldRandom() % 5.
 const std::array<int, 5> kBonusBlocks = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_E, BLOCK_BONUS_C,
                                          BLOCK_BONUS_D};
 
@@ -93,7 +89,7 @@ void BuildMiniMap(void) {
 // draw never counts).
 int FindOpenRow(int column) {
   for (int draw = 1; draw <= 20; draw++) {
-    int row = std::rand() % 12 + 1;
+    int row = WorldRandom() % 12 + 1;
     if (MapGetBlock(column, row)->flags & BLOCK_OPEN) return draw < 20 ? row : 0;
   }
   return 0;
@@ -101,14 +97,13 @@ int FindOpenRow(int column) {
 
 // Scatters bonus blocks over candidate columns, more often at easy levels.
 void PlaceRandomBonuses(void) {
-  std::srand(gSeedFixed ? gSeed : static_cast<unsigned>(std::time(nullptr)));
   MapChangeLayer(1);
   int level = difficulty[DIFF_LEVEL];
   for (int column = 0; column < LEVEL_COLUMNS; column += 12 * level + 20) {
-    if (std::rand() % 40 <= 10 * level + 10) continue;
+    if (WorldRandom() % 40 <= 10 * level + 10) continue;
     int row = FindOpenRow(column);
     if (row == 0) continue;
-    MapSetBlock(column, row, kBonusBlocks[std::rand() % 5]);
+    MapSetBlock(column, row, kBonusBlocks[WorldRandom() % 5]);
   }
 }
 
@@ -153,6 +148,10 @@ void UpdateMapAnims(void) {
     iUpdateAnims++;
   }
 }
+
+int AnimationTick(void) { return iUpdateAnims; }
+
+void SetAnimationTick(int tick) { iUpdateAnims = tick; }
 
 // The main layer moves speed pixels a tick, the background one every third.
 int ScrollMap(void) {

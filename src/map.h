@@ -26,15 +26,12 @@ enum {
 
 extern BITMAP *mappanel;  // the mini-map, one pixel per block of layer 1
 
-// What the next InitMap loads and how it seeds rand. The game keeps the
-// defaults ("Map.FMP", a seed from the time of day); the tests and the tools
-// choose another level file, or fix the seed so that a game is reproducible
-// from its seed and its key presses.
+// What the next InitMap loads: "Map.FMP" in the game, another level file in
+// the tests and the tools.
 extern const char *gLevelFile;
-extern int gSeedFixed;   // 1: InitMap seeds rand with gSeed
-extern unsigned gSeed;
 
-// Loads the level and sets up scrolling, mini-map and random bonuses;
+// Loads the level and sets up scrolling, mini-map and random bonuses (drawn
+// from the world's generator);
 // 0 on success, 1 when the level cannot be loaded or is not 5000 x 14 blocks
 // of 16 pixels with a background and a main layer (then no map is held).
 int InitMap(void);
@@ -42,6 +39,10 @@ int InitMap(void);
 const char *LevelError(void);
 void UnInitMap(void);
 void UpdateMapAnims(void);
+// UpdateMapAnims' count of ticks towards the next animation step, 0..9. It
+// runs on from one game into the next.
+int AnimationTick(void);
+void SetAnimationTick(int tick);
 // One scroll tick; the pixels the main layer moved (0 or Map.speed).
 int ScrollMap(void);
 void DrawMap(void);

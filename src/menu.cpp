@@ -203,6 +203,7 @@ int MainMenu(void) {
     if (quitrequested) result = MENU_QUIT;
     PollMusic();
     RenderScreen();
+    PollControls();
     if (key[KEY_F3]) ScreenShot();
   }
   dot.reset();
@@ -245,6 +246,7 @@ void OptionsMenu(void) {
     if (!screen) break;
     PollMusic();
     RenderScreen();
+    PollControls();
   }
   dot.reset();
   StopGameTimer();

@@ -90,22 +90,17 @@ TEST_P(PredictTest, TheCopyAgreesWithTheGameTickForTick) {
   BuildLevel(c.kind);
   StartGame();
   pilot::Setting setting = pilot::CaptureSetting();
-  int pressed = 0;  // StartGame ran the game's repeat delay out
   Lcg lcg{static_cast<uint32_t>(c.gravity * 7 + c.kind * 131 + c.level)};
   int seen = 0, compared = 0;
   for (int tick = 0; tick < c.ticks && Ship.alive; tick++) {
-    time_lapsed = tick / 60;
     pilot::ForgetRock();
-    pilot::Flight now = pilot::CaptureFlight(pressed);
+    pilot::Flight now = pilot::CaptureFlight();
     pilot::Keys keys = Choose(c.keys, now, lcg);
     pilot::Flight want = now;
     pilot::PredictTick(want, setting, keys);
-    pilot::HoldKeys(keys);
-    ProcessPlayer();
-    ProcessGame();
-    pressed = want.pressed;
+    PlayTick(pilot::KeysInput(keys));
     if (want.bored) break;
-    pilot::Flight got = pilot::CaptureFlight(pressed);
+    pilot::Flight got = pilot::CaptureFlight();
     ASSERT_TRUE(pilot::SameFlight(got, want))
         << "tick " << tick << "\n game:    " << Describe(got) << "\n copy:    " << Describe(want);
     seen |= 1 << Ship.bonus;
@@ -164,12 +159,10 @@ TEST_P(LossTest, TheCopySeesTheLossOnTheGamesTick) {
   pilot::Flight want;
   for (int tick = 1; tick <= 100 && !lost; tick++) {
     pilot::ForgetRock();
-    want = pilot::CaptureFlight(0);
+    want = pilot::CaptureFlight();
     pilot::PredictTick(want, setting, keys);
     if (want.crashed) seen = tick;
-    pilot::HoldKeys(keys);
-    ProcessPlayer();
-    ProcessGame();
+    PlayTick(pilot::KeysInput(keys));
     if (!Ship.alive) lost = tick;
   }
   EXPECT_EQ(lost, c.tick);

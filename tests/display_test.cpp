@@ -496,10 +496,10 @@ TEST_F(DesktopTest, TheShakeGrowsWithTheEnlargement) {
     rendershake = 1;
     std::set<std::pair<int, int>> seen;
     for (int n = 0; n < 12; n++) {
-      std::srand(100 + n);
-      int dx = std::rand() % 8 - 4;
-      int dy = std::rand() % 16 - 8;
-      std::srand(100 + n);
+      SeedRandom(&effectrandom, 100 + n);
+      RandomGenerator next = effectrandom;
+      int dx = NextRandom(&next) % 8 - 4;
+      int dy = NextRandom(&next) % 16 - 8;
       clear_to_color(screen, untouched);
       ForgetPresentedPicture();
       RenderScreen();

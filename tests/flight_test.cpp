@@ -13,11 +13,9 @@ using namespace worldtest;
 
 using FlightTest = WorldTest;
 
-// Runs n player ticks with the given keys held.
-void Fly(int n, std::initializer_list<int> keys = {}) {
-  for (int k : keys) key[k] = 1;
-  for (int i = 0; i < n; i++) ProcessPlayer();
-  for (int k : keys) key[k] = 0;
+// Runs n player ticks with the given input held.
+void Fly(int n, int input = 0) {
+  for (int i = 0; i < n; i++) ProcessPlayer(input);
 }
 
 struct FallCase {
@@ -40,12 +38,12 @@ TEST_F(FlightTest, FallAndThrustFromRest) {
     Ship.y = 88;
     Ship.vy = 0;
     for (double sum : sums) {
-      Fly(1, {KEY_SPACE});
+      Fly(1, INPUT_THRUST);
       EXPECT_NEAR(Ship.y, 88 - 0.1 * sum, 1e-9) << "gravity " << c.gravity;
     }
     Ship.y = 88;
     Ship.vy = 0;
-    Fly(3, {KEY_UP});
+    Fly(3, INPUT_THRUST);
     EXPECT_NEAR(Ship.y, 88 - 0.6, 1e-9);
   }
 }
@@ -74,27 +72,25 @@ TEST_F(FlightTest, SpeedKeysRepeatEveryTenTicks) {
   StartGame();
   ASSERT_EQ(Map.speed, 2);
   std::vector<int> speeds;
-  key[KEY_RIGHT] = 1;
   for (int tick = 1; tick <= 25; tick++) {
-    ProcessPlayer();
+    ProcessPlayer(INPUT_FASTER);
     speeds.push_back(Map.speed);
   }
-  key[KEY_RIGHT] = 0;
   EXPECT_EQ(speeds[0], 3);
   EXPECT_EQ(speeds[9], 3);
   EXPECT_EQ(speeds[10], 4);
   EXPECT_EQ(speeds[20], 5);
   EXPECT_EQ(speeds[24], 5);
-  Fly(100, {KEY_RIGHT});
+  Fly(100, INPUT_FASTER);
   EXPECT_EQ(Map.speed, 7);
   Fly(10);
-  Fly(1, {KEY_LEFT});
+  Fly(1, INPUT_SLOWER);
   EXPECT_EQ(Map.speed, 6);
-  Fly(9, {KEY_LEFT});
+  Fly(9, INPUT_SLOWER);
   EXPECT_EQ(Map.speed, 6);
-  Fly(1, {KEY_LEFT});
+  Fly(1, INPUT_SLOWER);
   EXPECT_EQ(Map.speed, 5);
-  Fly(100, {KEY_LEFT});
+  Fly(100, INPUT_SLOWER);
   EXPECT_EQ(Map.speed, 2);
 }
 
@@ -106,7 +102,7 @@ TEST_F(FlightTest, SpeedRangeOfEachLevel) {
     EXPECT_EQ(Map.minspeed, limits[level][0]);
     EXPECT_EQ(Map.maxspeed, limits[level][1]);
     EXPECT_EQ(Map.speed, limits[level][0]);
-    Fly(200, {KEY_RIGHT});
+    Fly(200, INPUT_FASTER);
     EXPECT_EQ(Map.speed, limits[level][1]) << "level " << level;
   }
 }
@@ -118,16 +114,16 @@ TEST_F(FlightTest, SpeedRangeOfEachLevel) {
 TEST_F(FlightTest, BothSpeedKeysHeld) {
   StartGame();
   Map.speed = 4;
-  key[KEY_LEFT] = key[KEY_RIGHT] = 1;
-  ProcessPlayer();
+  const int both = INPUT_SLOWER | INPUT_FASTER;
+  ProcessPlayer(both);
   EXPECT_EQ(Map.speed, 3);
   EXPECT_EQ(ParticleCount(), 8);
-  for (int i = 0; i < 9; i++) ProcessPlayer();
+  for (int i = 0; i < 9; i++) ProcessPlayer(both);
   EXPECT_EQ(Map.speed, 3);
   EXPECT_EQ(ParticleCount(), 8 + 9 * 3);
   std::vector<int> speeds;
   for (int tick = 11; tick <= 31; tick++) {
-    ProcessPlayer();
+    ProcessPlayer(both);
     speeds.push_back(Map.speed);
   }
   EXPECT_EQ(speeds[0], 2);   // tick 11
@@ -140,7 +136,7 @@ TEST_F(FlightTest, BothSpeedKeysHeld) {
 TEST_F(FlightTest, SparksAndExhaustLeaveFromTheShip) {
   StartGame();
   Ship.y = 100;
-  Fly(1, {KEY_SPACE});
+  Fly(1, INPUT_THRUST);
   ASSERT_EQ(ParticleCount(), 2);
   for (Particle *p = first; p; p = p->next) {
     EXPECT_EQ(p->x, 19);
@@ -155,7 +151,7 @@ TEST_F(FlightTest, SparksAndExhaustLeaveFromTheShip) {
   InitParticles();
   Map.speed = 4;
   double y = Ship.y;
-  Fly(1, {KEY_LEFT});
+  Fly(1, INPUT_SLOWER);
   ASSERT_EQ(ParticleCount(), 5);
   for (Particle *p = first; p; p = p->next) {
     EXPECT_EQ(p->x, 48);
@@ -171,13 +167,11 @@ TEST_F(FlightTest, SparksAndExhaustLeaveFromTheShip) {
 TEST_F(FlightTest, TiltClimbsWhileThrustingAndDecays) {
   StartGame();
   std::vector<int> tilts;
-  key[KEY_SPACE] = 1;
   for (int i = 0; i < 10; i++) {
-    ProcessPlayer();
+    ProcessPlayer(INPUT_THRUST);
     tilts.push_back(Ship.tilt);
     Ship.y = 88;  // keep clear of the edges
   }
-  key[KEY_SPACE] = 0;
   EXPECT_EQ(tilts, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 8, 9}));
   Fly(3);
   EXPECT_EQ(Ship.tilt, 6);
@@ -190,7 +184,7 @@ TEST_F(FlightTest, SteadyShipNeverTilts) {
   Ship.tilts = 0;
   StartGame();
   for (int i = 0; i < 12; i++) {
-    Fly(1, {KEY_SPACE});
+    Fly(1, INPUT_THRUST);
     EXPECT_EQ(Ship.tilt, 0);
   }
 }
@@ -234,13 +228,13 @@ TEST_F(FlightTest, GravityOffMovesTwoPixels) {
   Ship.vy = 0.2;
   Fly(1);
   EXPECT_EQ(Ship.y, 100);
-  Fly(1, {KEY_SPACE});
+  Fly(1, INPUT_THRUST);
   EXPECT_EQ(Ship.y, 98);
-  Fly(2, {KEY_DOWN});
+  Fly(2, INPUT_DOWN);
   EXPECT_EQ(Ship.y, 102);
   EXPECT_EQ(Ship.vy, 0.2);
   Ship.bonus = EFFECT_NONE;
-  Fly(1, {KEY_DOWN});  // only with the bonus
+  Fly(1, INPUT_DOWN);  // only with the bonus
   EXPECT_NEAR(Ship.y, 102 + 0.3, 1e-9);
 }
 
@@ -254,7 +248,7 @@ TEST_F(FlightTest, ReverseGravityFlipsBoth) {
   EXPECT_NEAR(Ship.y, 100 - 0.6, 1e-9);
   Ship.y = 100;
   Ship.vy = 0;
-  Fly(3, {KEY_SPACE});
+  Fly(3, INPUT_THRUST);
   EXPECT_NEAR(Ship.y, 100 + 0.6, 1e-9);
 }
 
@@ -266,7 +260,7 @@ void Wall(fmp::Map &level, int column) {
 TEST_F(FlightTest, WallDestroysTheShip) {
   Wall(level, 3);  // pixels 48..63, under the ship's right half
   StartGame();
-  time_lapsed = 5;
+  gameticks = 5 * 60;
   Fly(1);
   EXPECT_EQ(Ship.alive, 0);
   EXPECT_EQ(Ship.deathtime, 5);
@@ -396,8 +390,9 @@ TEST_F(FlightTest, LastPixelColumnIsNotSampled) {
   EXPECT_EQ(cx, 1040 - 990);
 }
 
-// A crash with sound on draws once to choose its sample; without, never.
-TEST_F(FlightTest, CrashSoundDrawsOnce) {
+// Whether sound is on changes nothing the world draws: the crash chooses
+// its sample from the effects' generator.
+TEST_F(FlightTest, CrashSoundLeavesTheWorldsDrawsAlone) {
   SetCell(level, 2, 6, TEST_SOLID);
   StartGame();
   Ship.y = 96;
@@ -406,7 +401,9 @@ TEST_F(FlightTest, CrashSoundDrawsOnce) {
   for (int on : sound) {
     mapmappt[1][6 * LEVEL_COLUMNS + 2] = TEST_SOLID;
     Settings.sound = on;
-    EXPECT_EQ(CountDraws([&] { PlayerCrash(&cx, &cy); }), on);
+    RandomGenerator before = worldrandom;
+    EXPECT_EQ(PlayerCrash(&cx, &cy), -1);
+    EXPECT_EQ(worldrandom.state, before.state) << "sound " << on;
   }
 }
 
@@ -419,7 +416,7 @@ TEST_F(FlightTest, KillShipRecordsTheResult) {
   for (const ScoreCase &c : cases) {
     StartGame();
     Map.scrollx = c.distance;
-    time_lapsed = c.seconds;
+    gameticks = c.seconds * 60 + 59;
     Ship.y = 50.5;
     KillShip();
     EXPECT_EQ(Ship.alive, 0);
@@ -438,75 +435,60 @@ TEST_F(FlightTest, KillShipRecordsTheResult) {
 }
 
 // After the loss the level slows to 1 pixel a tick and the game ends on the
-// first tick at which time_lapsed is deathtime + 4.
+// first tick at which the clock shows deathtime + 4 seconds.
 TEST_F(FlightTest, GameEndsThreeToFourSecondsAfterTheLoss) {
   difficulty[DIFF_LEVEL] = 3;
   StartGame();
   Map.speed = 9;
-  time_lapsed = 5;
+  gameticks = 5 * 60;
   KillShip();
   for (int speed = 8; speed >= 1; speed--) {
-    EXPECT_EQ(ProcessPlayer(), 0);
+    EXPECT_EQ(ProcessPlayer(0), 0);
     EXPECT_EQ(Map.speed, speed);
   }
-  EXPECT_EQ(ProcessPlayer(), 0);
+  EXPECT_EQ(ProcessPlayer(0), 0);
   EXPECT_EQ(Map.speed, 1);
-  time_lapsed = 8;
-  key[KEY_SPACE] = 1;  // no keys are read any more
+  gameticks = 9 * 60 - 1;
   double y = Ship.y;
-  EXPECT_EQ(ProcessPlayer(), 0);
+  EXPECT_EQ(ProcessPlayer(INPUT_THRUST), 0);  // no input is read any more
   EXPECT_EQ(Ship.y, y);
-  time_lapsed = 9;
-  EXPECT_EQ(ProcessPlayer(), 1);
+  gameticks = 9 * 60;
+  EXPECT_EQ(ProcessPlayer(0), 1);
 }
 
-// The pad flies as the keys do: the same heights and speeds tick by tick,
-// with the control held for 14 ticks and let go for 6, so that the speed
-// controls' repeat runs too. An idle flight differs from each, so that the
-// comparison cannot pass by both being ignored.
-TEST_F(FlightTest, ThePadFliesAsTheKeysDo) {
+// The pad asks the world for what the keys ask: the same tick input, held
+// and let go. An idle input differs from each, so that the comparison cannot
+// pass by both being ignored.
+TEST_F(FlightTest, ThePadGivesTheInputTheKeysGive) {
   const struct {
     const char *what;
     int scancode;
     Pad control;
-    int bonus;
+    int input;
   } cases[] = {
-      {"thrust by A", KEY_SPACE, Pad::A, EFFECT_NONE},
-      {"thrust by the stick", KEY_UP, Pad::Up, EFFECT_NONE},
-      {"thrust by the d-pad", KEY_UP, Pad::DPadUp, EFFECT_NONE},
-      {"thrust under reversed gravity", KEY_SPACE, Pad::A, EFFECT_REVGRAVITY},
-      {"slower", KEY_LEFT, Pad::Left, EFFECT_NONE},
-      {"slower by the d-pad", KEY_LEFT, Pad::DPadLeft, EFFECT_NONE},
-      {"faster", KEY_RIGHT, Pad::Right, EFFECT_NONE},
-      {"faster by the d-pad", KEY_RIGHT, Pad::DPadRight, EFFECT_NONE},
-      {"up while gravity is off", KEY_UP, Pad::Up, EFFECT_NOGRAVITY},
-      {"down while gravity is off", KEY_DOWN, Pad::Down, EFFECT_NOGRAVITY},
-      {"down by the d-pad while gravity is off", KEY_DOWN, Pad::DPadDown, EFFECT_NOGRAVITY},
+      {"thrust by A", KEY_SPACE, Pad::A, INPUT_THRUST},
+      {"thrust by the stick", KEY_UP, Pad::Up, INPUT_THRUST},
+      {"thrust by the d-pad", KEY_UP, Pad::DPadUp, INPUT_THRUST},
+      {"slower", KEY_LEFT, Pad::Left, INPUT_SLOWER},
+      {"slower by the d-pad", KEY_LEFT, Pad::DPadLeft, INPUT_SLOWER},
+      {"faster", KEY_RIGHT, Pad::Right, INPUT_FASTER},
+      {"faster by the d-pad", KEY_RIGHT, Pad::DPadRight, INPUT_FASTER},
+      {"down", KEY_DOWN, Pad::Down, INPUT_DOWN},
+      {"down by the d-pad", KEY_DOWN, Pad::DPadDown, INPUT_DOWN},
   };
   FakePadGuard pad;
   for (const auto &c : cases) {
-    auto flight = [&](const std::function<void(bool)> &hold) {
-      StartGame();
-      Map.speed = 4;
-      Ship.bonus = c.bonus;
-      Ship.bonustime = 100;
-      std::vector<std::pair<double, int>> path;
-      for (int tick = 0; tick < 60; tick++) {
-        hold(tick % 20 < 14);
-        ProcessPlayer();
-        path.push_back({Ship.y, Map.speed});
-      }
-      hold(false);
-      return path;
-    };
-    auto bykey = flight([&](bool on) { key[c.scancode] = on; });
-    auto bypad = flight([&](bool on) {
-      HoldPad(c.control, on);
-      PollControls();
-    });
-    auto idle = flight([](bool) {});
-    EXPECT_EQ(bypad, bykey) << c.what;
-    EXPECT_NE(bykey, idle) << c.what;
+    key[c.scancode] = 1;
+    int bykey = TickInput();
+    key[c.scancode] = 0;
+    HoldPad(c.control, true);
+    PollControls();
+    int bypad = TickInput();
+    HoldPad(c.control, false);
+    PollControls();
+    EXPECT_EQ(bykey, c.input) << c.what;
+    EXPECT_EQ(bypad, c.input) << c.what;
+    EXPECT_EQ(TickInput(), 0) << c.what;
   }
 }
 

@@ -495,7 +495,6 @@ TEST_F(EndScreen, WithoutATablePlaceThePadLeavesWithB) {
 TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
   FakePadGuard pad;
   Map.scrollx = 72800;
-  time_lapsed = 50;
   HoldPad(Pad::B);
   PollControls();
   scripts().frame = [](int f) {
@@ -507,39 +506,22 @@ TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
   EXPECT_EQ(scripts().frames, 301);
 }
 
-// Score = distance + distance / seconds + 500 per level.
-TEST_F(EndScreen, TheVictoryScoresDistanceSpeedAndLevel) {
-  const struct {
-    int scrollx, seconds, level, score;
-  } cases[] = {{72800, 100, 1, 72800 + 728 + 500},
-               {72805, 61, 3, 72805 + 1193 + 1500},
-               {72800, 100, 0, 72800 + 728},
-               {72800, 0, 2, 1000}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.level);
-    Map.scrollx = c.scrollx;
-    time_lapsed = c.seconds;
-    difficulty[DIFF_LEVEL] = c.level;
-    Ship.alive = 1;
-    bombwave = 1;
-    rendershake = 3;
-    ClearKeys();
-    scripts().frames = 0;
-    scripts().frame = [](int f) { Hold(f, KEY_ESC, 2); };
-    GameWon();
-    EXPECT_EQ(Ship.score, c.score);
-    EXPECT_EQ(Ship.deathdistance, c.scrollx);
-    EXPECT_EQ(Ship.deathtime, c.seconds);
-    EXPECT_EQ(Ship.alive, 0);
-    EXPECT_EQ(bombwave, 0);
-    EXPECT_EQ(rendershake, 0);
-    EXPECT_EQ(scripts().frames, 3);
-  }
+// The scene stops the screen's shaking; the result it shows was fixed by
+// the tick that completed the level.
+TEST_F(EndScreen, TheVictorySceneEndsTheShake) {
+  Map.scrollx = 72800;
+  rendershake = 3;
+  Ship.alive = 0;
+  Ship.score = 12345;
+  scripts().frame = [](int f) { Hold(f, KEY_ESC, 2); };
+  GameWon();
+  EXPECT_EQ(rendershake, 0);
+  EXPECT_EQ(Ship.score, 12345);
+  EXPECT_EQ(scripts().frames, 3);
 }
 
 TEST_F(EndScreen, EnterNeverEndsTheVictoryScene) {
   Map.scrollx = 72800;
-  time_lapsed = 50;
   scripts().frame = [](int f) {
     Hold(f, KEY_ENTER, 0, 300);
     Hold(f, KEY_ESC, 400);
@@ -550,7 +532,6 @@ TEST_F(EndScreen, EnterNeverEndsTheVictoryScene) {
 
 TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
   Map.scrollx = 72800;
-  time_lapsed = 50;
   key[KEY_ESC] = 1;
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 20, 10); };
   GameWon();
@@ -561,7 +542,6 @@ TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
 // every tile is home after at most 639 ticks. Frame f follows tick f + 1.
 TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
   Map.scrollx = 72800;
-  time_lapsed = 50;
   const char *first = "nobody knows how...";
   int x = (RESX - text_length(DataFont(), first)) / 2;
   int white = makecol(255, 255, 255);

@@ -27,7 +27,7 @@ class GameFrame : public worldtest::WorldTest {
     fps_actual = 0;
     FillHiScores();
     FlushMessage();
-    time_lapsed = 0;
+    gameticks = 0 * 60;
   }
   void TearDown() override {
     ClearKeys();
@@ -40,14 +40,17 @@ class GameFrame : public worldtest::WorldTest {
   }
   // A frame long after any message was set clears it.
   void FlushMessage() {
-    time_lapsed = 100000;
+    gameticks = 100000 * 60;
     DrawGame();
   }
-  // One frame with the key held for it.
+  // One frame whose keys were read with the key held, as the game loop
+  // reads them after each frame; the key is let go again by the next read.
   void FrameWithKey(int scancode) {
     key[scancode] = 1;
+    GameKeys();
     DrawGame();
     key[scancode] = 0;
+    GameKeys();
   }
   bool MessageShown(const char *text) {
     return TextAt(buffer, DataFont(), text, 0, 0, makecol(255, 255, 128));
@@ -69,7 +72,7 @@ TEST_F(GameFrame, SmoothingKeysWorkOnlyForNormalAndDouble) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.filter);
     FlushMessage();
-    time_lapsed = 0;
+    gameticks = 0 * 60;
     Settings.filter = c.filter;
     filtering = 0;
     FrameWithKey(KEY_F9);
@@ -91,14 +94,14 @@ TEST_F(GameFrame, SmoothingKeysWorkOnlyForNormalAndDouble) {
 // Set in second 5, the message shows in seconds 5, 6 and 7; the first frame
 // of second 8 draws it a last time and clears it.
 TEST_F(GameFrame, TheMessageLivesThroughTwoMoreSeconds) {
-  time_lapsed = 5;
+  gameticks = 5 * 60;
   FrameWithKey(KEY_F9);
   for (int t : {5, 6, 7}) {
-    time_lapsed = t;
+    gameticks = t * 60;
     DrawGame();
     EXPECT_TRUE(MessageShown("Smoothing enabled")) << t;
   }
-  time_lapsed = 8;
+  gameticks = 8 * 60;
   DrawGame();
   DrawGame();
   EXPECT_FALSE(MessageShown("Smoothing enabled"));
@@ -107,14 +110,15 @@ TEST_F(GameFrame, TheMessageLivesThroughTwoMoreSeconds) {
 TEST_F(GameFrame, HoldingTheKeyRenewsTheMessage) {
   key[KEY_F9] = 1;
   for (int t = 3; t <= 12; t++) {
-    time_lapsed = t;
+    gameticks = t * 60;
     DrawGame();
+    GameKeys();
   }
   key[KEY_F9] = 0;
-  time_lapsed = 14;
+  gameticks = 14 * 60;
   DrawGame();
   EXPECT_TRUE(MessageShown("Smoothing enabled"));
-  time_lapsed = 15;
+  gameticks = 15 * 60;
   DrawGame();
   DrawGame();
   EXPECT_FALSE(MessageShown("Smoothing enabled"));
@@ -122,9 +126,9 @@ TEST_F(GameFrame, HoldingTheKeyRenewsTheMessage) {
 
 // A clock started again (a new game) clears a message set before it.
 TEST_F(GameFrame, AMessageFromBeforeTheClockWasResetIsCleared) {
-  time_lapsed = 20;
+  gameticks = 20 * 60;
   FrameWithKey(KEY_F9);
-  time_lapsed = 0;
+  gameticks = 0 * 60;
   DrawGame();
   DrawGame();
   EXPECT_FALSE(MessageShown("Smoothing enabled"));
@@ -152,17 +156,6 @@ TEST_F(GameFrame, QShowsTheVerticalSpeed) {
   EXPECT_FALSE(TextAt(buffer, font, "-1.250000", 0, 30, makecol(255, 0, 0)));
 }
 
-// Holding 5 starts the hand afresh on every frame.
-TEST_F(GameFrame, FiveStartsTheHandAgainOnEveryFrame) {
-  EXPECT_EQ(vicioushand, 0);
-  FrameWithKey(KEY_5);
-  EXPECT_EQ(vicioushand, 1);
-  for (int i = 0; i < 20; i++) ProcessGame();
-  EXPECT_EQ(vicioushandrot, 45 - 4 * 10);
-  FrameWithKey(KEY_5);
-  EXPECT_EQ(vicioushandrot, 45);
-}
-
 struct HudCase {
   int scrollx;
   const char *progress;
@@ -185,15 +178,15 @@ TEST_F(GameFrame, ProgressIsTheDistanceIn720PixelSteps) {
 
 TEST_F(GameFrame, TimeRunsWhileTheShipFliesAndStopsAtItsLoss) {
   int value = makecol(230, 190, 70);
-  time_lapsed = 7;
+  gameticks = 7 * 60;
   DrawGame();
   EXPECT_TRUE(TextAt(buffer, DataFont(), "  7", 48, RESY - 12, value));
-  time_lapsed = 123;
+  gameticks = 123 * 60;
   DrawGame();
   EXPECT_TRUE(TextAt(buffer, DataFont(), "123", 48, RESY - 12, value));
   Ship.alive = 0;
   Ship.deathtime = 4;
-  time_lapsed = 9;
+  gameticks = 9 * 60;
   DrawGame();
   EXPECT_TRUE(TextAt(buffer, DataFont(), "  4", 48, RESY - 12, value));
 }
@@ -232,14 +225,14 @@ TEST_F(GameFrame, TheHighScoreOverlayBuildsUpSecondBySecond) {
   gHiScoreMode = 1;
   sHiScorers[0][0] = 'A';  // rank 1 differs from the rest
   iHiScores[0] = 98765;
-  time_lapsed = 0;
+  gameticks = 0 * 60;
   DrawGame();
   int plain = getpixel(buffer, 41, 31);
   int gold = makecol(230, 190, 70);
   int white = makecol(250, 240, 230);
   for (int t = 0; t <= 15; t++) {
     SCOPED_TRACE(t);
-    time_lapsed = t;
+    gameticks = t * 60;
     DrawGame();
     EXPECT_EQ(getpixel(buffer, 41, 31) != plain, t >= 2) << "panel";
     EXPECT_EQ(CountColour(buffer, 72, 40, 247, 55, gold) > 0, t >= 3) << "title";
@@ -262,7 +255,7 @@ TEST_F(GameFrame, TheHighScoreOverlayBuildsUpSecondBySecond) {
 TEST_F(GameFrame, TheBonusGuideShowsOneBonusASecond) {
   gDemoMode = 1;
   gHiScoreMode = 0;
-  time_lapsed = 0;
+  gameticks = 0 * 60;
   DrawGame();
   int plain = getpixel(buffer, 41, 41);
   int gold = makecol(230, 190, 70);
@@ -276,7 +269,7 @@ TEST_F(GameFrame, TheBonusGuideShowsOneBonusASecond) {
                  {OBJ_BONUS_REVGRAVITY, 173}};
   for (int t = 0; t <= 12; t++) {
     SCOPED_TRACE(t);
-    time_lapsed = t;
+    gameticks = t * 60;
     DrawGame();
     EXPECT_EQ(getpixel(buffer, 41, 41) != plain, t >= 3) << "panel";
     EXPECT_EQ(CountColour(buffer, 72, 50, 247, 65, gold) > 0, t >= 4) << "title";
@@ -292,12 +285,12 @@ TEST_F(GameFrame, TheBonusGuideShowsOneBonusASecond) {
 }
 
 TEST_F(GameFrame, PlayHasNoOverlay) {
-  time_lapsed = 0;
+  gameticks = 0 * 60;
   DrawGame();
   int plain = getpixel(buffer, 41, 41);
   for (int mode : {0, 1}) {
     gHiScoreMode = mode;
-    time_lapsed = 12;
+    gameticks = 12 * 60;
     DrawGame();
     EXPECT_EQ(getpixel(buffer, 41, 41), plain);
   }

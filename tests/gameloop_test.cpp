@@ -100,7 +100,8 @@ TEST_F(LoopTest, ACrashEndsOnTheResultScreen) {
   EXPECT_LT(Ship.deathdistance, 640 + 160);
   EXPECT_EQ(Ship.score, Ship.deathdistance + Ship.deathdistance / 2);
   EXPECT_GT(resultframe, 0);
-  // The flight ends once time_lapsed - 3 > 2: 360 ticks, 36 frames of 10.
+  // The flight ends once the clock's seconds - 3 > 2: 360 ticks, 36 frames
+  // of 10.
   EXPECT_GE(flyingframes, 36);
   EXPECT_LE(flyingframes, 37);
   EXPECT_EQ(iHiScores[0], Ship.score) << "Escape stores the score under nine spaces";
@@ -124,15 +125,14 @@ TEST_F(LoopTest, EscapeAfterTheLossGoesStraightToTheResult) {
   EXPECT_EQ(resultframe, lossframe + 1) << "no waiting for the three seconds";
 }
 
-// The victory scene runs from inside the tick; the Escape that ends it also
-// ends the game loop, and the result screen follows with the winning score.
+// The tick that completes the level ends the game loop; the victory scene
+// follows, then the result screen with the winning score.
 TEST_F(LoopTest, CompletingTheLevelShowsTheVictoryThenTheResult) {
-  gLevelCompleted = GameWon;
   difficulty[DIFF_LEVEL] = 3;
   int victoryframe = -1;
   int resultframe = -1;
   scripts().frame = [&](int f) {
-    if (f == 0) Map.scrollx = 72790;
+    if (f == 1) Map.scrollx = 72790;  // the 61 ticks before make a second
     if (victoryframe < 0 && Shows(OBJ_VICTORY_BG, 2, 2)) victoryframe = f;
     if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
     if (victoryframe < 0) Tick(60);
@@ -196,16 +196,14 @@ TEST_F(LoopTest, ThePauseOwesNoTicksAndAddsNoSeconds) {
   int paused = -1;
   std::vector<int> resumed;
   scripts().frame = [&](int f) {
-    if (f == 0) {
-      Tick(70);
-      key[KEY_P] = 1;
-    }
-    if (f == 1) {
+    if (f == 0) Tick(70);
+    if (f == 1) key[KEY_P] = 1;
+    if (f == 2) {
       key[KEY_P] = 0;
-      paused = time_lapsed;
+      paused = GameSeconds();
     }
-    if (f == 1 + 21 + 18) resumed = {time_lapsed, speed_counter};
-    if (f == 1 + 21 + 18) key[KEY_ESC] = 1;
+    if (f == 2 + 21 + 18) resumed = {GameSeconds(), speed_counter};
+    if (f == 2 + 21 + 18) key[KEY_ESC] = 1;
   };
   scripts().wait = [&]() {
     if (scripts().waits == 1 + 300) key[KEY_SPACE] = 1;
@@ -248,9 +246,10 @@ TEST_F(LoopTest, ThePadPausesAndResumes) {
       if (scripts().waits == 5) HoldPad(resume);
     };
     Game();
-    // Two sleeps of the game before the pause, three in it until the resume
-    // at the fifth, and one for the game's next tick.
-    EXPECT_EQ(scripts().waits, 6);
+    // One sleep of the game before the pause (it follows frame 0), four in
+    // it until the resume at the fifth, and one for each of the game's next
+    // two frames.
+    EXPECT_EQ(scripts().waits, 7);
     EXPECT_EQ(scripts().frames, 1 + 21 + 18 + 1 + 1);
     ClearKeys();
   }
@@ -293,7 +292,8 @@ TEST_F(LoopTest, ADemonstrationWithEscapeHeldShowsOneFrameAndIgnoresP) {
 }
 
 // A demonstration scrolls 4 pixels a tick from somewhere in the first 4000
-// pixels and ends after its 31st second.
+// pixels and ends after its 31st second: frame f follows 1 + 60 f ticks, so
+// frame 31 is the first drawn after 31 seconds of ticks.
 TEST_F(LoopTest, ADemonstrationRunsThirtyOneSeconds) {
   gDemoMode = 1;
   gHiScoreMode = 1;
@@ -308,7 +308,7 @@ TEST_F(LoopTest, ADemonstrationRunsThirtyOneSeconds) {
     Tick(60);
   };
   EXPECT_EQ(Demo(), 0);
-  EXPECT_EQ(scripts().frames, 31);
+  EXPECT_EQ(scripts().frames, 32);
   ASSERT_EQ(scroll.size(), 2u);
   EXPECT_GE(scroll[0], 0);
   EXPECT_LT(scroll[0], 4000);

@@ -80,7 +80,7 @@ TEST_F(ObjectsTest, SpawnsFromEachCode) {
     SetCell(level, kEdge, 5, c.block);
     StartGame();
     bombwave = 0;
-    time_lapsed = 7;
+    gameticks = 7 * 60;
     CheckVisibleBonii();
     int code = level.blocks[c.block].user1;
     SCOPED_TRACE(code);
@@ -179,10 +179,10 @@ TEST_F(ObjectsTest, BonusCellIsNotDoubled) {
 TEST_F(ObjectsTest, FountainCellMakesOneGeneratorOverEightSteps) {
   SetCell(level, kEdge + 1, 3, SpawnBlock(SPAWN_FOUNTAIN));
   StartGame();
-  for (int step = 0; step < 7; step++) ProcessGame();
+  for (int step = 0; step < 7; step++) ProcessGame(0);
   EXPECT_EQ(Map.scrollx, 14);
   EXPECT_EQ(ActiveGenerators(), 0);
-  for (int step = 0; step < 8; step++) ProcessGame();
+  for (int step = 0; step < 8; step++) ProcessGame(0);
   EXPECT_EQ(Map.scrollx, 30);
   EXPECT_EQ(ActiveGenerators(), 1);
   EXPECT_EQ(generators[0].column, kEdge + 1);
@@ -529,7 +529,7 @@ TEST_F(ObjectsTest, OrbSparklesOncePerTimeUnit) {
 
 TEST_F(ObjectsTest, PlatformDestroysTheShip) {
   StartGame();
-  time_lapsed = 4;
+  gameticks = 4 * 60;
   Map.scrollx = 800;
   PutPlatform(0, 30, 90, 2);
   ProcessObjects();

@@ -1,7 +1,6 @@
 // Particles, fountains, explosions and shock circles.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "display.h"
@@ -22,14 +21,6 @@ class ParticlesTest : public ::testing::Test {
     rendershake = 0;
   }
 };
-
-// The first n values rand() gives after srand(seed).
-std::vector<int> Draws(unsigned seed, int n) {
-  std::srand(seed);
-  std::vector<int> out;
-  for (int i = 0; i < n; i++) out.push_back(std::rand());
-  return out;
-}
 
 std::vector<Particle *> ParticleList(void) {
   std::vector<Particle *> out;
@@ -168,29 +159,28 @@ TEST_F(ParticlesTest, NoEleventhGenerator) {
   EXPECT_EQ(generators[4].column, 50);
 }
 
-// Every 4 ticks 3 particles; each takes 7 draws in the order vx, vy, red,
-// green, blue, size, life.
+// Every 4 ticks 3 particles, drawn within the fountain's ranges.
 TEST_F(ParticlesTest, FountainBurstsEveryFourTicks) {
   CreateFountain(200, 100, 30, 6);
-  std::srand(11);
   for (int tick = 0; tick < 3; tick++) ProcessParticleGenerators();
   EXPECT_EQ(first, nullptr);
   ProcessParticleGenerators();
   std::vector<Particle *> list = ParticleList();
   ASSERT_EQ(list.size(), 3u);
-  std::vector<int> d = Draws(11, 22);
-  for (int i = 0; i < 3; i++) {
-    const int *v = &d[i * 7];
-    const Particle *p = list[i];
+  for (const Particle *p : list) {
     EXPECT_EQ(p->x, 200);
     EXPECT_EQ(p->y, 100);
-    EXPECT_DOUBLE_EQ(p->vx, (-10 + v[0] % 20) / 10.0);
-    EXPECT_DOUBLE_EQ(p->vy, (-30 + v[1] % 10) / 10.0);
+    EXPECT_GE(p->vx, -1.0);
+    EXPECT_LE(p->vx, 0.9);
+    EXPECT_GE(p->vy, -3.0);
+    EXPECT_LE(p->vy, -2.1);
     EXPECT_EQ(p->r, 0);
-    EXPECT_EQ(p->g, v[3] % 255);
-    EXPECT_EQ(p->b, v[4] % 255);
-    EXPECT_EQ(p->size, 2 + v[5] % 3);
-    EXPECT_EQ(p->life, 15 + v[6] % 20);
+    EXPECT_LT(p->g, 255);
+    EXPECT_LT(p->b, 255);
+    EXPECT_GE(p->size, 2);
+    EXPECT_LE(p->size, 4);
+    EXPECT_GE(p->life, 15);
+    EXPECT_LE(p->life, 34);
     EXPECT_DOUBLE_EQ(p->ay, 0.2);
     EXPECT_EQ(p->scrolls, 1);
     EXPECT_EQ(p->sprite, nullptr);
@@ -216,57 +206,61 @@ TEST_F(ParticlesTest, GeneratorLeavingTheLeftEdgeStops) {
   EXPECT_EQ(generators[0].active, 0);
 }
 
-// CreateExplosion(x, y, count) makes count passes of 17 draws each.
-TEST_F(ParticlesTest, ExplosionPassDrawsSeventeenNumbers) {
+// CreateExplosion(x, y, count) makes count debris particles and as many
+// shock circles.
+TEST_F(ParticlesTest, ExplosionMakesCountParticlesAndCircles) {
   const int counts[] = {5, 6, 10, 40, 49};
   for (int count : counts) {
     InitParticles();
-    std::srand(99);
     CreateExplosion(150, 120, count);
-    int next = std::rand();
-    std::vector<int> d = Draws(99, 17 * count + 1);
-    EXPECT_EQ(next, d[17 * count]) << "count " << count;
     EXPECT_EQ(ParticleList().size(), static_cast<size_t>(count));
     EXPECT_EQ(CircleList().size(), static_cast<size_t>(count));
   }
 }
 
-TEST_F(ParticlesTest, ExplosionValuesFollowTheDraws) {
-  std::srand(5);
-  CreateExplosion(150, 120, 10);
-  std::vector<int> d = Draws(5, 34);
-  std::vector<Particle *> parts = ParticleList();
-  std::vector<Circle *> circles = CircleList();
-  for (int pass = 0; pass < 2; pass++) {
-    const int *v = &d[pass * 17];
-    const Particle *p = parts[pass];
-    EXPECT_EQ(p->x, 150 - v[0] % 12 - 6);
-    EXPECT_EQ(p->y, 120 - v[1] % 12 - 6);
-    EXPECT_DOUBLE_EQ(p->vx, (v[4] % 38 - 16) / 10.0);
-    EXPECT_DOUBLE_EQ(p->vy, (1 - v[5] % 28) / 6.0);
-    EXPECT_EQ(p->life, 25 + v[7] % 20);
-    EXPECT_EQ(p->b, v[8] % 20);
-    EXPECT_EQ(p->g, v[9] % 150);
-    EXPECT_EQ(p->r, 180 + v[10] % 70);
+// Debris a little up and left of the centre, flying mostly up; circles in
+// warm colours, growing 1 to 3 pixels a tick up to 6 + count.
+TEST_F(ParticlesTest, ExplosionValueRanges) {
+  for (int i = 0; i < 20; i++) CreateExplosion(150, 120, 10);
+  for (const Particle *p : ParticleList()) {
+    EXPECT_GE(p->x, 150 - 17);
+    EXPECT_LE(p->x, 150 - 6);
+    EXPECT_GE(p->y, 120 - 17);
+    EXPECT_LE(p->y, 120 - 6);
+    EXPECT_GE(p->vx, -1.6);
+    EXPECT_LE(p->vx, 2.1);
+    EXPECT_GE(p->vy, -26 / 6.0);
+    EXPECT_LE(p->vy, 1 / 6.0);
+    EXPECT_GE(p->life, 25);
+    EXPECT_LE(p->life, 44);
+    EXPECT_LT(p->b, 20);
+    EXPECT_LT(p->g, 150);
+    EXPECT_GE(p->r, 180);
+    EXPECT_LT(p->r, 250);
     EXPECT_EQ(p->size, 2);
     EXPECT_EQ(p->scrolls, 0);
     EXPECT_DOUBLE_EQ(p->ay, 0.2);
-    const Circle *c = circles[pass];
-    EXPECT_EQ(c->x, 150 - v[2] % 20 - 10 + 8);
-    EXPECT_EQ(c->y, 120 - v[3] % 20 - 10 + 8);
-    int maxradius = 6 + v[15] % 10;
-    int radius = 2 + v[11] % 2;
-    EXPECT_EQ(c->maxradius, maxradius);
-    EXPECT_EQ(c->radius, maxradius < radius ? maxradius / 2 : radius);
-    EXPECT_EQ(c->r, 180 + v[12] % 70);
-    EXPECT_EQ(c->g, 30 + v[13] % 200);
-    EXPECT_EQ(c->b, v[14] % 30);
-    EXPECT_EQ(c->step, 1 + v[16] % 3);
+  }
+  for (const Circle *c : CircleList()) {
+    EXPECT_GE(c->x, 150 - 29 + 8);
+    EXPECT_LE(c->x, 150 - 10 + 8);
+    EXPECT_GE(c->y, 120 - 29 + 8);
+    EXPECT_LE(c->y, 120 - 10 + 8);
+    EXPECT_GE(c->maxradius, 6);
+    EXPECT_LE(c->maxradius, 15);
+    EXPECT_GE(c->radius, 2);
+    EXPECT_LE(c->radius, 3);
+    EXPECT_GE(c->r, 180);
+    EXPECT_LT(c->r, 250);
+    EXPECT_GE(c->g, 30);
+    EXPECT_LT(c->g, 230);
+    EXPECT_LT(c->b, 30);
+    EXPECT_GE(c->step, 1);
+    EXPECT_LE(c->step, 3);
   }
 }
 
 TEST_F(ParticlesTest, SmallestExplosionRanges) {
-  std::srand(1234);
   for (int i = 0; i < 40; i++) CreateExplosion(100, 80, 5);
   EXPECT_EQ(rendershake, 1);
   for (const Particle *p : ParticleList()) {

@@ -2,8 +2,10 @@
 // world tick with its hazards, and whole games replayed from a seed.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
+#include "gamedraw.h"
 #include "world_fixture.h"
 
 namespace {
@@ -25,14 +27,14 @@ TEST_F(WorldSetupTest, InitGameResetsTheGame) {
   Ship.bonusangle = 44;
   Map.scrollx = 5000;
   Pod.x = Pod.y = 50;
-  time_lapsed = 12;
+  gameticks = 12 * 60;
   CreateBonus(16, 3);
   CreatePlatform(16, 2);
   CreateAnimEnemy(16);
   CreateFountain(100, 100, 3, 3);
   CreateExplosion(100, 100, 5);
   Ship.sprite = DataBitmap(OBJ_BONUS_SHIELD);  // 16 x 16
-  ASSERT_EQ(InitGame(), 0);
+  ASSERT_EQ(InitGame(seed), 0);
   EXPECT_EQ(Ship.y, 88);
   EXPECT_EQ(Ship.x, 20);
   EXPECT_EQ(Ship.vy, 0);
@@ -52,7 +54,7 @@ TEST_F(WorldSetupTest, InitGameResetsTheGame) {
   EXPECT_EQ(Map.bgscrollx, 0);
   EXPECT_EQ(Map.scrolldelay, 0);
   EXPECT_EQ(Map.speed, 2);
-  EXPECT_EQ(time_lapsed, 0);
+  EXPECT_EQ(gameticks, 0);
   EXPECT_EQ(Pod.x, 0);
   EXPECT_EQ(Pod.y, 0);
   EXPECT_EQ(Pod.sprite, DataBitmap(OBJ_BONUS_SHIELD));
@@ -75,7 +77,7 @@ TEST_F(WorldSetupTest, EveryGameReloadsTheLevel) {
   SetCell(level, 30, 4, TEST_SOLID);
   StartGame();
   MapSetBlock(30, 4, 0);
-  ASSERT_EQ(InitGame(), 0);
+  ASSERT_EQ(InitGame(seed), 0);
   EXPECT_EQ(Cell(30, 4), TEST_SOLID);
 }
 
@@ -121,7 +123,7 @@ TEST_F(WorldSetupTest, UnusableLevelIsReported) {
     }
     gLevelFile = file.c_str();
     testing::internal::CaptureStderr();
-    int status = InitGame();
+    int status = InitGame(seed);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("vortana: cannot load the level " + file + ": "), std::string::npos) << err;
@@ -136,7 +138,7 @@ TEST_F(WorldSetupTest, ChosenLevelFileIsLoaded) {
   SetCell(level, 40, 2, TEST_SOLID);
   ASSERT_TRUE(fmp::SaveMap(level, "Other.FMP"));
   gLevelFile = "Other.FMP";
-  ASSERT_EQ(InitGame(), 0);
+  ASSERT_EQ(InitGame(seed), 0);
   EXPECT_EQ(Cell(40, 2), TEST_SOLID);
 }
 
@@ -235,65 +237,56 @@ TEST_F(WorldSetupTest, MiniMapWindowFollowsTheScroll) {
   EXPECT_EQ(getpixel(buffer, left, top - 1), sentinel);
 }
 
-// The random bonuses by the rules: candidate columns every 12 x level + 20,
-// a draw 0..39 above 10 x level + 10, up to 20 row draws 1..12 of which
-// only the first 19 count, then the kind 834, 836, 847, 838, 839.
-struct Prediction {
-  std::map<int, std::pair<int, int>> bonuses;  // column -> (row, block)
-  int lostontwentieth = 0;
+struct BonusShareCase {
+  int level;
+  int least, most;  // of the candidate columns that get a bonus, in percent
 };
 
-Prediction PredictBonuses(unsigned seed, int level, const std::function<bool(int)> &open) {
-  const int blocks[] = {834, 836, 847, 838, 839};
-  Prediction p;
-  std::srand(seed);
-  for (int column = 0; column <= 4999; column += 12 * level + 20) {
-    if (std::rand() % 40 <= 10 * level + 10) continue;
-    int row = 0;
-    int draw = 0;
-    for (draw = 1; draw <= 20; draw++) {
-      row = std::rand() % 12 + 1;
-      if (open(row)) break;
-    }
-    if (draw == 20) p.lostontwentieth++;
-    if (draw >= 20) continue;
-    p.bonuses[column] = {row, blocks[std::rand() % 5]};
-  }
-  return p;
-}
-
+// The random bonuses fall on candidate columns only (one every 12 x level +
+// 20), in rows 1..12, as the five bonus blocks; a candidate gets one with a
+// chance of 29, 19, 9 and 0 in 40 by level. The same seed places them again,
+// another seed elsewhere.
 TEST_F(WorldSetupTest, RandomBonusesOnAnOpenLevel) {
-  for (int lv = 0; lv < 4; lv++) {
-    difficulty[DIFF_LEVEL] = lv;
-    gSeed = 31 + lv;
+  const BonusShareCase cases[] = {{0, 62, 82}, {1, 36, 60}, {2, 12, 34}, {3, 0, 0}};
+  const std::set<int> blocks = {834, 836, 838, 839, 847};
+  for (const BonusShareCase &c : cases) {
+    SCOPED_TRACE(c.level);
+    difficulty[DIFF_LEVEL] = c.level;
+    seed = 31 + c.level;
     StartGame(true);
-    Prediction p = PredictBonuses(gSeed, lv, [](int) { return true; });
-    EXPECT_EQ(PlacedBonuses(level), p.bonuses) << "level " << lv;
-    if (lv < 3) {
-      EXPECT_GT(p.bonuses.size(), 20u);
-    } else {
-      EXPECT_TRUE(p.bonuses.empty());
+    std::map<int, std::pair<int, int>> placed = PlacedBonuses(level);
+    int spacing = 12 * c.level + 20;
+    for (const auto &bonus : placed) {
+      EXPECT_EQ(bonus.first % spacing, 0) << "column " << bonus.first;
+      EXPECT_GE(bonus.second.first, 1);
+      EXPECT_LE(bonus.second.first, 12);
+      EXPECT_EQ(blocks.count(bonus.second.second), 1u);
+    }
+    int candidates = (LEVEL_COLUMNS - 1) / spacing + 1;
+    int share = static_cast<int>(100 * placed.size() / candidates);
+    EXPECT_GE(share, c.least);
+    EXPECT_LE(share, c.most);
+    StartGame(true);
+    EXPECT_EQ(PlacedBonuses(level), placed);
+    seed = 1031 + c.level;
+    StartGame(true);
+    if (c.level < 3) {
+      EXPECT_NE(PlacedBonuses(level), placed);
     }
   }
 }
 
-// With only row 5 open the row search often needs many draws; a cell found
-// on the 20th draw is not used and no kind is drawn for it.
-TEST_F(WorldSetupTest, RandomBonusTwentiethDrawRule) {
+// With only row 5 open, every random bonus lands in row 5.
+TEST_F(WorldSetupTest, RandomBonusesOnlyInOpenCells) {
   for (int column = 0; column < LEVEL_COLUMNS; column++) {
     for (int row = 0; row < LEVEL_ROWS; row++)
       if (row != 5) SetCell(level, column, row, TEST_SOLID);
   }
   difficulty[DIFF_LEVEL] = 0;
-  auto open = [](int row) { return row == 5; };
-  unsigned seed = 1;
-  while (PredictBonuses(seed, 0, open).lostontwentieth == 0 && seed < 1000) seed++;
-  Prediction p = PredictBonuses(seed, 0, open);
-  ASSERT_GT(p.lostontwentieth, 0);
-  gSeed = seed;
   StartGame(true);
-  EXPECT_EQ(PlacedBonuses(level), p.bonuses);
-  for (const auto &placed : p.bonuses) EXPECT_EQ(placed.second.first, 5);
+  std::map<int, std::pair<int, int>> placed = PlacedBonuses(level);
+  EXPECT_GT(placed.size(), 50u);
+  for (const auto &bonus : placed) EXPECT_EQ(bonus.second.first, 5);
 }
 
 TEST_F(WorldSetupTest, NoRandomBonusWithoutAnOpenRow) {
@@ -314,10 +307,16 @@ TEST_F(HazardTest, BombWaveTiming) {
   bombwave = 1;
   bombwavecounter = 0;
   bombwavestart = 10;
+  gameticks = 10 * 60 + 1;  // tick t below runs at 10 + t / 60 seconds
   std::vector<int> bombticks;
   for (int tick = 1; tick <= 400; tick++) {
-    time_lapsed = 10 + tick / 60;
-    if (CountDraws([] { ProcessGame(); }) > 0) bombticks.push_back(tick);
+    bool wave = bombwave == 1;
+    int circles = CircleCount();
+    ProcessGame(0);
+    if (wave && bombwavecounter == 0) {
+      bombticks.push_back(tick);
+      EXPECT_GE(CircleCount() - circles, 10 - circles) << "tick " << tick;
+    }
   }
   ASSERT_EQ(bombticks.size(), 72u);
   EXPECT_EQ(bombticks.front(), 5);
@@ -328,25 +327,28 @@ TEST_F(HazardTest, BombWaveTiming) {
 }
 
 struct BombSoundCase {
-  int sound, demo, extra;
+  int sound, demo;
 };
 
-// A bomb draws its size and place (3), 17 per explosion pass, and one more to
-// choose its sample, only with sound on outside demonstrations.
-TEST_F(HazardTest, BombsAreSilentInDemonstrations) {
-  const BombSoundCase cases[] = {{1, 0, 1}, {1, 1, 0}, {0, 0, 0}};
-  StartGame();
-  int count = Draws(4242, 1)[0] % 40 + 10;
+// Whether a bomb is heard (sound on, outside demonstrations) changes nothing
+// in the world: the same bomb leaves the same world behind.
+TEST_F(HazardTest, ABombLeavesTheSameWorldHeardOrNot) {
+  const BombSoundCase cases[] = {{1, 0}, {1, 1}, {0, 0}};
+  std::vector<uint64_t> worlds;
   for (const BombSoundCase &c : cases) {
+    StartGame();
     Settings.sound = c.sound;
     gDemoMode = c.demo;
     bombwave = 1;
     bombwavecounter = 4;
-    bombwavestart = time_lapsed;
-    EXPECT_EQ(CountDraws([] { ProcessGame(); }), 3 + 17 * count + c.extra)
-        << "sound " << c.sound << " demo " << c.demo;
-    EXPECT_EQ(Ship.alive, 1);
+    bombwavestart = 0;
+    ProcessGame(0);
+    EXPECT_GE(CircleCount(), 10);
+    gDemoMode = 0;
+    worlds.push_back(WorldHash());
   }
+  EXPECT_EQ(worlds[1], worlds[0]);
+  EXPECT_EQ(worlds[2], worlds[0]);
 }
 
 // The bombs neither hurt the ship nor knock out blocks.
@@ -358,8 +360,7 @@ TEST_F(HazardTest, BombsAreHarmless) {
   bombwavestart = 0;
   for (int tick = 0; tick < 300; tick++) {
     Ship.y = 88;
-    ProcessPlayer();
-    ProcessGame();
+    PlayTick(0);
   }
   EXPECT_EQ(Ship.alive, 1);
   for (int column = 0; column < 40; column++) EXPECT_EQ(Cell(column, 0), TEST_SOLID);
@@ -368,13 +369,10 @@ TEST_F(HazardTest, BombsAreHarmless) {
 // The hand turns -4 every second tick from 45 and is off after 44 steps.
 TEST_F(HazardTest, HandSweep) {
   StartGame();
-  std::srand(3);
-  int side = std::rand() % 2;
-  std::srand(3);
   vicioushandcounter = 0;
   CreateHand();
   EXPECT_EQ(vicioushand, 1);
-  EXPECT_EQ(vicioushandy, side == 0 ? -40 : RESY);
+  EXPECT_TRUE(vicioushandy == -40 || vicioushandy == RESY) << vicioushandy;
   EXPECT_EQ(vicioushandx, RESX + 80);  // the hand image is 160 x 120
   EXPECT_EQ(vicioushandrotx, 160);
   EXPECT_EQ(vicioushandroty, 120);
@@ -382,16 +380,16 @@ TEST_F(HazardTest, HandSweep) {
   int steps = 0;
   int rot = vicioushandrot;
   for (int tick = 1; tick <= 87; tick++) {
-    ProcessGame();
+    ProcessGame(0);
     if (vicioushandrot != rot) steps++;
     rot = vicioushandrot;
   }
   EXPECT_EQ(steps, 43);
   EXPECT_EQ(vicioushand, 1);
-  ProcessGame();
+  ProcessGame(0);
   EXPECT_EQ(vicioushand, 0);
   EXPECT_EQ(vicioushandrot, 45 - 44 * 4);
-  ProcessGame();
+  ProcessGame(0);
   EXPECT_EQ(vicioushandrot, -131);
 }
 
@@ -413,8 +411,23 @@ TEST_F(HazardTest, HandEndsAtItsEndAngleEitherWay) {
   EXPECT_EQ(vicioushand, 1);
 }
 
-int completions = 0;
-void CountCompletion(void) { completions++; }
+// The hand set off by a tick's input starts at the end of that tick, on a
+// side the world draws; while the input is held it stays at its start, and
+// it turns once it is let go.
+TEST_F(HazardTest, TheHandInputSetsOffTheHand) {
+  StartGame();
+  std::set<int> sides;
+  for (int tick = 0; tick < 20; tick++) {
+    ProcessGame(INPUT_HAND);
+    EXPECT_EQ(vicioushand, 1);
+    EXPECT_EQ(vicioushandrot, 45);
+    sides.insert(vicioushandy);
+  }
+  EXPECT_EQ(sides, (std::set<int>{-40, RESY}));
+  ProcessGame(0);
+  ProcessGame(0);
+  EXPECT_EQ(vicioushandrot, 41);
+}
 
 struct CompletionCase {
   const char *what;
@@ -424,28 +437,83 @@ struct CompletionCase {
 };
 
 // The level completes when scrollx passes 72799 with the ship intact; the
-// test comes after the objects, so a ship lost in that tick does not complete.
+// test comes after the objects, so a ship lost in that tick does not
+// complete. A completed level ends the flight with its score: distance plus
+// average speed plus 500 a level.
 TEST_F(HazardTest, CompletionIsTestedAfterTheObjects) {
-  const CompletionCase cases[] = {{"passes", 72798, false, 1},
-                                  {"reaches only 72799", 72797, false, 0},
-                                  {"lost in that tick", 72798, true, 0}};
+  const CompletionCase cases[] = {{"passes", 72798, false, TICK_WON},
+                                  {"reaches only 72799", 72797, false, TICK_GOING},
+                                  {"lost in that tick", 72798, true, TICK_GOING}};
   for (const CompletionCase &c : cases) {
     StartGame();
-    completions = 0;
-    gLevelCompleted = CountCompletion;
     Map.scrollx = c.scrollx;
+    gameticks = 100 * 60;
     if (c.platform) {
       CreatePlatform(90, 2);
       Platform[0].x = 30;
     }
-    ProcessGame();
-    EXPECT_EQ(completions, c.expected) << c.what;
+    EXPECT_EQ(ProcessGame(0), c.expected) << c.what;
+    if (c.expected != TICK_WON) continue;
+    EXPECT_EQ(Ship.alive, 0);
+    EXPECT_EQ(Ship.deathdistance, 72800);
+    EXPECT_EQ(Ship.deathtime, 100);
+    EXPECT_EQ(Ship.score, 72800 + 728 + 500);
   }
-  gLevelCompleted = nullptr;
-  StartGame();
-  Map.scrollx = 72900;
-  ProcessGame();  // without a handler nothing is called
-  EXPECT_EQ(Ship.alive, 1);
+}
+
+// Score = distance + distance / seconds + 500 per level; a level won
+// within its first second scores the 500s only.
+TEST_F(HazardTest, CompletingTheLevelScoresDistanceSpeedAndLevel) {
+  const struct {
+    int scrollx, seconds, level, score;
+  } cases[] = {{72800, 100, 1, 72800 + 728 + 500},
+               {72805, 61, 3, 72805 + 1193 + 1500},
+               {72800, 100, 0, 72800 + 728},
+               {72800, 0, 2, 1000}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    StartGame();
+    Map.scrollx = c.scrollx;
+    gameticks = c.seconds * 60 + 30;
+    difficulty[DIFF_LEVEL] = c.level;
+    bombwave = 1;
+    CompleteLevel();
+    EXPECT_EQ(Ship.score, c.score);
+    EXPECT_EQ(Ship.deathdistance, c.scrollx);
+    EXPECT_EQ(Ship.deathtime, c.seconds);
+    EXPECT_EQ(Ship.alive, 0);
+    EXPECT_EQ(bombwave, 0);
+  }
+}
+
+struct TickEndCase {
+  const char *what;
+  int scrollx;
+  bool crash;
+  int ticks;     // ticks run
+  int expected;  // what the last one ended in
+};
+
+// A played tick ends the game when the level is won, and three to four
+// seconds after the ship is lost.
+TEST_F(HazardTest, PlayTickSaysHowTheGameEnds) {
+  const TickEndCase cases[] = {{"won", 72798, false, 1, TICK_WON},
+                               {"flying", 100, false, 600, TICK_GOING},
+                               {"lost", 100, true, 4 * 60 + 1, TICK_OVER}};
+  for (const TickEndCase &c : cases) {
+    StartGame();
+    Map.scrollx = c.scrollx;
+    if (c.crash) KillShip();
+    int result = TICK_GOING;
+    int ticks = 0;
+    while (result == TICK_GOING && ticks < c.ticks) {
+      Ship.y = 88;
+      result = PlayTick(0);
+      ticks++;
+    }
+    EXPECT_EQ(result, c.expected) << c.what;
+    EXPECT_EQ(ticks, c.ticks) << c.what;
+  }
 }
 
 // A level with objects of every kind, a floor and a ceiling.
@@ -461,32 +529,33 @@ void FurnishLevel(fmp::Map &level) {
   }
 }
 
-// Flies a scripted game: thrust below y 100, the speed keys in turns.
-std::vector<long> PlayScript(int ticks) {
+// Flies a scripted game: thrust below y 100, the speed keys in turns; drawn
+// and presented after every tick when asked.
+std::vector<long> PlayScript(int ticks, bool drawn = false) {
   std::vector<long> trace;
   for (int tick = 0; tick < ticks; tick++) {
-    time_lapsed = tick / 60;
-    key[KEY_SPACE] = Ship.y > 100;
-    key[KEY_RIGHT] = (tick / 200) % 2;
-    key[KEY_LEFT] = (tick / 330) % 2;
-    int done = ProcessPlayer();
-    ProcessGame();
-    trace.insert(trace.end(),
-                 {Map.scrollx, static_cast<long>(Ship.y * 1000), Ship.alive, Ship.bonus, Ship.score,
-                  ParticleCount(), CircleCount(), Pod.x, Pod.y, bombwave});
+    int input = (Ship.y > 100 ? INPUT_THRUST : 0) | ((tick / 200) % 2 ? INPUT_FASTER : 0) |
+                ((tick / 330) % 2 ? INPUT_SLOWER : 0);
+    int done = PlayTick(input);
+    trace.insert(trace.end(), {Map.scrollx, static_cast<long>(Ship.y * 1000), Ship.alive,
+                               Ship.bonus, Ship.score, Pod.x, Pod.y, bombwave,
+                               static_cast<long>(WorldHash())});
+    if (drawn) {
+      DrawGame();
+      RenderScreen();
+    }
     if (done) break;
   }
   // The game loop's ending.
-  ClearKeys();
   bombwave = 0;
   rendershake = 0;
-  trace.push_back(std::rand());
+  trace.push_back(WorldRandom());
   return trace;
 }
 
 TEST_F(WorldSetupTest, GameIsReproducibleFromItsSeedAndKeys) {
   FurnishLevel(level);
-  gSeed = 77;
+  seed = 77;
   StartGame(true);
   std::vector<long> once = PlayScript(4000);
   std::map<int, std::pair<int, int>> bonuses = PlacedBonuses(level);
@@ -494,11 +563,29 @@ TEST_F(WorldSetupTest, GameIsReproducibleFromItsSeedAndKeys) {
   std::vector<long> again = PlayScript(4000);
   EXPECT_EQ(once, again);
   EXPECT_GT(once.size(), 1000u);
-  gSeed = 78;
+  seed = 78;
   StartGame(true);
   std::vector<long> other = PlayScript(4000);
   EXPECT_NE(once, other);
   EXPECT_NE(bonuses, PlacedBonuses(level));
+}
+
+// What is drawn and heard moves nothing in the world: the same game drawn
+// after every tick, with sound on and the effects' generator elsewhere, goes
+// through the same worlds as one never drawn.
+TEST_F(WorldSetupTest, DrawingAndSoundLeaveTheWorldAlone) {
+  FurnishLevel(level);
+  seed = 77;
+  StartGame(true);
+  std::vector<long> plain = PlayScript(3000);
+  StartGame(true);
+  Settings.sound = 1;
+  SeedRandom(&effectrandom, 12345);
+  rendershake = 1;
+  filtering = 1;
+  std::vector<long> drawn = PlayScript(3000, true);
+  filtering = 0;
+  EXPECT_EQ(plain, drawn);
 }
 
 }  // namespace

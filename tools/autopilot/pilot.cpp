@@ -17,37 +17,16 @@ namespace {
 
 int levelwon = 0;
 
-// What the victory scene fixes when the level is won, without the scene.
-void LevelWon(void) {
-  levelwon = 1;
-  Ship.deathdistance = Map.scrollx;
-  bombwave = 0;
-  rendershake = 0;
-  Ship.alive = 0;
-  Ship.deathtime = time_lapsed;
-  Ship.score = time_lapsed > 0 ? Map.scrollx + Map.scrollx / time_lapsed : 0;
-  Ship.score += 500 * difficulty[DIFF_LEVEL];
-}
-
-void ReleaseKeys(void) {
-  HoldKeys(Keys{});
-  key[KEY_UP] = 0;
-}
-
 void PrepareGame(const RunSetup &setup) {
   difficulty[DIFF_LEVEL] = setup.level;
   difficulty[DIFF_GRAVITY] = setup.gravity;
   Settings.sound = 0;
   gDemoMode = 0;
   gHiScoreMode = 0;
-  gSeedFixed = 1;
-  gSeed = setup.seed;
   gLevelFile = setup.levelfile;
-  gLevelCompleted = LevelWon;
   Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
   Ship.tilts = 1;
   levelwon = 0;
-  ReleaseKeys();
 }
 
 // Where the ship was lost: the contact the prediction saw, or the ship's nose
@@ -68,28 +47,27 @@ void RecordLoss(const Flight &expected, int tick, RunResult *result) {
 }
 
 // One played-game tick with the keys the planner chose; 1 when the game ends.
-int PlayTick(Planner &planner, int *pressed, int tick, RunResult *result) {
-  time_lapsed = tick / 60;
+int FlyTick(const RunSetup &setup, Planner &planner, int tick, RunResult *result) {
   bool flying = Ship.alive == 1;
-  Flight now = CaptureFlight(*pressed);
+  Flight now = CaptureFlight();
   Keys keys = flying ? NextKeys(planner, now) : Keys{};
   Flight expected = now;
   PredictTick(expected, planner.setting, keys);
-  HoldKeys(keys);
-  int done = ProcessPlayer();
-  ProcessGame();
-  *pressed = expected.pressed;
-  if (!flying) return done;
-  if (!expected.bored && !SameFlight(CaptureFlight(*pressed), expected)) result->mismatches += 1;
+  int input = KeysInput(keys);
+  if (setup.inputs) setup.inputs->push_back(static_cast<unsigned char>(input));
+  int ended = PlayTick(input);
+  if (ended == TICK_WON) levelwon = 1;
+  if (!flying) return ended != TICK_GOING;
+  if (!expected.bored && !SameFlight(CaptureFlight(), expected)) result->mismatches += 1;
   result->ticks = tick + 1;
   if (Ship.alive == 0 && !levelwon) RecordLoss(expected, tick, result);
-  return done || levelwon;
+  return ended != TICK_GOING;
 }
 
 void Summarise(const Planner &planner, RunResult *result) {
   result->completed = levelwon;
   result->distance = Ship.alive ? Map.scrollx : Ship.deathdistance;
-  result->seconds = Ship.alive ? time_lapsed.load() : Ship.deathtime;
+  result->seconds = Ship.alive ? GameSeconds() : Ship.deathtime;
   result->score = Ship.score;
   result->lostcourse = planner.lostcourse;
   result->nodes = planner.nodes;
@@ -100,19 +78,12 @@ void Summarise(const Planner &planner, RunResult *result) {
 int FlyGame(const RunSetup &setup, RunResult *result) {
   *result = RunResult{};
   PrepareGame(setup);
-  if (InitGame() != 0) {
-    gLevelCompleted = nullptr;
-    return 1;
-  }
+  if (InitGame(setup.seed) != 0) return 1;
   result->loaded = 1;
-  Map.scrollx = 0;
   Planner planner;
   StartPlanner(planner, setup.cruise);
-  // The game keeps the speed keys' repeat delay from the last game: until it
-  // has surely run out the autopilot leaves the speed alone.
-  int pressed = 10;
   int tick = 0;
-  while (!PlayTick(planner, &pressed, tick, result)) {
+  while (!FlyTick(setup, planner, tick, result)) {
     if (setup.frame) setup.frame();
     tick += 1;
     if (tick >= setup.ticklimit) {
@@ -121,10 +92,8 @@ int FlyGame(const RunSetup &setup, RunResult *result) {
     }
   }
   Summarise(planner, result);
-  ReleaseKeys();
   bombwave = 0;
   rendershake = 0;
-  gLevelCompleted = nullptr;
   return 0;
 }
 

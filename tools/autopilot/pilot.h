@@ -4,6 +4,7 @@
 #define VORTANA_AUTOPILOT_PILOT_H
 
 #include <cstdio>
+#include <vector>
 
 namespace pilot {
 
@@ -15,6 +16,7 @@ struct RunSetup {
   int cruise = 99;          // preferred speed, clamped to the level's limits
   int ticklimit = 80000;    // a run never takes longer than this
   void (*frame)(void) = nullptr;  // called after every tick (drawing in the soak)
+  std::vector<unsigned char> *inputs = nullptr;  // when set, receives every tick's input
 };
 
 struct RunResult {

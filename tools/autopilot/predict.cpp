@@ -161,7 +161,7 @@ void CreateBonusCopy(Flight &f, int y, int kind) {
     if (b.state == STATE_ACTIVE && b.y == y && b.x == RESX) return;
   for (Body &b : f.bonuses) {
     if (b.state != STATE_FREE) continue;
-    b = CopyBody(RESX, y, 0, 0, b.flystep, STATE_ACTIVE);
+    b = CopyBody(RESX, y, 0, 0, 0, STATE_ACTIVE);
     b.kind = kind;
     return;
   }
@@ -170,7 +170,7 @@ void CreateBonusCopy(Flight &f, int y, int kind) {
 void CreatePlatformCopy(Flight &f, int y, int dir) {
   for (Body &p : f.platforms) {
     if (p.state != STATE_FREE) continue;
-    p = CopyBody(RESX, y, 0, dir, p.flystep, STATE_ACTIVE);
+    p = CopyBody(RESX, y, 0, dir, 0, STATE_ACTIVE);
     return;
   }
 }
@@ -318,7 +318,7 @@ Setting CaptureSetting(void) {
   return s;
 }
 
-Flight CaptureFlight(int pressed) {
+Flight CaptureFlight(void) {
   Flight f;
   f.y = Ship.y;
   f.vy = Ship.vy;
@@ -328,7 +328,7 @@ Flight CaptureFlight(int pressed) {
   f.bonusangle = Ship.bonusangle;
   f.bonustime = Ship.bonustime;
   f.speed = Map.speed;
-  f.pressed = pressed;
+  f.pressed = SpeedKeyDelay();
   f.scrollx = Map.scrollx;
   f.scrollcount = Map.scrollcount;
   // Until the first scroll step no column has been read.
@@ -376,11 +376,9 @@ bool SameFlight(const Flight &a, const Flight &b) {
   return same;
 }
 
-void HoldKeys(const Keys &keys) {
-  key[KEY_SPACE] = keys.thrust;
-  key[KEY_DOWN] = keys.down;
-  key[KEY_LEFT] = keys.slower;
-  key[KEY_RIGHT] = keys.faster;
+int KeysInput(const Keys &keys) {
+  return (keys.thrust ? INPUT_THRUST : 0) | (keys.down ? INPUT_DOWN : 0) |
+         (keys.slower ? INPUT_SLOWER : 0) | (keys.faster ? INPUT_FASTER : 0);
 }
 
 void ForgetRock(void) { rockstamp += 1; }

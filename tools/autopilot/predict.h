@@ -61,10 +61,9 @@ struct Setting {
   int scrolldelay = 0;
 };
 
-// Reads the setting and the flight from the game's records. The game keeps
-// the repeat delay of the speed keys to itself: the caller tracks it.
+// Reads the setting and the flight from the game's records.
 Setting CaptureSetting(void);
-Flight CaptureFlight(int pressed);
+Flight CaptureFlight(void);
 
 // One played-game tick of the ship with these keys held.
 void PredictTick(Flight &flight, const Setting &setting, const Keys &keys);
@@ -72,8 +71,8 @@ void PredictTick(Flight &flight, const Setting &setting, const Keys &keys);
 // True when the fields a real tick sets agree.
 bool SameFlight(const Flight &a, const Flight &b);
 
-// Holds the keys in the game's key array.
-void HoldKeys(const Keys &keys);
+// The tick's input that holds these keys.
+int KeysInput(const Keys &keys);
 
 // Forgets the rock read from the map (after the map was changed or another
 // level was loaded); the next queries read it afresh.

@@ -107,20 +107,20 @@ void DrawFrame(void) {
   PressFrameKeys();
   DrawGame();
   RenderScreen();
+  GameKeys();
   frame += 1;
 }
 
 // What Demo does, without its timer: the level scrolls by itself behind an
 // overlay for 31 seconds.
 void DrawDemonstration(int hiscores) {
-  InitGame();
+  InitGame(FreshSeed());
   Map.speed = 4;
-  Map.scrollx = std::rand() % 4000;
+  Map.scrollx = WorldRandom() % 4000;
   gDemoMode = 1;
   gHiScoreMode = hiscores;
   for (int tick = 0; tick < kDemoTicks; tick++) {
-    time_lapsed = tick / 60;
-    ProcessGame();
+    ProcessGame(key[KEY_5] ? INPUT_HAND : 0);
     DrawFrame();
   }
   rendershake = 0;
