@@ -61,6 +61,7 @@ class AutopilotFlightTest : public WorldTest {
     setup.ticklimit = ticklimit;
     setup.frame = Watch;
     pilot::RunResult result;
+    RestoreCarriedState(CarriedState{});
     EXPECT_EQ(pilot::FlyGame(setup, &result), 0);
     return result;
   }
@@ -84,16 +85,16 @@ class AutopilotFlightTest : public WorldTest {
 
 // The whole level one tunnel of four rows: nothing slows the autopilot, so it
 // runs up to the top speed of level 3 as fast as the speed keys allow. The
-// game starts at 4 pixels a tick; the repeat delay left from an earlier game
-// may last 10 ticks, so the speed rises at ticks 10, 20, .. 50 to 9. After
-// t >= 50 ticks the level has scrolled 40 + 50 + 60 + 70 + 80 + 9 (t - 50) =
-// 9 t - 150 pixels, past 72799 first at t = 8106, at 72804 pixels.
+// game starts at 4 pixels a tick with no repeat delay left from an earlier
+// game, so the speed rises at ticks 0, 10, .. 40 to 9. After t >= 40 ticks
+// the level has scrolled 50 + 60 + 70 + 80 + 9 (t - 40) = 9 t - 100 pixels,
+// past 72799 first at t = 8100, at 72800 pixels.
 TEST_F(AutopilotFlightTest, FliesAStraightTunnelAtTopSpeed) {
   Carve([](int) { return Rows{5, 8}; });
   pilot::RunResult r = Fly(3, 2);
   ExpectWon(r, 3);
-  EXPECT_EQ(r.ticks, 8106);
-  EXPECT_EQ(r.distance, 72804);
+  EXPECT_EQ(r.ticks, 8100);
+  EXPECT_EQ(r.distance, 72800);
 }
 
 // A passage of five rows that climbs 7 rows in 21 columns (or, not `climbs`,
