@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -99,7 +100,23 @@ void PutPacked(const std::vector<uint8_t> &inputs, std::vector<uint8_t> *out) {
   if (held > 0) Put8(out, bits & 0xFF);
 }
 
-// A bounded reader over the file's bytes; every read past the end fails.
+void PutHeader(const RunRecord &run, int encoding, std::vector<uint8_t> *out) {
+  for (uint8_t b : kMagic) Put8(out, b);
+  PutLE(out, kFormat, 2);
+  for (size_t i = 0; i < kVersionField; i++)
+    Put8(out, i < run.version.size() ? static_cast<uint8_t>(run.version[i]) : 0);
+  for (int v : {run.cave, run.level, run.gravity, run.ship}) Put8(out, static_cast<unsigned>(v));
+  PutLE(out, run.caveseed, 4);
+  PutLE(out, run.generator, 4);
+  PutLE(out, run.levelhash, 8);
+  PutLE(out, run.seed, 8);
+  for (int32_t v : run.carry) PutLE(out, static_cast<uint32_t>(v), 4);
+  PutLE(out, run.inputs.size(), 4);
+  Put8(out, static_cast<unsigned>(encoding));
+}
+
+// The file's bytes and how far they are read. A read takes bytes that Has
+// has found there.
 struct Reader {
   const uint8_t *bytes;
   size_t size;
@@ -256,24 +273,12 @@ bool EncodeRun(const RunRecord &run, std::vector<uint8_t> *bytes, std::string *r
   PutRunTokens(run.inputs, &tokens);
   PutPacked(run.inputs, &packed);
   const bool usetokens = tokens.size() < packed.size();
-  std::vector<uint8_t> &out = *bytes;
-  out.clear();
-  for (uint8_t b : kMagic) Put8(&out, b);
-  PutLE(&out, kFormat, 2);
-  for (size_t i = 0; i < kVersionField; i++)
-    Put8(&out, i < run.version.size() ? static_cast<uint8_t>(run.version[i]) : 0);
-  for (int v : {run.cave, run.level, run.gravity, run.ship}) Put8(&out, static_cast<unsigned>(v));
-  PutLE(&out, run.caveseed, 4);
-  PutLE(&out, run.generator, 4);
-  PutLE(&out, run.levelhash, 8);
-  PutLE(&out, run.seed, 8);
-  for (int32_t v : run.carry) PutLE(&out, static_cast<uint32_t>(v), 4);
-  PutLE(&out, run.inputs.size(), 4);
-  Put8(&out, usetokens ? ENCODING_RUNS : ENCODING_PACKED);
+  bytes->clear();
+  PutHeader(run, usetokens ? ENCODING_RUNS : ENCODING_PACKED, bytes);
   const std::vector<uint8_t> &inputs = usetokens ? tokens : packed;
-  out.insert(out.end(), inputs.begin(), inputs.end());
-  Put8(&out, static_cast<unsigned>(run.end));
-  for (int32_t v : {run.distance, run.score, run.seconds}) PutLE(&out, static_cast<uint32_t>(v), 4);
+  bytes->insert(bytes->end(), inputs.begin(), inputs.end());
+  Put8(bytes, static_cast<unsigned>(run.end));
+  for (int32_t v : {run.distance, run.score, run.seconds}) PutLE(bytes, static_cast<uint32_t>(v), 4);
   return true;
 }
 
