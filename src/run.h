@@ -5,7 +5,9 @@
 // The game loop fills a RunRecord while a game is played and saves it as
 // RUN_LAST_PATH at its end; name entry keeps the run of a new table entry
 // with SaveEntryRun and then calls PruneEntryRuns. Watching and verifying a
-// run read it back with LoadRun. Nothing here needs the graphics library.
+// run read it back with LoadRun. The reader and the writer (run.cpp) need
+// nothing but the C++ library and POSIX, so that the fuzz target builds them
+// alone; saving and the table's runs are in run_save.cpp.
 #ifndef VORTANA_RUN_H
 #define VORTANA_RUN_H
 
