@@ -1,0 +1,518 @@
+// The run file: its bytes written and read back, every damaged or foreign
+// file refused with a reason, loading and saving, and the runs kept for the
+// entries of a high-score table.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hiscore.h"
+#include "run.h"
+#include "support/headless.h"
+
+namespace {
+
+// Offsets in the file, as docs/run-format.md gives them.
+enum {
+  AT_FORMAT = 4,
+  AT_VERSION = 6,
+  AT_CAVE = 22,
+  AT_LEVEL = 23,
+  AT_GRAVITY = 24,
+  AT_SHIP = 25,
+  AT_CAVESEED = 26,
+  AT_GENERATOR = 30,
+  AT_LEVELHASH = 34,
+  AT_SEED = 42,
+  AT_CARRY = 50,
+  AT_TICKS = 94,
+  AT_ENCODING = 98,
+  AT_INPUTS = 99,
+  RESULT_SIZE = 13,
+};
+
+// A run whose every field holds a value of its own, so that a field written
+// in the place of another shows.
+RunRecord SampleRun(std::vector<uint8_t> inputs) {
+  RunRecord run;
+  run.version = "1.01";
+  run.cave = RUN_CAVE_SEEDED;
+  run.caveseed = 20261215;
+  run.generator = 3;
+  run.levelhash = 0x0123456789abcdefULL;
+  run.level = 3;
+  run.gravity = 2;
+  run.ship = 1;
+  run.seed = 0xfedcba9876543210ULL;
+  run.carry = {1, -2, 300, -40000, 5000000, INT32_MIN, INT32_MAX, 7, 8, 9, 10};
+  run.inputs = std::move(inputs);
+  run.end = RUN_CRASHED;
+  run.distance = 72799;
+  run.score = 123456;
+  run.seconds = 1213;
+  return run;
+}
+
+std::vector<uint8_t> Encode(const RunRecord &run) {
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  EXPECT_TRUE(EncodeRun(run, &bytes, &reason)) << reason;
+  return bytes;
+}
+
+// The reason a file is refused for, or "decoded" when it is taken.
+std::string Verdict(const std::vector<uint8_t> &bytes, RunRecord *run = nullptr) {
+  RunRecord got;
+  std::string reason;
+  if (!DecodeRun(bytes.data(), bytes.size(), &got, &reason)) return reason;
+  if (run) *run = got;
+  return "decoded";
+}
+
+std::vector<uint8_t> Alternating(size_t ticks, uint8_t a, uint8_t b) {
+  std::vector<uint8_t> inputs(ticks);
+  for (size_t i = 0; i < ticks; i++) inputs[i] = i % 2 ? b : a;
+  return inputs;
+}
+
+// Constant stretches of the lengths where the run tokens change form.
+std::vector<uint8_t> LongConstantStretches(void) {
+  std::vector<uint8_t> inputs;
+  uint8_t value = 0;
+  for (size_t n : {7u, 8u, 9u, 135u, 136u, 16391u, 16392u, 40000u, 1u}) {
+    inputs.insert(inputs.end(), n, value);
+    value = static_cast<uint8_t>((value + 7) & INPUT_ALL);
+  }
+  return inputs;
+}
+
+TEST(RunFile, RoundTripKeepsEveryField) {
+  RunRecord classic = SampleRun({INPUT_THRUST});
+  classic.cave = RUN_CAVE_CLASSIC;
+  classic.caveseed = 0;
+  classic.generator = 0;
+  classic.end = RUN_LEFT;
+  classic.version = "a 15 char text!";
+  const struct {
+    const char *what;
+    RunRecord run;
+    size_t atmost;  // bytes
+  } cases[] = {
+      {"no tick at all", SampleRun({}), 120},
+      {"one tick, the classic cave", classic, 120},
+      {"all bits every tick", SampleRun(std::vector<uint8_t>(72800, INPUT_ALL)), 120},
+      {"long constant stretches", SampleRun(LongConstantStretches()), 150},
+      {"every value once", SampleRun({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                      17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}),
+       150},
+      {"a new input every tick over the whole cave", SampleRun(Alternating(72800, 0, INPUT_ALL)),
+       64 * 1024 - 1},
+      {"the most ticks a file holds", SampleRun(Alternating(RUN_MAX_TICKS, INPUT_THRUST, 0)),
+       64 * 1024 - 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = Encode(c.run);
+    EXPECT_LE(bytes.size(), c.atmost);
+    RunRecord back;
+    ASSERT_EQ(Verdict(bytes, &back), "decoded");
+    EXPECT_TRUE(back == c.run);
+    EXPECT_EQ(Encode(back), bytes) << "the same run is always the same bytes";
+  }
+}
+
+// Both encodings of the inputs, each whole and shortened: the decoder needs
+// every byte and names where the file ends.
+TEST(RunFile, EveryTruncationIsRefused) {
+  for (const std::vector<uint8_t> &inputs :
+       {LongConstantStretches(), Alternating(41, INPUT_FASTER, INPUT_HAND | INPUT_DOWN)}) {
+    std::vector<uint8_t> bytes = Encode(SampleRun(inputs));
+    const size_t resultat = bytes.size() - RESULT_SIZE;
+    for (size_t n = 0; n < bytes.size(); n++) {
+      SCOPED_TRACE(n);
+      std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+      std::string where = n < 4               ? "not a run file"
+                          : n < AT_INPUTS     ? "truncated in the header at byte "
+                          : n < resultat      ? "truncated in the inputs at byte "
+                                              : "truncated in the result at byte ";
+      if (n >= 4) where += std::to_string(n);
+      EXPECT_EQ(Verdict(cut), where);
+    }
+    bytes.push_back(0);
+    EXPECT_EQ(Verdict(bytes), "trailing bytes after the result at byte " +
+                                  std::to_string(bytes.size() - 1));
+  }
+}
+
+void PutLE(std::vector<uint8_t> *bytes, size_t at, uint64_t v, int size) {
+  for (int i = 0; i < size; i++) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A field of the header or the result changed: a value no game writes is
+// refused; any other decodes as another run, which its verification then
+// tells apart.
+TEST(RunFile, EachHeaderFieldCorrupted) {
+  const RunRecord run = SampleRun(Alternating(30, INPUT_THRUST, INPUT_SLOWER));
+  const std::vector<uint8_t> bytes = Encode(run);
+  const size_t result = bytes.size() - RESULT_SIZE;
+  const struct {
+    size_t at;
+    uint64_t value;
+    int size;
+    const char *verdict;
+  } cases[] = {
+      {0, 'v', 1, "not a run file"},
+      {3, 0, 1, "not a run file"},
+      {AT_FORMAT, 2, 2, "format version 2, this game reads 1"},
+      {AT_FORMAT, 0, 2, "format version 0, this game reads 1"},
+      {AT_FORMAT, 256 + 1, 2, "format version 257, this game reads 1"},
+      {AT_VERSION, 0, 1, "the game version is not printable text"},
+      {AT_VERSION + 1, '\n', 1, "the game version is not printable text"},
+      {AT_VERSION + 2, 0x80, 1, "the game version is not printable text"},
+      {AT_VERSION + 6, 'x', 1, "the game version is not printable text"},
+      {AT_VERSION + 15, 'x', 1, "the game version is not printable text"},
+      {AT_VERSION + 3, 'Z', 1, "decoded"},
+      {AT_CAVE, 2, 1, "unknown cave kind 2"},
+      {AT_CAVE, RUN_CAVE_CLASSIC, 1, "the classic cave with a cave seed or a generator version"},
+      {AT_LEVEL, 4, 1, "impossible level 4"},
+      {AT_LEVEL, 0, 1, "decoded"},
+      {AT_GRAVITY, 3, 1, "impossible gravity 3"},
+      {AT_SHIP, 2, 1, "impossible ship 2"},
+      {AT_SHIP, 0, 1, "decoded"},
+      {AT_CAVESEED, 20261216, 4, "decoded"},
+      {AT_GENERATOR, 4, 4, "decoded"},
+      {AT_LEVELHASH + 7, 0, 1, "decoded"},
+      {AT_SEED, 1, 8, "decoded"},
+      {AT_CARRY + 4 * 10, 11, 4, "decoded"},
+      {AT_TICKS, 0xFFFFFFFFu, 4, "impossible tick count 4294967295 (a game has at most 90000)"},
+      {AT_TICKS, RUN_MAX_TICKS + 1, 4, "impossible tick count 90001 (a game has at most 90000)"},
+      {AT_TICKS, 29, 4, "stray bits after the last input at byte 117"},
+      {AT_TICKS, 31, 4, "truncated in the result at byte 131"},
+      {AT_TICKS, 1000, 4, "truncated in the inputs at byte 131"},
+      {AT_ENCODING, 2, 1, "unknown input encoding 2"},
+      {AT_ENCODING, 255, 1, "unknown input encoding 255"},
+      {result, 0, 1, "unknown end 0"},
+      {result, 4, 1, "unknown end 4"},
+      {result, RUN_COMPLETED, 1, "decoded"},
+      {result + 1, 0xFFFFFFFFu, 4, "impossible distance -1"},
+      {result + 5, 0x80000000u, 4, "impossible score -2147483648"},
+      {result + 9, 0xFFFFFFFEu, 4, "impossible game time -2"},
+      {result + 9, 0, 4, "decoded"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "byte " << c.at << " = " << c.value);
+    std::vector<uint8_t> changed = bytes;
+    PutLE(&changed, c.at, c.value, c.size);
+    ASSERT_NE(changed, bytes);
+    RunRecord back;
+    std::string verdict = Verdict(changed, &back);
+    EXPECT_EQ(verdict, c.verdict);
+    if (verdict == "decoded") {
+      EXPECT_FALSE(back == run);
+    }
+  }
+}
+
+// A run whose inputs were changed is still a run: the verifier re-simulates
+// it and reports the result it gets.
+TEST(RunFile, AChangedInputStillDecodes) {
+  RunRecord run = SampleRun(LongConstantStretches());
+  RunRecord changed = run;
+  changed.inputs[40000] ^= INPUT_HAND;
+  RunRecord back;
+  ASSERT_EQ(Verdict(Encode(changed), &back), "decoded");
+  EXPECT_TRUE(back == changed);
+  back.inputs[40000] ^= INPUT_HAND;
+  EXPECT_TRUE(back == run) << "nothing else changed";
+}
+
+// Any one byte of a file changed: the file is refused or decodes as another
+// run, never as the same one, and the decoder reads nothing outside the
+// buffer (the sanitized runner checks that).
+TEST(RunFile, EveryChangedByteIsRefusedOrAnotherRun) {
+  for (const RunRecord &run : {SampleRun(LongConstantStretches()),
+                               SampleRun(Alternating(101, INPUT_THRUST, INPUT_ALL))}) {
+    const std::vector<uint8_t> bytes = Encode(run);
+    for (size_t at = 0; at < bytes.size(); at++) {
+      for (uint8_t flip : {0x01, 0x20, 0x80, 0xFF}) {
+        std::vector<uint8_t> changed = bytes;
+        changed[at] ^= flip;
+        RunRecord back;
+        if (Verdict(changed, &back) == "decoded") {
+          EXPECT_FALSE(back == run) << "byte " << at << " ^ " << int(flip);
+        }
+      }
+    }
+  }
+}
+
+TEST(RunFile, RecordsThatCannotBeWrittenAreRefused) {
+  const struct {
+    const char *what;
+    void (*change)(RunRecord *);
+    const char *reason;
+  } cases[] = {
+      {"unknown input bits", [](RunRecord *r) { r->inputs[2] = 0x20; },
+       "tick 2 has unknown input bits 0x20"},
+      {"too many ticks", [](RunRecord *r) { r->inputs.resize(RUN_MAX_TICKS + 1); },
+       "90001 ticks, more than a game can have"},
+      {"an empty version", [](RunRecord *r) { r->version = ""; },
+       "the game version is not 1 to 15 printable characters"},
+      {"a long version", [](RunRecord *r) { r->version = "0123456789abcdef"; },
+       "the game version is not 1 to 15 printable characters"},
+      {"a version with a tab", [](RunRecord *r) { r->version = "1.0\t"; },
+       "the game version is not 1 to 15 printable characters"},
+      {"a level out of range", [](RunRecord *r) { r->level = -1; }, "impossible level -1"},
+      {"an unknown end", [](RunRecord *r) { r->end = 0; }, "unknown end 0"},
+      {"a classic cave with a seed", [](RunRecord *r) { r->cave = RUN_CAVE_CLASSIC; },
+       "the classic cave with a cave seed or a generator version"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunRecord run = SampleRun({0, 1, 2, 3});
+    c.change(&run);
+    std::vector<uint8_t> bytes = {1, 2, 3};
+    std::string reason;
+    EXPECT_FALSE(EncodeRun(run, &bytes, &reason));
+    EXPECT_EQ(reason, c.reason);
+  }
+}
+
+TEST(RunFile, LevelHash) {
+  const struct {
+    const char *text;
+    uint64_t hash;
+  } vectors[] = {{"", 0xcbf29ce484222325ULL},
+                 {"a", 0xaf63dc4c8601ec8cULL},
+                 {"foobar", 0x85944171f73967e8ULL}};
+  for (const auto &v : vectors)
+    EXPECT_EQ(HashBytes(reinterpret_cast<const uint8_t *>(v.text), std::strlen(v.text)), v.hash)
+        << v.text;
+
+  TempDirGuard dir;
+  std::string big(200 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); i++) big[i] = static_cast<char>(i * 7 + i / 1000);
+  ASSERT_TRUE(WriteFileBytes("Map.FMP", big));
+  uint64_t hash = 0;
+  std::string reason;
+  ASSERT_TRUE(HashFile("Map.FMP", &hash, &reason)) << reason;
+  EXPECT_EQ(hash, HashBytes(reinterpret_cast<const uint8_t *>(big.data()), big.size()));
+  EXPECT_FALSE(HashFile("missing.FMP", &hash, &reason));
+  EXPECT_EQ(reason, "cannot open it: No such file or directory");
+  EXPECT_FALSE(HashFile(".", &hash, &reason));
+  EXPECT_EQ(reason, "a folder, not a file");
+}
+
+TEST(RunFile, LoadTakesOnlyARegularFileOfARunsSize) {
+  TempDirGuard dir;
+  const std::vector<uint8_t> bytes = Encode(SampleRun({1, 2, 3}));
+  ASSERT_TRUE(WriteFileBytes("good.vrun", std::string(bytes.begin(), bytes.end())));
+  std::string large(bytes.begin(), bytes.end());
+  large.resize(RUN_MAX_FILE_SIZE + 1);
+  ASSERT_TRUE(WriteFileBytes("large.vrun", large));
+  ASSERT_TRUE(WriteFileBytes("empty.vrun", ""));
+  ASSERT_EQ(mkdir("folder.vrun", 0755), 0);
+  ASSERT_EQ(mkfifo("fifo.vrun", 0644), 0);
+  ASSERT_EQ(symlink("good.vrun", "link.vrun"), 0);
+  const struct {
+    const char *path;
+    const char *verdict;
+  } cases[] = {
+      {"good.vrun", "loaded"},
+      {"link.vrun", "loaded"},
+      {"missing.vrun", "cannot open it: No such file or directory"},
+      {"folder.vrun", "a folder, not a file"},
+      {"fifo.vrun", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"large.vrun", "larger than 131072 bytes: not a run file"},
+      {"empty.vrun", "not a run file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    RunRecord run;
+    std::string reason;
+    EXPECT_EQ(LoadRun(c.path, &run, &reason) ? "loaded" : reason, c.verdict);
+  }
+  RunRecord run;
+  std::string reason;
+  ASSERT_TRUE(LoadRun("good.vrun", &run, &reason));
+  EXPECT_TRUE(run == SampleRun({1, 2, 3}));
+}
+
+std::set<std::string> Files(const char *folder) {
+  std::set<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(RunFile, SaveMakesTheFolderAndNeverWritesThroughALink) {
+  TempDirGuard dir;
+  const RunRecord run = SampleRun({4, 4, 4, 8});
+  std::string reason;
+  ASSERT_TRUE(SaveRun(RUN_LAST_PATH, run, &reason)) << reason;
+  RunRecord back;
+  ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &back, &reason)) << reason;
+  EXPECT_TRUE(back == run);
+
+  ASSERT_TRUE(WriteFileBytes("victim", "not to be touched"));
+  ASSERT_EQ(unlink(RUN_LAST_PATH), 0);
+  ASSERT_EQ(symlink("../victim", RUN_LAST_PATH), 0);
+  ASSERT_TRUE(SaveRun(RUN_LAST_PATH, run, &reason)) << reason;
+  EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
+  struct stat st {};
+  ASSERT_EQ(lstat(RUN_LAST_PATH, &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link was replaced, not written through";
+  EXPECT_EQ(Files(RUN_FOLDER), std::set<std::string>{"last.vrun"});
+
+  RunRecord bad = run;
+  bad.inputs[0] = 0x40;
+  EXPECT_FALSE(SaveRun(RUN_LAST_PATH, bad, &reason));
+  EXPECT_EQ(reason, "tick 0 has unknown input bits 0x40");
+  ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &back, &reason));
+  EXPECT_TRUE(back == run) << "a refused run leaves the last one whole";
+}
+
+TEST(RunFile, SaveSaysWhyItCannotWrite) {
+  TempDirGuard dir;
+  ASSERT_TRUE(WriteFileBytes(RUN_FOLDER, "a file where the folder goes"));
+  std::string reason;
+  EXPECT_FALSE(SaveRun(RUN_LAST_PATH, SampleRun({}), &reason));
+  EXPECT_EQ(reason, "cannot write it: Not a directory");
+  EXPECT_EQ(ReadFileBytes(RUN_FOLDER), "a file where the folder goes");
+  EXPECT_FALSE(SaveRun("no/such/folder/x.vrun", SampleRun({}), &reason));
+  EXPECT_EQ(reason, "cannot make the folder no/such/folder: No such file or directory");
+}
+
+// The table's entries and the runs kept for them.
+class EntryRuns : public ::testing::Test {
+ protected:
+  void SetUp() override { FillHiScores(); }
+  void TearDown() override { FillHiScores(); }
+  TempDirGuard dir;
+};
+
+TEST_F(EntryRuns, PathsFollowTheTableIdNameScoreAndTies) {
+  EXPECT_EQ(EntryRunPath("classic", 0), "runs/classic-200-504c5931-1.vrun");
+  EXPECT_EQ(EntryRunPath("cave20261215", 9), "runs/cave20261215-110-504c5931-1.vrun");
+  std::strcpy(sHiScorers[3], "../ a/z");
+  EXPECT_EQ(EntryRunPath("classic", 3), "runs/classic-170-2e2e2f20612f7a-1.vrun");
+  sHiScorers[4][0] = '\0';
+  EXPECT_EQ(EntryRunPath("classic", 4), "runs/classic-160--1.vrun");
+  for (const char *id : {"", "Classic", "cave-1", "../x", "a/b", "0123456789abcdef0123456789abcdef"})
+    EXPECT_EQ(EntryRunPath(id, 0), "") << id;
+  EXPECT_EQ(EntryRunPath("classic", -1), "");
+  EXPECT_EQ(EntryRunPath("classic", HISCORE_PLACES), "");
+
+  ASSERT_EQ(AddScore("ANN", 500), 0);
+  ASSERT_EQ(AddScore("ANN", 500), 1);
+  ASSERT_EQ(AddScore("BOB", 500), 2);
+  ASSERT_EQ(AddScore("ANN", 500), 3);
+  EXPECT_EQ(EntryRunPath("classic", 0), "runs/classic-500-414e4e-1.vrun");
+  EXPECT_EQ(EntryRunPath("classic", 1), "runs/classic-500-414e4e-2.vrun");
+  EXPECT_EQ(EntryRunPath("classic", 2), "runs/classic-500-424f42-1.vrun");
+  EXPECT_EQ(EntryRunPath("classic", 3), "runs/classic-500-414e4e-3.vrun");
+}
+
+// The table as the game changes it: each new entry keeps its run; entries
+// move down, tie with others and drop out; the program restarts. Every entry
+// in the table finds the run it was saved with, and no other run of the
+// table is kept.
+TEST_F(EntryRuns, EveryEntryKeepsItsOwnRun) {
+  struct Entry {
+    std::string name;
+    int score;
+    uint64_t seed;  // 0: a default entry, without a run
+  };
+  std::vector<Entry> model;
+  for (int i = 0; i < HISCORE_PLACES; i++) model.push_back({sHiScorers[i], iHiScores[i], 0});
+  ASSERT_TRUE(WriteFileBytes("other.txt", "kept"));
+  std::string reason;
+  ASSERT_TRUE(SaveRun(RUN_LAST_PATH, SampleRun({}), &reason));
+  ASSERT_TRUE(WriteFileBytes("runs/classic2-300-41-1.vrun", "another table's"));
+  ASSERT_TRUE(WriteFileBytes("runs/classic-300-41-1.vrun.new", "a save cut short"));
+  ASSERT_TRUE(WriteFileBytes("runs/classic-999-41-1.vrun", "left by an old table"));
+  ASSERT_EQ(mkdir("runs/classic-998-41-1.vrun", 0755), 0);
+
+  auto check = [&](const char *when) {
+    SCOPED_TRACE(when);
+    std::set<std::string> linked;
+    for (int p = 0; p < HISCORE_PLACES; p++) {
+      ASSERT_STREQ(sHiScorers[p], model[p].name.c_str()) << p;
+      ASSERT_EQ(iHiScores[p], model[p].score) << p;
+      std::string path = EntryRunPath("classic", p);
+      RunRecord run;
+      std::string why;
+      if (model[p].seed == 0) {
+        EXPECT_FALSE(LoadRun(path.c_str(), &run, &why)) << p;
+        continue;
+      }
+      linked.insert(path.substr(std::strlen(RUN_FOLDER) + 1));
+      ASSERT_TRUE(LoadRun(path.c_str(), &run, &why)) << p << ": " << why;
+      EXPECT_EQ(run.seed, model[p].seed) << "place " << p;
+    }
+    std::set<std::string> expected = linked;
+    expected.insert({"last.vrun", "classic2-300-41-1.vrun", "classic-300-41-1.vrun.new",
+                     "classic-998-41-1.vrun"});
+    EXPECT_EQ(Files(RUN_FOLDER), expected);
+  };
+
+  const struct {
+    const char *name;
+    int score;
+  } games[] = {{"ANN", 300}, {"ANN", 300}, {"A/B", 250}, {"ANN", 300}, {"TOP", 900},
+               {"ANN", 250}, {"", 260},    {"ANN", 300}, {"LOW", 111}, {"BOB", 300},
+               {"ANN", 300}, {"TOP", 900}, {"MID", 255}, {"ANN", 300}, {"NEW", 1000}};
+  uint64_t seed = 100;
+  for (const auto &g : games) {
+    SCOPED_TRACE(testing::Message() << g.name << " " << g.score);
+    int place = AddScore(g.name, g.score);
+    if (place < 0) continue;
+    model.insert(model.begin() + place, {g.name, g.score, ++seed});
+    model.pop_back();
+    RunRecord run = SampleRun({1, 2});
+    run.seed = seed;
+    ASSERT_TRUE(SaveEntryRun("classic", place, run, &reason)) << reason;
+    PruneEntryRuns("classic");
+    check("after a game");
+  }
+  ASSERT_EQ(WriteScores(), 0);
+  FillHiScores();
+  ReadScores();
+  EXPECT_EQ(PruneEntryRuns("classic"), 0);
+  check("after a restart");
+  EXPECT_EQ(ReadFileBytes("other.txt"), "kept");
+}
+
+TEST_F(EntryRuns, PruneRemovesOnlyUnlinkedRunsOfThatTable) {
+  std::string reason;
+  ASSERT_TRUE(SaveEntryRun("classic", 0, SampleRun({}), &reason)) << reason;
+  ASSERT_TRUE(SaveEntryRun("cave7", 0, SampleRun({}), &reason)) << reason;
+  for (const char *stale : {"classic-5-00-1.vrun", "classic--5--2.vrun", "cave7-1-ab-3.vrun"})
+    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + stale, "x"));
+  for (const char *other : {"classic-5-0-1.vrun", "classic-5-00-1.VRUN", "classic-5-00-.vrun",
+                            "classic-x-00-1.vrun", "classic5-00-1.vrun", "classic-5-00-1"})
+    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + other, "not ours"));
+  EXPECT_EQ(PruneEntryRuns("classic"), 2);
+  EXPECT_EQ(PruneEntryRuns("cave7"), 1);
+  EXPECT_EQ(PruneEntryRuns("cave7"), 0);
+  EXPECT_EQ(PruneEntryRuns("../runs"), 0);
+  EXPECT_EQ(Files(RUN_FOLDER),
+            (std::set<std::string>{"classic-200-504c5931-1.vrun", "cave7-200-504c5931-1.vrun",
+                                   "classic-5-0-1.vrun", "classic-5-00-1.VRUN",
+                                   "classic-5-00-.vrun", "classic-x-00-1.vrun",
+                                   "classic5-00-1.vrun", "classic-5-00-1"}));
+  EXPECT_FALSE(SaveEntryRun("classic", HISCORE_PLACES, SampleRun({}), &reason));
+  EXPECT_EQ(reason, "no such table entry");
+}
+
+TEST_F(EntryRuns, PruneWithoutAFolderRemovesNothing) { EXPECT_EQ(PruneEntryRuns("classic"), 0); }
+
+}  // namespace
