@@ -84,6 +84,8 @@ bool DownHeld(void) { return key[KEY_DOWN] || PadPointsTo(DIR_DOWN); }
 
 bool HandHeld(void) { return key[KEY_5]; }
 
+bool FastHeld(void) { return key[KEY_F] || PadButtonHeld(PAD_FIRST); }
+
 bool PauseHeld(void) { return key[KEY_P] || PadButtonHeld(PAD_START); }
 
 bool ResumeHeld(void) { return PauseHeld() || ThrustHeld(); }

@@ -47,6 +47,10 @@ bool ResumeHeld(void);  // what pauses, or thrust (P, Space, Up; Start, pad up, 
 // an end screen: Escape; the second button or Back.
 bool BackHeld(void);
 
+// Watching a run: F; the pad's first button. Held, the run plays four times
+// as fast.
+bool FastHeld(void);
+
 // Menus.
 bool SelectUpHeld(void);    // Up; pad up
 bool SelectDownHeld(void);  // Down; pad down

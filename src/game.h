@@ -18,6 +18,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+
+// One tick's input, the world's only input, is a byte of INPUT_* bits: what
+// the player held during the tick (INPUT_DOWN moves the ship down while
+// gravity is switched off, INPUT_HAND sets off the giant hand). A run
+// records one per tick.
+#include "run.h"
 
 // Ship.bonus: the active bonus effect.
 enum {
@@ -52,17 +59,6 @@ enum {
   TICK_GOING = 0,  // the flight goes on, or the ship's loss is still shown
   TICK_OVER = 1,   // the ship has been gone long enough: the game is over
   TICK_WON = 2,    // the level was completed in this tick
-};
-
-// One tick's input: what the player held during the tick. The world's only
-// input; a run records one byte per tick.
-enum {
-  INPUT_THRUST = 1,
-  INPUT_SLOWER = 2,
-  INPUT_FASTER = 4,
-  INPUT_DOWN = 8,   // moves the ship down while gravity is switched off
-  INPUT_HAND = 16,  // sets off the giant hand
-  INPUT_ALL = 31,
 };
 
 // Object entry states.
@@ -207,6 +203,21 @@ void RestoreCarriedState(const CarriedState &carry);
 int SpeedKeyDelay(void);
 void SetSpeedKeyDelay(int ticks);
 
+// Runs. A played game is recorded from BeginRun (called before InitGame)
+// through one input byte per tick to EndRun, given what the last tick ended
+// in. StartRun sets the world up at a run's start: its settings, ship,
+// carried state and seed (0, or 1 when the level could not be loaded);
+// SimulateRun flies the run again from there and fills *outcome with what
+// the re-simulation ended in: its result fields, and as its inputs the ticks
+// that were run before the game ended. StartRun and SimulateRun change the
+// level, gravity and ship settings.
+bool BeginRun(RunRecord *run, uint64_t seed, std::string *reason);
+void EndRun(RunRecord *run, int result);
+int StartRun(const RunRecord &run);
+int SimulateRun(const RunRecord &run, RunRecord *outcome);
+// The version of the game, as runs record it.
+const char *GameVersion(void);
+
 // A hash of everything that decides the rest of a run: the records, the
 // hazards, the clock, the world's generator, the carried state and the
 // level's main layer with its animations. Effects are left out.
@@ -216,6 +227,11 @@ uint64_t WorldHash(void);
 // loaded (the reason is on stderr).
 int Game(void);
 int Demo(void);
+// Shows a run as it was flown, from its start, with a "REPLAY" mark; the
+// pause works, Back leaves, the fast control plays four ticks a tick. The
+// level, gravity and ship settings are put back afterwards. 0 when it ran;
+// 1 when its level could not be loaded (the reason is on stderr).
+int WatchRun(const RunRecord &run);
 // The pause screen (POSIX already owns the name pause).
 void PauseGame(void);
 void StopSamples(void);

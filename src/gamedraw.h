@@ -13,6 +13,13 @@
 
 extern int fpson;  // non-zero: the frame rate is shown
 
+// The high-score demonstration's choice of a run to watch: bit p of
+// gHiScoreRuns is set when the entry at place p has a kept run; gHiScorePick
+// is the place picked, or -1 before the player picks one (the table then
+// builds up row by row; once picking, it shows whole).
+extern unsigned gHiScoreRuns;
+extern int gHiScorePick;
+
 void DrawPlayer(void);
 void DrawObjects(void);
 void DrawHand(void);
@@ -25,8 +32,10 @@ void DrawGame(void);
 void GameKeys(void);
 // Saves what the display shows to "dump%d.bmp".
 void ScreenShot(void);
-// The result screen with name entry; needs Ship.deathtime >= 1.
-void GameOver(void);
+struct RunRecord;
+// The result screen with name entry; needs Ship.deathtime >= 1. A new
+// table entry keeps the game's run when one is given.
+void GameOver(const RunRecord *run = nullptr);
 // The victory scene of a completed level, until Back.
 void GameWon(void);
 

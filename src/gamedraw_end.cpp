@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "controls.h"
 #include "display.h"
@@ -11,6 +12,7 @@
 #include "hiscore.h"
 #include "main.h"
 #include "music.h"
+#include "run.h"
 
 namespace {
 
@@ -20,6 +22,9 @@ int gameoverpressed = 0;
 int gamewonpressed = 0;
 
 enum { NAME_PLACES = 10 };
+
+// The high-score table the scores and their runs go to.
+const char kTableId[] = "classic";
 
 struct ResultScreen {
   BitmapPtr background;
@@ -181,10 +186,20 @@ void SetSaveFailure(ResultScreen *s, int error) {
     std::snprintf(s->failure, sizeof s->failure, "Your score could not be saved!");
 }
 
+// Keeps the run of a new entry beside the table, and lets go of the run of
+// the entry that dropped out; standard error says why a run is not kept.
+void KeepEntryRun(int place, const RunRecord &run) {
+  std::string why;
+  if (!SaveEntryRun(kTableId, place, run, &why))
+    std::fprintf(stderr, "vortana: cannot keep the run of the new high score: %s\n", why.c_str());
+  PruneEntryRuns(kTableId);
+}
+
 // Enters the score and saves the table at once, so that a crash or a kill
 // later on cannot lose it. A failed save keeps the screen up to say so.
-void EnterScore(ResultScreen *s) {
-  AddScore(s->name, Ship.score);
+void EnterScore(ResultScreen *s, const RunRecord *run) {
+  int place = AddScore(s->name, Ship.score);
+  if (run) KeepEntryRun(place, *run);
   int error = WriteScores();
   if (!error || quitrequested) return;
   SetSaveFailure(s, error);
@@ -293,7 +308,7 @@ void VictoryFrame(VictoryScreen *s) {
 }  // namespace
 
 // The result of the ended game and, for a place in the table, the name entry.
-void GameOver(void) {
+void GameOver(const RunRecord *run) {
   bombwave = 0;
   rendershake = 0;
   StopSamples();
@@ -305,7 +320,7 @@ void GameOver(void) {
   ToLog(note);
   InstallGameTimer();
   RunResultScreen(&s);
-  if (s.scorepos != -1) EnterScore(&s);
+  if (s.scorepos != -1) EnterScore(&s, run);
   StopGameTimer();
 }
 

@@ -15,6 +15,8 @@
 #include "map.h"
 
 int fpson = 0;
+unsigned gHiScoreRuns = 0;
+int gHiScorePick = -1;
 
 namespace {
 
@@ -93,27 +95,52 @@ void DrawTitle(const char *title, int y) {
            makecol(230, 190, 70));
 }
 
-// Rank 10 at the bottom first, one more row every second up to rank 1.
-void DrawHiScoreRows(int t) {
+// The mark of an entry whose run can be watched: a small arrow before it.
+void DrawRunMark(int y) {
+  int colour = makecol(250, 200, 60);
+  triangle(buffer, 43, y, 43, y + 6, 46, y + 3, colour);
+}
+
+void DrawHiScoreRows(int rows) {
   FONT *f = DataFont();
   int colour = makecol(250, 240, 230);
   int outline = makecol(20, 20, 20);
-  int rows = std::min(10, t - 3);
   for (int i = 0; i < rows; i++) {
+    int place = 9 - i;
     int y = 190 - 14 * i;
     char left[32];
     char right[16];
-    std::snprintf(left, sizeof left, "%2d %s", 10 - i, sHiScorers[9 - i]);
-    std::snprintf(right, sizeof right, "%d", iHiScores[9 - i]);
+    std::snprintf(left, sizeof left, "%2d %s", place + 1, sHiScorers[place]);
+    std::snprintf(right, sizeof right, "%d", iHiScores[place]);
+    if (place == gHiScorePick) DrawPanel(42, y - 3, RESX - 42, y + 9, makecol(250, 200, 60));
+    if (gHiScoreRuns & (1u << place)) DrawRunMark(y);
     OutlineText(left, buffer, f, 49, y, colour, outline);
     OutlineText(right, buffer, f, RESX - text_length(f, right) - 51, y, colour, outline);
   }
 }
 
+// Rank 10 at the bottom first, one more row every second up to rank 1; all
+// of them at once while the player picks a run. The hint to pick shows when
+// there is a run to watch.
 void DrawHiScoreOverlay(int t) {
-  if (t >= 2) DrawPanel(40, 30, RESX - 40, RESY - 30, makecol(64, 64, 240));
-  if (t >= 3) DrawTitle("HIGH SCORES", 40);
-  if (t >= 4) DrawHiScoreRows(t);
+  bool picking = gHiScorePick >= 0;
+  if (t >= 2 || picking) DrawPanel(40, 30, RESX - 40, RESY - 30, makecol(64, 64, 240));
+  if (t >= 3 || picking) DrawTitle("HIGH SCORES", 40);
+  if (t >= 4 || picking) DrawHiScoreRows(picking ? 10 : std::min(10, t - 3));
+  if ((t >= 14 || picking) && gHiScoreRuns) {
+    const char *hint = "up, down, enter: watch a run";
+    FONT *f = DataFont();
+    OutlineText(hint, buffer, f, (RESX - text_length(f, hint)) / 2, 201, makecol(250, 200, 60),
+                makecol(20, 20, 20));
+  }
+}
+
+// "REPLAY" at the top of a watched run, lit three quarters of each second.
+void DrawReplayMark(void) {
+  if (gameticks % 60 >= 45) return;
+  FONT *f = DataFont();
+  OutlineText("REPLAY", buffer, f, (RESX - text_length(f, "REPLAY")) / 2, 4, makecol(255, 80, 60),
+              makecol(0, 0, 0));
 }
 
 // An icon and its label, right-aligned, sparkling white under red.
@@ -145,6 +172,7 @@ void DrawGame(void) {
   if (speedreadout) textprintf_ex(buffer, font, 0, 30, makecol(255, 0, 0), -1, "%f", Ship.vy);
   if (fpson) DrawFrameRate();
   DrawHud();
+  if (gReplayMode) DrawReplayMark();
   if (gDemoMode && gHiScoreMode) DrawHiScoreOverlay(GameSeconds());
   if (gDemoMode && !gHiScoreMode) DrawGuideOverlay(GameSeconds());
   DrawMiniMap(RESX - 92, RESY - 16, 74);

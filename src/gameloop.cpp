@@ -1,27 +1,47 @@
 // The played game and the attract demonstration as fixed-step loops, the
 // pause screen and the silencing of the game's samples.
+#include <unistd.h>
+
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw.h"
 #include "global.h"
+#include "hiscore.h"
 #include "main.h"
+#include "map.h"
 #include "music.h"
+#include "run.h"
 
 namespace {
+
+// The high-score table the entries' runs belong to.
+const char kTableId[] = "classic";
 
 // Runs the owed ticks of a played game, each with the controls as they are
 // when it runs; stops at the tick that ends the game and returns what it
 // ended in (TICK_*).
-int PlayTicks(void) {
+int PlayTicks(RunRecord *run) {
   while (speed_counter > 0) {
     speed_counter -= 1;
-    int result = PlayTick(TickInput());
+    int input = TickInput();
+    run->inputs.push_back(static_cast<uint8_t>(input));
+    int result = PlayTick(input);
     if (result != TICK_GOING) return result;
   }
   return TICK_GOING;
+}
+
+// Keeps the run of the game just ended as the last run; a run that cannot be
+// saved costs the game nothing, and standard error says why.
+void SaveLastRun(const RunRecord &run) {
+  std::string why;
+  if (!SaveRun(RUN_LAST_PATH, run, &why))
+    std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
 }
 
 // The owed ticks of a demonstration: only the hand can be set off.
@@ -49,6 +69,61 @@ void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
   blit(saved, work, 0, 0, 0, 0, work->w, work->h);
 }
 
+// The high-score demonstration's choice of an entry's run: Up and Down move
+// over the entries that have one, a press each, and Enter or the choose
+// control takes it.
+struct EntryPicker {
+  int latch;   // a control held from before, not a new press
+  int chosen;  // the place whose run is to be watched, or -1
+};
+
+// The table's entries whose runs are kept.
+unsigned KeptRuns(void) {
+  unsigned runs = 0;
+  for (int place = 0; place < HISCORE_PLACES; place++)
+    if (access(EntryRunPath(kTableId, place).c_str(), R_OK) == 0) runs |= 1u << place;
+  return runs;
+}
+
+EntryPicker StartPicker(void) {
+  gHiScoreRuns = gHiScoreMode ? KeptRuns() : 0;
+  gHiScorePick = -1;
+  return {MenuControlHeld() || key[KEY_ENTER], -1};
+}
+
+// The next place with a run from `from` in steps of `step`, or `from`.
+int NextRun(int from, int step) {
+  for (int place = from + step; place >= 0 && place < HISCORE_PLACES; place += step)
+    if (gHiScoreRuns & (1u << place)) return place;
+  return from;
+}
+
+void PickEntry(EntryPicker *p) {
+  if (!gHiScoreRuns) return;
+  bool up = SelectUpHeld(), down = SelectDownHeld();
+  bool take = ChooseHeld() || key[KEY_ENTER];
+  if (!p->latch && (up || down)) {
+    int from = gHiScorePick >= 0 ? gHiScorePick : (up ? HISCORE_PLACES : -1);
+    gHiScorePick = NextRun(from, up ? -1 : 1);
+  } else if (!p->latch && take && gHiScorePick >= 0) {
+    p->chosen = gHiScorePick;
+  }
+  p->latch = up || down || take;
+}
+
+// The run of the entry at place, watched without the menu's music.
+void WatchEntry(int place) {
+  RunRecord run;
+  std::string why;
+  if (!LoadRun(EntryRunPath(kTableId, place).c_str(), &run, &why)) {
+    std::fprintf(stderr, "vortana: cannot watch the run of place %d: %s\n", place + 1, why.c_str());
+    return;
+  }
+  StopMusic();
+  WatchRun(run);
+  StartMusic();
+}
+
 // The presentation effects and the bomb wave end with every game and
 // demonstration, so that none carries into the menu or the next game.
 void EndEffects(void) {
@@ -63,7 +138,13 @@ void EndEffects(void) {
 // loop ends at the tick that ends the game or at Back; a won level shows the
 // victory scene, and a game that lasted a second or more the result screen.
 int Game(void) {
-  if (InitGame(FreshSeed()) != 0) return 1;
+  uint64_t seed = FreshSeed();
+  RunRecord run;
+  std::string why;
+  if (!BeginRun(&run, seed, &why) || InitGame(seed) != 0) {
+    if (!why.empty()) std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, why.c_str());
+    return 1;
+  }
   gDemoMode = 0;
   gHiScoreMode = 0;
   InstallGameTimer();
@@ -71,7 +152,7 @@ int Game(void) {
   int result = TICK_GOING;
   while (result == TICK_GOING) {
     WaitForTick();
-    result = PlayTicks();
+    result = PlayTicks(&run);
     DrawGame();
     RenderScreen();
     PollControls();
@@ -82,8 +163,10 @@ int Game(void) {
   EndEffects();
   StopGameTimer();
   StopSamples();
+  EndRun(&run, result);
+  SaveLastRun(run);
   if (result == TICK_WON) GameWon();
-  if (Ship.deathtime > 0) GameOver();
+  if (Ship.deathtime > 0) GameOver(&run);
   return 0;
 }
 
@@ -93,6 +176,7 @@ int Demo(void) {
   if (InitGame(FreshSeed()) != 0) return 1;
   Map.speed = 4;
   Map.scrollx = WorldRandom() % 4000;
+  EntryPicker picker = StartPicker();
   InstallGameTimer();
   do {
     WaitForTick();
@@ -102,9 +186,77 @@ int Demo(void) {
     PollControls();
     PollMusic();
     GameKeys();
-  } while (!BackHeld() && !quitrequested && GameSeconds() <= 30);
+    if (gHiScoreMode) PickEntry(&picker);
+  } while (!BackHeld() && !quitrequested && picker.chosen < 0 &&
+           (GameSeconds() <= 30 || gHiScorePick >= 0));
   EndEffects();
   StopGameTimer();
+  gHiScorePick = -1;
+  if (picker.chosen >= 0) WatchEntry(picker.chosen);
+  return 0;
+}
+
+namespace {
+
+// The owed ticks of a watched run, four a tick while the fast control is
+// held; stops at the tick that ends the game or at the run's last input.
+int WatchTicks(const RunRecord &run, size_t *next) {
+  while (speed_counter > 0) {
+    speed_counter -= 1;
+    for (int n = FastHeld() ? 4 : 1; n > 0; n--) {
+      if (*next >= run.inputs.size()) return TICK_OVER;
+      int result = PlayTick(run.inputs[(*next)++]);
+      if (result != TICK_GOING) return result;
+    }
+  }
+  return *next < run.inputs.size() ? TICK_GOING : TICK_OVER;
+}
+
+// The settings a watched run replaces for its time.
+struct PlayerSettings {
+  int level, gravity;
+  BITMAP *ship;
+  int tilts;
+};
+
+PlayerSettings TakePlayerSettings(void) {
+  return {difficulty[DIFF_LEVEL], difficulty[DIFF_GRAVITY], Ship.sprite, Ship.tilts};
+}
+
+void PutPlayerSettings(const PlayerSettings &p) {
+  difficulty[DIFF_LEVEL] = p.level;
+  difficulty[DIFF_GRAVITY] = p.gravity;
+  Ship.sprite = p.ship;
+  Ship.tilts = p.tilts;
+}
+
+}  // namespace
+
+int WatchRun(const RunRecord &run) {
+  PlayerSettings player = TakePlayerSettings();
+  if (StartRun(run) != 0) {
+    PutPlayerSettings(player);
+    return 1;
+  }
+  gReplayMode = 1;
+  InstallGameTimer();
+  StartEngine();
+  size_t next = 0;
+  int result = TICK_GOING;
+  while (result == TICK_GOING) {
+    WaitForTick();
+    result = WatchTicks(run, &next);
+    DrawGame();
+    RenderScreen();
+    PollControls();
+    GameKeys();
+    if (BackHeld() || quitrequested) break;
+  }
+  EndEffects();
+  StopGameTimer();
+  StopSamples();
+  gReplayMode = 0;
+  PutPlayerSettings(player);
   return 0;
 }
 

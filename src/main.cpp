@@ -26,6 +26,7 @@ DATAFILE *data = nullptr;
 BITMAP *partlist[4] = {nullptr, nullptr, nullptr, nullptr};
 int gDemoMode = 0;
 int gHiScoreMode = 0;
+int gReplayMode = 0;
 int gScreenshotNo = 0;
 
 namespace {

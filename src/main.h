@@ -84,6 +84,7 @@ void MakeParticleDots(void);
 void FreeParticleDots(void);
 extern int gDemoMode;        // 1 while a demonstration runs
 extern int gHiScoreMode;     // in a demonstration: 1 high scores, 0 bonus guide
+extern int gReplayMode;      // 1 while a recorded run is watched
 extern int gScreenshotNo;    // number of the next "dump%d.bmp"
 
 // Menu result codes.

@@ -1,9 +1,13 @@
 // The played game and the demonstration as whole loops: how each ends, the
 // result and victory screens that follow, and the pause.
+#include <algorithm>
+#include <string>
+
 #include "gamedraw.h"
 #include "gamedraw_testutil.h"
 #include "hiscore.h"
 #include "music.h"
+#include "run.h"
 #include "world_fixture.h"
 
 namespace {
@@ -325,6 +329,100 @@ TEST_F(LoopTest, WithoutALevelNeitherLoopRuns) {
   gDemoMode = 1;
   EXPECT_EQ(Demo(), 1);
   EXPECT_EQ(scripts().frames, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A game flown through the loop with the keyboard: thrust about the middle,
+// faster now and then, the hand set off, the ticks coming in batches of one
+// to four between frames, until the ship meets a wall at column 200; Escape
+// on the result screen keeps the score under nine spaces.
+class RunLoopTest : public LoopTest {
+ protected:
+  void FlyAGame() {
+    worldtest::FurnishLevel(level);
+    for (int row = 0; row < LEVEL_ROWS; row++) worldtest::SetCell(level, 200, row, worldtest::TEST_SOLID);
+    ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
+    int resultframe = -1;
+    scripts().frame = [&](int f) {
+      key[KEY_SPACE] = Ship.y > 110;
+      key[KEY_RIGHT] = (f / 40) % 3 == 0;
+      key[KEY_5] = f % 97 == 0;
+      if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
+      if (resultframe < 0) Tick(f % 4);
+      key[KEY_ESC] = resultframe >= 0 && f >= resultframe + 5;
+    };
+    ASSERT_EQ(Game(), 0);
+    ClearKeys();
+  }
+};
+
+TEST_F(RunLoopTest, ThePlayedGameIsRecordedAndFliesAgainTheSame) {
+  FlyAGame();
+  RunRecord run;
+  std::string why;
+  ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &run, &why)) << why;
+  EXPECT_EQ(run.end, RUN_CRASHED);
+  EXPECT_EQ(run.score, Ship.score);
+  EXPECT_EQ(run.distance, Ship.deathdistance);
+  EXPECT_EQ(run.seconds, Ship.deathtime);
+  EXPECT_EQ(run.version, GameVersion());
+  EXPECT_EQ(run.level, difficulty[DIFF_LEVEL]);
+  int held = 0;
+  for (uint8_t input : run.inputs) held |= input;
+  EXPECT_EQ(held, INPUT_THRUST | INPUT_FASTER | INPUT_HAND);
+  RunRecord flown;
+  ASSERT_EQ(SimulateRun(run, &flown), 0);
+  EXPECT_EQ(flown, run);
+  // The same run with no control held ever is flown to another end.
+  std::fill(run.inputs.begin(), run.inputs.end(), 0);
+  ASSERT_EQ(SimulateRun(run, &flown), 0);
+  EXPECT_NE(flown, run);
+}
+
+// The new entry of the table keeps its run.
+TEST_F(RunLoopTest, TheNewHighScoreKeepsItsRun) {
+  FlyAGame();
+  ASSERT_EQ(iHiScores[0], Ship.score);
+  RunRecord last, kept;
+  std::string why;
+  ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &last, &why)) << why;
+  ASSERT_TRUE(LoadRun(EntryRunPath("classic", 0).c_str(), &kept, &why)) << why;
+  EXPECT_EQ(kept, last);
+  EXPECT_EQ(PruneEntryRuns("classic"), 0);
+}
+
+// Watching the run shows it to its end with the REPLAY mark, and puts the
+// settings back as they were.
+TEST_F(RunLoopTest, WatchingARunShowsItToItsEndAndChangesNoSetting) {
+  FlyAGame();
+  RunRecord run;
+  std::string why;
+  ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &run, &why)) << why;
+  difficulty[DIFF_LEVEL] = 3;
+  difficulty[DIFF_GRAVITY] = 2;
+  Ship.sprite = DataBitmap(OBJ_SHIP_STEADY);
+  Ship.tilts = 0;
+  int marks = 0;
+  scripts().frames = 0;
+  scripts().frame = [&](int f) {
+    FONT *font = DataFont();
+    if (playtest::TextAt(buffer, font, "REPLAY", (RESX - text_length(font, "REPLAY")) / 2, 4,
+                         makecol(255, 80, 60)))
+      marks++;
+    Tick(f % 3);
+  };
+  ASSERT_EQ(WatchRun(run), 0);
+  EXPECT_EQ(Ship.deathdistance, run.distance);
+  EXPECT_EQ(Ship.score, run.score);
+  EXPECT_GT(marks, scripts().frames / 2);
+  EXPECT_EQ(difficulty[DIFF_LEVEL], 3);
+  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
+  EXPECT_EQ(Ship.sprite, DataBitmap(OBJ_SHIP_STEADY));
+  EXPECT_EQ(Ship.tilts, 0);
+  EXPECT_EQ(gReplayMode, 0);
 }
 
 }  // namespace

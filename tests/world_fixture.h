@@ -37,6 +37,19 @@ inline int ParticleCount(void) {
   return n;
 }
 
+// A level with objects of every kind, a floor and a ceiling.
+inline void FurnishLevel(fmp::Map &level) {
+  for (int column = 0; column < LEVEL_COLUMNS; column++) {
+    SetCell(level, column, 0, TEST_SOLID);
+    SetCell(level, column, 13, TEST_SOLID);
+  }
+  for (int column = 30; column < 1200; column += 23) {
+    int code = SPAWN_PLATFORM_DOWN + (column / 23) % 5;
+    SetCell(level, column, 2 + column % 10, SpawnBlock(code));
+    SetCell(level, column + 11, 4 + column % 7, BonusBlock(1 + column % 5));
+  }
+}
+
 // Fake data, a temporary directory, the tilting 32 x 16 ship, sound off, and
 // the globals a game does not reset put back to rest.
 class WorldTest : public ::testing::Test {

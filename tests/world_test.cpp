@@ -516,19 +516,6 @@ TEST_F(HazardTest, PlayTickSaysHowTheGameEnds) {
   }
 }
 
-// A level with objects of every kind, a floor and a ceiling.
-void FurnishLevel(fmp::Map &level) {
-  for (int column = 0; column < LEVEL_COLUMNS; column++) {
-    SetCell(level, column, 0, TEST_SOLID);
-    SetCell(level, column, 13, TEST_SOLID);
-  }
-  for (int column = 30; column < 1200; column += 23) {
-    int code = SPAWN_PLATFORM_DOWN + (column / 23) % 5;
-    SetCell(level, column, 2 + column % 10, SpawnBlock(code));
-    SetCell(level, column + 11, 4 + column % 7, BonusBlock(1 + column % 5));
-  }
-}
-
 // Flies a scripted game: thrust below y 100, the speed keys in turns; drawn
 // and presented after every tick when asked.
 std::vector<long> PlayScript(int ticks, bool drawn = false) {
