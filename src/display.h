@@ -55,4 +55,11 @@ void ForgetPresentedPicture(void);
 // Fills `effectbuffer` with a softened copy of `buffer`.
 void FilterBuffer(void);
 
+// Starts the library without a display: a memory bitmap at the frames'
+// depth stands in for the screen, so that the world can run (the level's
+// graphics prepared, the data file's pictures converted) with no window,
+// as the verification of runs does. 0, or 1 when the library cannot start.
+int OpenHeadless(void);
+void CloseHeadless(void);
+
 #endif

@@ -66,6 +66,8 @@ void OpenDisplay(void) {
   if (InitScreen() != 0) Fail(what, DisplayFailure());
 }
 
+}  // namespace
+
 // The library's loader trusts the file's every count and size, so the file
 // is walked first.
 void LoadDataFile(void) {
@@ -76,6 +78,8 @@ void LoadDataFile(void) {
   if (!data) Fail("cannot load data.dat", errno ? std::strerror(errno) : "not a data file");
   if (CheckDataFile(data, why, sizeof why) != 0) Fail("data.dat", why);
 }
+
+namespace {
 
 // Sound is optional: without it the game plays silently.
 void OpenSound(void) {
@@ -189,7 +193,7 @@ void MainLoop(void) {
   }
 }
 
-void Shutdown(void) {
+void ReleaseAll(void) {
   StopMusic();
   if (screen) clear_bitmap(screen);
   FreeParticleDots();
@@ -202,13 +206,19 @@ void Shutdown(void) {
   }
   ReleaseTextScratch();
   CleanUpMusic();
+}
+
+void Shutdown(void) {
+  ReleaseAll();
   bool lost = WriteCFG() != 0;
   if (WriteScores() != 0) lost = true;
   if (lost) exitstatus = 1;
   allegro_exit();
 }
 
-int VortanaMain(void) {
+int VortanaMain(int argc, char **argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--verify") == 0) return VerifyRuns(argc - 2, argv + 2);
+  if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) return ReplayRunFile(argv[2]);
   RESX = 320;
   RESY = 240;
   Init();

@@ -103,9 +103,22 @@ int Init(void);
 void MainLoop(void);
 // Releases everything and writes the configuration and the high scores.
 void Shutdown(void);
+// Releases everything Init made but the library, and writes nothing.
+void ReleaseAll(void);
+// Loads "data.dat" into `data`; leaves the program with a message on stderr
+// and status 1 when it is missing or broken.
+void LoadDataFile(void);
+
+// The run commands of the command line. VerifyRuns flies each run file
+// again without a window or sound and prints one line per file: its score,
+// distance and ticks, and "matches" or what differs; 0 only when every file
+// matches. ReplayRunFile shows one run in the window, until it ends or Back;
+// 1 with a message when the file is no run of this game and level.
+int VerifyRuns(int count, char **paths);
+int ReplayRunFile(const char *path);
 // The main function's body: Init, music, MainLoop, Shutdown. Returns 1 when a
 // game could not start, the display was lost or a file could not be saved.
-int VortanaMain(void);
+int VortanaMain(int argc, char **argv);
 
 // Reads "vortana.cfg" over the current settings (missing file: no change).
 void ReadCFG(void);

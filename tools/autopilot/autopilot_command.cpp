@@ -2,7 +2,10 @@
 // and prints, per run, the setting, the seed and the outcome.
 //
 //   vortana_autopilot [--dir DIR] [--map FILE] [--level L] [--gravity G]
-//                     [--seeds S,..] [--cruise N] [--ticks N]
+//                     [--seeds S,..] [--cruise N] [--ticks N] [--record FILE]
+//
+// --record writes the run of the one flight asked for as the game records
+// it (a run file), whatever its outcome.
 //
 // L, G and the seeds take a number, a comma-separated list or "all". The
 // status is 0 when every run completed the level, 1 when one was lost, 2 on
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "options.h"
+#include "run.h"
 #include "pilot.h"
 #include "session.h"
 
@@ -24,12 +28,13 @@ struct Options {
   std::vector<long> levels{1}, gravities{0}, seeds{1};
   long cruise = 99;
   long ticks = 80000;
+  std::string record;
 };
 
 int Usage(void) {
   std::fprintf(stderr,
                "usage: vortana_autopilot [--dir DIR] [--map FILE] [--level L] [--gravity G]\n"
-               "                         [--seeds S,..] [--cruise N] [--ticks N]\n");
+               "                         [--seeds S,..] [--cruise N] [--ticks N] [--record FILE]\n");
   return 2;
 }
 
@@ -41,6 +46,7 @@ bool ParseOption(const char *name, const char *value, Options &o) {
   else if (std::strcmp(name, "--seeds") == 0) return pilot::ReadList(value, 0, 2147483647, &o.seeds);
   else if (std::strcmp(name, "--cruise") == 0) return pilot::ReadNumber(value, 1, 99, &o.cruise);
   else if (std::strcmp(name, "--ticks") == 0) return pilot::ReadNumber(value, 1, 10000000, &o.ticks);
+  else if (std::strcmp(name, "--record") == 0) o.record = value;
   else return false;
   return true;
 }
@@ -50,7 +56,8 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     if (i + 1 >= argc || !ParseOption(argv[i], argv[i + 1], o)) return false;
   }
   if (o.map.empty()) o.map = o.dir + "/Map.FMP";
-  return true;
+  bool one = o.levels.size() == 1 && o.gravities.size() == 1 && o.seeds.size() == 1;
+  return o.record.empty() || one;
 }
 
 // Every setting with every seed; the worst status.
@@ -66,9 +73,16 @@ int FlyAll(const Options &o) {
         setup.levelfile = o.map.c_str();
         setup.cruise = static_cast<int>(o.cruise);
         setup.ticklimit = static_cast<int>(o.ticks);
+        RunRecord run;
+        if (!o.record.empty()) setup.record = &run;
         pilot::RunResult result;
         if (pilot::FlyGame(setup, &result) != 0) return 2;
         pilot::PrintRun(stdout, setup, result);
+        std::string why;
+        if (setup.record && !SaveRun(o.record.c_str(), run, &why)) {
+          std::fprintf(stderr, "vortana_autopilot: cannot write %s: %s\n", o.record.c_str(), why.c_str());
+          return 2;
+        }
         std::fflush(stdout);
         if (!result.completed) status = 1;
       }

@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include <string>
+
 #include "display.h"
 #include "game.h"
 #include "global.h"
@@ -54,7 +56,7 @@ int FlyTick(const RunSetup &setup, Planner &planner, int tick, RunResult *result
   Flight expected = now;
   PredictTick(expected, planner.setting, keys);
   int input = KeysInput(keys);
-  if (setup.inputs) setup.inputs->push_back(static_cast<unsigned char>(input));
+  if (setup.record) setup.record->inputs.push_back(static_cast<uint8_t>(input));
   int ended = PlayTick(input);
   if (ended == TICK_WON) levelwon = 1;
   if (!flying) return ended != TICK_GOING;
@@ -78,6 +80,11 @@ void Summarise(const Planner &planner, RunResult *result) {
 int FlyGame(const RunSetup &setup, RunResult *result) {
   *result = RunResult{};
   PrepareGame(setup);
+  std::string why;
+  if (setup.record && !BeginRun(setup.record, setup.seed, &why)) {
+    std::fprintf(stderr, "autopilot: %s: %s\n", setup.levelfile, why.c_str());
+    return 1;
+  }
   if (InitGame(setup.seed) != 0) return 1;
   result->loaded = 1;
   Planner planner;
@@ -92,6 +99,7 @@ int FlyGame(const RunSetup &setup, RunResult *result) {
     }
   }
   Summarise(planner, result);
+  if (setup.record) EndRun(setup.record, levelwon ? TICK_WON : TICK_OVER);
   bombwave = 0;
   rendershake = 0;
   return 0;

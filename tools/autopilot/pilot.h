@@ -4,7 +4,8 @@
 #define VORTANA_AUTOPILOT_PILOT_H
 
 #include <cstdio>
-#include <vector>
+
+#include "run.h"
 
 namespace pilot {
 
@@ -16,7 +17,7 @@ struct RunSetup {
   int cruise = 99;          // preferred speed, clamped to the level's limits
   int ticklimit = 80000;    // a run never takes longer than this
   void (*frame)(void) = nullptr;  // called after every tick (drawing in the soak)
-  std::vector<unsigned char> *inputs = nullptr;  // when set, receives every tick's input
+  RunRecord *record = nullptr;  // when set, receives the run as the game records it
 };
 
 struct RunResult {
