@@ -189,9 +189,9 @@ void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale
     for (int j = 0; j < h; j++) {
       if (getpixel(scratch, i, j) != marker) continue;
       int px = x + i * scale;
-      if (jitter) px += std::rand() % jitter;
+      if (jitter) px += EffectRandom() % jitter;
       int py = y + j * scale;
-      if (jitter) py += std::rand() % jitter;
+      if (jitter) py += EffectRandom() % jitter;
       if (sprite)
         draw_sprite(bmp, sprite, px, py);
       else

@@ -91,7 +91,6 @@ TEST(DrawText, JitterMovesDotsByLessThanTheJitter) {
   Bitmap shaky(64, 32);
   const int colour = makecol(255, 255, 0);
   DrawText("H", calm.bmp, font, 4, 4, 3, 0, nullptr, colour);
-  std::srand(7);
   DrawText("H", shaky.bmp, font, 4, 4, 3, 2, nullptr, colour);
   // Every shaken pixel lies within one pixel right/down of a calm one.
   for (int y = 0; y < 32; y++)
