@@ -31,17 +31,33 @@ chmod +x "$PROBED_BIN"
 
 # The picture of the full-screen game: 4 times 320x240, centred on 1920x1080.
 picture() {
-  e2e_grab_root full || return 1
-  convert full.png -crop 1280x960+320+60 +repage -sample '320x240!' "$1.png" 2>/dev/null
+  import -window root -crop 1280x960+320+60 "$1.png" 2>/dev/null &&
+    convert "$1.png" +repage -sample '320x240!' "$1.png" 2>/dev/null
 }
 screen_is() { picture now && [ "$(e2e_screen now.png)" = "$1" ]; }
 # How light a strip of the picture is at row Y on the left, where the
 # selection bar passes: rows 102 to 108 lie under the options menu's bar on
-# its first item, rows 150 to 156 under the main menu's bar on "options".
+# its first item, not under the main menu's.
 strip_light() { convert now.png -crop "20x6+22+$1" +repage -format '%[fx:mean]' info:; }
 lighter() { awk -v a="$(strip_light "$1")" -v b="$2" 'BEGIN { exit !(a > b + 0.02) }'; }
-on_options_item() { picture now && e2e_shows_menu now.png && lighter 150 "$UNLIT_ITEM"; }
 options_shown() { picture now && e2e_shows_menu now.png && lighter 102 "$UNLIT_TOP"; }
+main_shown() { picture now && e2e_shows_menu now.png && ! lighter 102 "$UNLIT_TOP"; }
+
+# From the main menu to the options menu: Down and Space at once, before
+# the main menu's ten idle seconds can run out on a loaded machine. A press
+# that was missed starts a game or a demonstration instead, which Escape
+# leaves for another try.
+to_options() {
+  local try
+  for try in 1 2 3; do
+    e2e_wait 30 screen_is menu || { e2e_key Escape 0.3; continue; }
+    UNLIT_TOP=$(strip_light 102)
+    e2e_key Down 0.3
+    e2e_key space 0.3
+    e2e_wait 30 options_shown && return 0
+  done
+  return 1
+}
 
 now_ns() { date +%s%N; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -99,7 +115,6 @@ trap 'stop_busy_loops; e2e_cleanup' EXIT
 printf '%-28s %7s %7s %6s %7s %7s %7s %6s %6s %8s\n' "" frames/s "mean ms" "sd ms" "1% ms" \
   "99% ms" "max ms" "<12ms" ">21ms" requests
 hz=$(getconf CLK_TCK)
-CPU_LINES=""
 for busy in ${PACING_BUSY:-0 2}; do
   for vsync in ${PACING_VSYNC:-NO YES}; do
     printf '[FILTER] = NORMAL\n[FULLSCREEN] = YES\n[VSYNC] = %s\n[SOUND] = NO\n[MUSIC] = NO\n' \
@@ -109,12 +124,9 @@ for busy in ${PACING_BUSY:-0 2}; do
     VORTANA_BIN=$PROBED_BIN e2e_run
     e2e_wait_window
     e2e_wait 30 screen_is menu || e2e_fail "the menu did not appear"
-    UNLIT_ITEM=$(strip_light 150)
-    UNLIT_TOP=$(strip_light 102)
-    e2e_tap_until Down 10 on_options_item || e2e_fail "Down did not select \"options\""
-    e2e_hold space 15 options_shown || e2e_fail "the options menu did not appear"
+    to_options || e2e_fail "the options menu did not appear"
     measure MENU
-    e2e_hold Escape 15 screen_is menu || e2e_fail "Escape did not leave the options menu"
+    e2e_hold Escape 15 main_shown || e2e_fail "Escape did not leave the options menu"
     e2e_hold space 15 screen_is play || e2e_fail "Space did not start a game"
     measure PLAY
     e2e_hold Escape 15 screen_is menu || e2e_fail "Escape did not leave the game"
@@ -124,8 +136,7 @@ for busy in ${PACING_BUSY:-0 2}; do
     label="VSYNC $vsync, $busy busy loops"
     report "menu, $label" "$MENU_START" "$MENU_END"
     report "play, $label" "$PLAY_START" "$PLAY_END"
-    CPU_LINES="$CPU_LINES$(printf '%-28s game + X server: %d %% of one core at the menu' "$label" \
-      $(( MENU_CPU * 100000 / hz / ((MENU_END - MENU_START) / 1000000) )))\n"
+    printf '%-28s game + X server: %d %% of one core at the menu\n' "$label" \
+      $(( MENU_CPU * 100000 / hz / ((MENU_END - MENU_START) / 1000000) ))
   done
 done
-printf "$CPU_LINES"
