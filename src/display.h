@@ -5,7 +5,8 @@
 // The filter makes the picture (the frame itself, or doubled by a scaler);
 // the picture is then enlarged by a whole factor into the picture rectangle,
 // the largest that fits the window or the desktop, centred on black, and
-// converted to the screen's colour depth on the way.
+// converted to the screen's colour depth on the way. Under X the rows that
+// changed reach the server in at most four requests a frame.
 #ifndef VORTANA_DISPLAY_H
 #define VORTANA_DISPLAY_H
 
@@ -24,16 +25,21 @@ extern int rendershake;  // > 0: shake the picture at every presentation
 // Sets the mode that Settings.filter, Settings.fullscreen and
 // Settings.windowscale ask for: full screen at the desktop's own resolution
 // and colour depth; where that cannot be had, a full-screen mode of the
-// picture's size, then a window of the configured multiple of 320 x 240,
-// then one of the picture's size, each in the desktop's depth, 16, 15 or
+// picture's size, then a window of WindowScale() times 320 x 240 (a
+// configured multiple too large for the desktop is reduced, and said so on
+// stderr once a run), then one of the picture's size, each in the desktop's depth, 16, 15 or
 // 24 bits. Frames are composed in 16 bits (15 on a 15-bit screen) whatever
 // the screen's depth. 0 on success, 1 when no mode could be set.
 int InitScreen(void);
 // The window's multiple of 320 x 240 for the configured scale and filter:
-// AUTO as large as fits in nine tenths of the desktop; at least 2 for the
-// doubling filters, and even for the two scalers.
+// AUTO as large as fits in nine tenths of the desktop, a number no larger
+// than fits on the desktop; at least 2 for the doubling filters, and even
+// for the two scalers.
 int WindowScale(void);
-// Presents `buffer` through the configured filter; always 0.
+// Presents `buffer` through the configured filter at once; always 0. With
+// [VSYNC] it first waits for the retrace where the display has one (X has
+// none: there every frame is waited for until the server has taken it,
+// whatever the setting).
 int RenderScreen(void);
 
 // The picture at its own size, before the enlargement: RESX x RESY for

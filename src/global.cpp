@@ -1,11 +1,12 @@
-// Frame timing (the 60 Hz counters), the text utilities and the safe
-// replacement of a saved file.
+// Frame timing (the game clock and its counters), the text utilities and the
+// safe replacement of a saved file.
 #include "global.h"
 
 #include <fcntl.h>
-#include <semaphore.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,20 +28,10 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 
 namespace {
 
-// Posted by every tick and by the stop signals; the loops sleep on it.
-// sem_post may be called from a signal handler and from the timer thread.
-struct TickWake {
-  TickWake() { sem_init(&sem, 0, 0); }
-  sem_t sem;
-};
-TickWake tickwake;
-
-// Only raises the flag and wakes a sleeping loop: the loops see the flag and
-// the program ends the normal way.
-extern "C" void OnQuitSignal(int) {
-  quitrequested = 1;
-  sem_post(&tickwake.sem);
-}
+// Only raises the flag: a loop asleep is woken by the signal itself (its
+// sleep is cut short) or at its next tick, sees the flag and the program
+// ends the normal way.
+extern "C" void OnQuitSignal(int) { quitrequested = 1; }
 
 }  // namespace
 
@@ -74,8 +65,6 @@ BITMAP *TextScratch(int w, int h) {
 
 }  // namespace
 
-// One tick: owe a logic step, keep the seconds and frame-rate counters, and
-// wake the loop.
 void increment_speed_counter(void) {
   speed_counter.fetch_add(1);
   int ticks = time_counter.load() + 1;
@@ -86,25 +75,77 @@ void increment_speed_counter(void) {
   } else {
     time_counter.store(ticks);
   }
-  sem_post(&tickwake.sem);
 }
 
 namespace {
 
-// Whether the callback is installed: only then can a sleeping loop expect a
-// tick.
-bool timerinstalled = false;
+constexpr int64_t kSecond = 1000000000;
+constexpr int64_t kTicksPerSecond = 60;
 
-// Posts left over from ticks that were run without sleeping only make the
-// caller look at the counters once more.
-void SleepOnTimer(void) {
-  if (timerinstalled)
-    sem_wait(&tickwake.sem);
-  else
-    rest(1000 / 60);
+int64_t MonotonicNow(void) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * kSecond + now.tv_nsec;
 }
 
-void (*ticksleep)(void) = SleepOnTimer;
+// A signal handler cuts the sleep short (EINTR); the caller then looks at
+// the clock and the stop flag again.
+void MonotonicSleepUntil(int64_t when) {
+  timespec deadline;
+  deadline.tv_sec = static_cast<time_t>(when / kSecond);
+  deadline.tv_nsec = static_cast<long>(when % kSecond);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+const TickClock kMonotonicClock{MonotonicNow, MonotonicSleepUntil};
+TickClock tickclock = kMonotonicClock;
+
+// The simulated clock of SetTickSleep.
+void (*simulatedsleep)(void) = nullptr;
+int64_t simulatednow = 0;
+
+int64_t SimulatedNow(void) { return simulatednow; }
+
+void SimulatedSleepUntil(int64_t when) {
+  simulatedsleep();
+  simulatednow = std::max(simulatednow, when);
+}
+
+const TickClock kSimulatedClock{SimulatedNow, SimulatedSleepUntil};
+
+// The running clock's schedule: tick n falls due at origin + n / 60 s, so
+// that the long-run rate is exact whenever the loop happens to wake.
+struct Schedule {
+  bool running = false;
+  int64_t origin = 0;
+  int64_t counted = 0;  // ticks of the schedule already counted or dropped
+};
+Schedule schedule;
+
+void StartSchedule(void) {
+  schedule.running = true;
+  schedule.origin = tickclock.now();
+  schedule.counted = 0;
+}
+
+// The first nanosecond at which the tick is due.
+int64_t DeadlineOf(int64_t tick) {
+  return schedule.origin + (tick * kSecond + kTicksPerSecond - 1) / kTicksPerSecond;
+}
+
+int64_t TicksDueBy(int64_t now) {
+  return now <= schedule.origin ? 0 : (now - schedule.origin) * kTicksPerSecond / kSecond;
+}
+
+// Every tick that has fallen due since the last count is owed, up to
+// kMaxOwedTicks; the others are dropped.
+void CountDueTicks(void) {
+  if (!schedule.running) return;
+  int64_t due = TicksDueBy(tickclock.now()) - schedule.counted;
+  if (due <= 0) return;
+  schedule.counted += due;
+  for (int64_t i = std::min<int64_t>(due, kMaxOwedTicks); i > 0; i--) increment_speed_counter();
+}
 
 // The counters as HoldGameClock found them.
 struct ClockReading {
@@ -115,38 +156,55 @@ ClockReading held;
 }  // namespace
 
 void InstallGameTimer(void) {
-  timerinstalled = install_int_ex(increment_speed_counter, BPS_TO_TIMER(60)) == 0;
+  if (!schedule.running) StartSchedule();
 }
 
 void StartGameTimer(void) { InstallGameTimer(); }
 
+// The ticks that fell due before the stop are still owed, as they would be
+// had the loop looked at the clock a moment earlier.
 void StopGameTimer(void) {
-  remove_int(increment_speed_counter);
-  timerinstalled = false;
+  CountDueTicks();
+  schedule.running = false;
 }
 
 void WaitForTick(void) {
+  CountDueTicks();
   if (speed_counter > 0 || quitrequested) return;
-  do ticksleep();
-  while (timerinstalled && speed_counter <= 0 && !quitrequested);
+  if (!schedule.running) {
+    tickclock.sleepuntil(tickclock.now() + kSecond / kTicksPerSecond);
+    return;
+  }
+  do {
+    tickclock.sleepuntil(DeadlineOf(schedule.counted + 1));
+    CountDueTicks();
+  } while (schedule.running && speed_counter <= 0 && !quitrequested);
 }
 
-void SetTickSleep(void (*sleep)(void)) { ticksleep = sleep ? sleep : SleepOnTimer; }
+// A running clock counts on from the new clock's present.
+void SetTickClock(const TickClock *clock) {
+  tickclock = clock ? *clock : kMonotonicClock;
+  if (schedule.running) StartSchedule();
+}
+
+void SetTickSleep(void (*sleep)(void)) {
+  simulatedsleep = sleep;
+  simulatednow = 0;
+  SetTickClock(sleep ? &kSimulatedClock : nullptr);
+}
 
 void HoldGameClock(void) {
+  CountDueTicks();
   held = {speed_counter, time_counter, time_lapsed, fps_counter, fps_actual};
 }
 
-// The counters are put back while the callback is removed, so that no tick
-// falls between two of them.
 void ReleaseGameClock(void) {
-  StopGameTimer();
   speed_counter = held.speed;
   time_counter = held.ticks;
   time_lapsed = held.seconds;
   fps_counter = held.frames;
   fps_actual = held.fps;
-  StartGameTimer();
+  if (schedule.running) StartSchedule();
 }
 
 RandomGenerator worldrandom{0};

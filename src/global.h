@@ -1,9 +1,11 @@
 // Frame timing, the small text utilities and the safe save that every module
 // shares.
 //
-// The 60 Hz timer callback only counts and wakes; each interactive loop
-// installs it on entry, sleeps until a tick is owed, runs the ticks it owes,
-// draws one frame and removes it on exit.
+// Every interactive loop starts the game clock on entry, sleeps until a tick
+// is due, runs the ticks it owes, draws one frame and stops the clock on exit.
+// The ticks come from the system's monotonic clock on absolute deadlines,
+// exactly 60 a second from the moment the clock was started; no thread is
+// involved.
 #ifndef VORTANA_GLOBAL_H
 #define VORTANA_GLOBAL_H
 
@@ -13,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Raised by the timer callback, read and reset by the loops.
+// Counted by the game clock, read and reset by the loops.
 extern std::atomic<int> speed_counter;  // logic ticks owed
 extern std::atomic<int> time_counter;   // ticks within the current second, 0..59
 extern std::atomic<int> time_lapsed;    // whole seconds since the last reset
@@ -27,25 +29,46 @@ extern std::atomic<int> quitrequested;
 // Installs the handlers of those signals (after Allegro has set its own).
 void InstallQuitSignals(void);
 
-// The timer callback: one 60 Hz tick.
+// The most ticks a loop is owed at once. A loop that falls further behind
+// (the machine stalled, the process was stopped) runs only these and the
+// rest of the time is dropped, as if the clock had stood still: the world
+// never races through seconds the player did not see.
+constexpr int kMaxOwedTicks = 5;
+
+// One tick of the game clock: owe a logic step and keep the seconds and
+// frame-rate counters.
 void increment_speed_counter(void);
-// Installs the callback at 60 Hz (installing again only resets the rate).
+// Starts the game clock: ticks fall due every 1/60 s from now. Starting it
+// while it runs changes nothing.
 void InstallGameTimer(void);
-// Resumes the callback after StopGameTimer (screenshots).
+// Starts it again after StopGameTimer (screenshots).
 void StartGameTimer(void);
-// Removes the callback; no counter advances until it is installed again.
+// Stops it; no counter advances until it is started again.
 void StopGameTimer(void);
-// Sleeps until a logic tick is owed (speed_counter > 0) or a stop signal has
-// come; returns at once when either already holds. Without an installed
-// timer no tick can come: it then sleeps for one tick's length and returns.
+// Counts the ticks that have fallen due, then, while none is owed
+// (speed_counter <= 0) and no stop signal has come, sleeps until the next
+// one is due; returns at once when either already holds. With the clock
+// stopped no tick can come: it then sleeps for one tick's length and
+// returns.
 void WaitForTick(void);
-// How WaitForTick sleeps, once per wake-up: by default on the timer's and
-// the stop signal's wake-ups. Headless runs put a simulated clock here;
-// nullptr puts the default back.
+// Where the game clock reads the time: a monotonic clock in nanoseconds,
+// and a sleep until a moment of it that a stop signal may cut short. Tests
+// put a simulated clock here; nullptr puts the system's monotonic clock
+// back.
+struct TickClock {
+  int64_t (*now)(void);
+  void (*sleepuntil)(int64_t when);
+};
+void SetTickClock(const TickClock *clock);
+// Headless runs: every sleep of WaitForTick calls `sleep` instead and ends
+// at the moment it waited for, on a simulated clock that moves only then,
+// so that each sleep with the clock running makes one tick due. nullptr puts
+// the system's monotonic clock back.
 void SetTickSleep(void (*sleep)(void));
-// The pause: the timer keeps waking the paused loop, but ReleaseGameClock
-// puts the five counters back as HoldGameClock found them, so that the time
-// in between owes no tick and adds no second.
+// The pause: the paused loop goes on waking once a tick, but
+// ReleaseGameClock puts the five counters back as HoldGameClock found them
+// and the clock counts on from then, so that the time in between owes no
+// tick and adds no second.
 void HoldGameClock(void);
 void ReleaseGameClock(void);
 

@@ -54,16 +54,29 @@ const char *DisplayFailure(void) {
     std::snprintf(reason, sizeof reason, "cannot connect to the X display \"%.64s\"", display);
     return reason;
   }
-  return "the X display offers no mode of that size in 16, 15 or 24-bit colour";
+  return "the X display offers none of them in its own colour depth or in 16, 15 or 24 bits";
+}
+
+// What InitScreen tried, in its order (display.h): full screen at the
+// desktop's size and at the picture's, then a window of the configured
+// multiple and one of the picture's size.
+std::string ModesTried(void) {
+  auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+  std::string picture = size(PictureWidth(), PictureHeight());
+  std::string window = size(RESX * WindowScale(), RESY * WindowScale());
+  std::string tried;
+  if (Settings.fullscreen) tried = "full screen at the desktop's size and at " + picture + ", ";
+  if (window == picture) return tried + "a " + picture + " window";
+  return tried + "a " + window + " window and a " + picture + " one";
 }
 
 void OpenDisplay(void) {
-  char what[64];
-  int w = Settings.filter == FILTER_NORMAL ? 320 : 640;
-  int h = Settings.filter == FILTER_NORMAL ? 240 : 480;
-  std::snprintf(what, sizeof what, "cannot open a %dx%d display", w, h);
-  if (allegro_init() != 0) Fail(what, DisplayFailure());
-  if (InitScreen() != 0) Fail(what, DisplayFailure());
+  std::string what = "cannot open a display for a " + std::to_string(PictureWidth()) + "x" +
+                     std::to_string(PictureHeight()) + " picture";
+  if (allegro_init() != 0) Fail(what.c_str(), DisplayFailure());
+  if (InitScreen() == 0) return;
+  what += " (tried " + ModesTried() + ")";
+  Fail(what.c_str(), DisplayFailure());
 }
 
 }  // namespace

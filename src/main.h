@@ -5,13 +5,17 @@
 
 #include <allegro.h>
 
-// Presentation filters, the values of Settings.filter.
+// Presentation filters, the values of Settings.filter: the picture they
+// make, which is then enlarged by a whole factor to the window or the
+// desktop. DOUBLE and DOUBLESLOW make the same picture; with vsync on a
+// display that has a retrace, DOUBLESLOW waits for it before the smoothing
+// pass and DOUBLE after it.
 enum {
-  FILTER_NORMAL = 1,      // 320 x 240, copied 1:1
+  FILTER_NORMAL = 1,      // 320 x 240, the frame itself
   FILTER_SAIX2 = 2,       // 640 x 480, Super2xSaI
   FILTER_EAGLE = 3,       // 640 x 480, SuperEagle
-  FILTER_DOUBLE = 4,      // 640 x 480, stretched into myscreen, then copied
-  FILTER_DOUBLESLOW = 5,  // 640 x 480, stretched straight onto the screen
+  FILTER_DOUBLE = 4,      // 640 x 480, each pixel doubled
+  FILTER_DOUBLESLOW = 5,  // 640 x 480, each pixel doubled
 };
 
 // The window's multiple of 320 x 240 that the configuration asks for: 1 to
@@ -21,7 +25,7 @@ enum { WINDOWSCALE_AUTO = -1, WINDOWSCALE_MAX = 8 };
 // The user settings kept in "vortana.cfg".
 struct SettingsRecord {
   int filter;       // FILTER_NORMAL .. FILTER_DOUBLESLOW
-  int vsync;        // 1: wait for the retrace before presenting
+  int vsync;        // 1: wait for the retrace before presenting (where there is one)
   int fullscreen;   // 1: full screen, 0: window
   int sound;        // 1: play sound effects
   int music;        // 1: play music (copied into musicenabled at start-up)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "display.h"
+#include "display_internal.h"
 #include "global.h"
 #include "main.h"
 #include "scalers/scalers.h"
@@ -496,8 +498,7 @@ TEST_F(DesktopTest, TheShakeGrowsWithTheEnlargement) {
     rendershake = 1;
     std::set<std::pair<int, int>> seen;
     for (int n = 0; n < 12; n++) {
-      SeedRandom(&effectrandom, 100 + n);
-      RandomGenerator next = effectrandom;
+      RandomGenerator next = effectrandom;  // the two draws the presentation makes
       int dx = NextRandom(&next) % 8 - 4;
       int dy = NextRandom(&next) % 16 - 8;
       clear_to_color(screen, untouched);
@@ -592,6 +593,75 @@ TEST_F(DisplayTest, TheWindowScaleSuitsTheFilter) {
     Settings.windowscale = c.scale;
     Settings.filter = c.filter;
     EXPECT_EQ(WindowScale(), c.expected) << "scale " << c.scale << ", filter " << c.filter;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The bands of written rows
+
+std::vector<std::pair<int, int>> BandsOf(const std::vector<int> &rows) {
+  Bands bands;
+  for (int y : rows) AddRow(&bands, y);
+  std::vector<std::pair<int, int>> out;
+  for (int i = 0; i < bands.count; i++) out.push_back({bands.band[i].first, bands.band[i].last});
+  return out;
+}
+
+std::vector<int> Rows(int first, int last) {
+  std::vector<int> rows;
+  for (int y = first; y < last; y++) rows.push_back(y);
+  return rows;
+}
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+  std::vector<int> rows;
+  for (const auto &p : parts) rows.insert(rows.end(), p.begin(), p.end());
+  return rows;
+}
+
+// Runs of rows become bands; past four, the closest two bands become one
+// (the first of equals), taking in the rows between them.
+TEST(DisplayBands, RowsMakeAtMostFourBands) {
+  typedef std::vector<std::pair<int, int>> B;
+  const struct {
+    const char *label;
+    std::vector<int> rows;
+    B expected;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"a whole screen", Rows(0, 1080), {{0, 1080}}},
+      {"four runs", Join({Rows(0, 4), Rows(10, 12), Rows(100, 101), Rows(500, 560)}),
+       {{0, 4}, {10, 12}, {100, 101}, {500, 560}}},
+      {"five runs", Join({Rows(0, 2), Rows(5, 7), Rows(10, 11), Rows(20, 21), Rows(30, 31)}),
+       {{0, 7}, {10, 11}, {20, 21}, {30, 31}}},
+      {"the closest pair last", Join({Rows(0, 2), Rows(50, 52), Rows(100, 102), Rows(150, 152), Rows(153, 160)}),
+       {{0, 2}, {50, 52}, {100, 102}, {150, 160}}},
+      {"one row in two", {0, 2, 4, 6, 8, 10}, {{0, 5}, {6, 7}, {8, 9}, {10, 11}}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(BandsOf(c.rows), c.expected) << c.label;
+}
+
+// Whatever rows a presentation writes, in order: at most four bands, in
+// order and apart, each starting and ending on a written row, together
+// holding every written row.
+TEST(DisplayBands, EveryWrittenRowIsInABand) {
+  std::mt19937 rng(21);
+  for (int trial = 0; trial < 200; trial++) {
+    std::vector<int> rows;
+    for (int y = 0; y < 2160; y++)
+      if (static_cast<int>(rng() % 100) < trial % 50) rows.push_back(y);
+    auto bands = BandsOf(rows);
+    ASSERT_LE(bands.size(), 4u);
+    std::set<int> written(rows.begin(), rows.end());
+    size_t covered = 0;
+    for (size_t i = 0; i < bands.size(); i++) {
+      EXPECT_TRUE(written.count(bands[i].first) && written.count(bands[i].second - 1)) << trial;
+      if (i > 0) {
+        EXPECT_GT(bands[i].first, bands[i - 1].second) << trial;
+      }
+      for (int y : rows) covered += y >= bands[i].first && y < bands[i].second;
+    }
+    EXPECT_EQ(covered, rows.size()) << trial;
   }
 }
 

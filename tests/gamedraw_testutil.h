@@ -1,8 +1,8 @@
-// Running the game's screens headless: a timer driver that never ticks by
-// itself, a simulated clock that gives a loop one tick each time it sleeps
-// for one, a keyboard driver so that the key buffer can be read, and a frame
-// script that the test runs at every presented frame (through the retrace
-// wait, which RenderScreen calls once per frame while vsync is on).
+// Running the game's screens headless: a simulated game clock that gives a
+// loop one tick each time it sleeps for one, a keyboard driver so that the
+// key buffer can be read, and a frame script that the test runs at every
+// presented frame (through the retrace wait, which RenderScreen calls once
+// per frame while vsync is on).
 #ifndef VORTANA_TEST_GAMEDRAW_TESTUTIL_H
 #define VORTANA_TEST_GAMEDRAW_TESTUTIL_H
 
@@ -26,7 +26,6 @@ struct Scripts {
   int frames = 0;
   int waits = 0;
   int limit = 20000;  // a loop that runs longer than this never ends
-  bool timer = false;  // the loop's timer callback is installed
 };
 
 inline Scripts &ActiveScripts(void) {
@@ -45,46 +44,31 @@ inline void FrameHook(void) {
   if (s.frame) s.frame(s.frames - 1);
 }
 
-// The counters as the 60 Hz callback would leave them after n ticks.
+// The counters as the game clock would leave them after n ticks.
 inline void Tick(int n) {
   for (int i = 0; i < n; i++) increment_speed_counter();
 }
 
-// A loop sleeps: the script sees it, and one tick passes while the timer
-// callback is installed.
+// A loop sleeps: the script sees it, and on the simulated clock the sleep
+// lasts until the next tick (one tick passes while the game clock runs).
 inline void SleepHook(void) {
   Scripts &s = ActiveScripts();
   if (++s.waits > s.limit) RunawayLoop("its wait limit");
   if (s.wait) s.wait();
-  if (s.timer) Tick(1);
 }
 
-inline void RestHook(unsigned int, void (*)(void)) { SleepHook(); }
-
-inline int TimerInstall(void (*)(void), long) {
-  ActiveScripts().timer = true;
-  return 0;
-}
-inline void TimerRemove(void (*)(void)) { ActiveScripts().timer = false; }
-
-// Fake timer, keyboard and retrace for the lifetime of the harness; the frame
-// is presented 1:1 with vsync on, so that every frame reaches the script.
+// Simulated clock, fake keyboard and retrace for the lifetime of the
+// harness; the frame is presented 1:1 with vsync on, so that every frame
+// reaches the script.
 class ScreenHarness {
  public:
   ScreenHarness() {
-    std::memset(&timer_, 0, sizeof timer_);
-    timer_.name = timer_.desc = timer_.ascii_name = "test timer";
-    timer_.install_int = TimerInstall;
-    timer_.remove_int = TimerRemove;
-    timer_.rest = RestHook;
     std::memset(&keyboard_, 0, sizeof keyboard_);
     keyboard_.name = keyboard_.desc = keyboard_.ascii_name = "test keyboard";
-    oldtimer_ = timer_driver;
     oldkeyboard_ = keyboard_driver;
     oldgfx_ = gfx_driver;
     gfx_ = *gfx_driver;
     gfx_.vsync = FrameHook;
-    timer_driver = &timer_;
     keyboard_driver = &keyboard_;
     gfx_driver = &gfx_;
     oldsettings_ = Settings;
@@ -98,13 +82,13 @@ class ScreenHarness {
   }
 
   ~ScreenHarness() {
+    StopGameTimer();
     SetTickSleep(nullptr);
     ActiveScripts() = Scripts();
     clear_keybuf();
     Settings = oldsettings_;
     gfx_driver = oldgfx_;
     keyboard_driver = oldkeyboard_;
-    timer_driver = oldtimer_;
     speed_counter = 0;
     time_lapsed = 0;
     time_counter = 0;
@@ -116,10 +100,8 @@ class ScreenHarness {
   Scripts &scripts() { return ActiveScripts(); }
 
  private:
-  TIMER_DRIVER timer_;
   KEYBOARD_DRIVER keyboard_;
   GFX_DRIVER gfx_;
-  TIMER_DRIVER *oldtimer_;
   KEYBOARD_DRIVER *oldkeyboard_;
   GFX_DRIVER *oldgfx_;
   SettingsRecord oldsettings_;

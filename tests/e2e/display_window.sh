@@ -2,8 +2,10 @@
 # [WINDOWSCALE] sets the window's multiple of 320x240: 3 gives a 960x720
 # window whose every pixel of the frame is a 3x3 square, AUTO the largest
 # whose window fits in nine tenths of a 1920x1080 desktop (4: 1280x960);
-# the scalers take the even multiple at or below it. No mouse pointer shows
-# over the window; the value is written back at exit.
+# the scalers take the even multiple at or below it; 8, whose window would
+# not fit on the desktop, the largest that does (4), with one line on
+# stderr. No mouse pointer shows over the window; the value is written back
+# at exit as it was.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start_x 1920x1080x24
@@ -14,7 +16,8 @@ window_shows_menu() {  # K: the window is the menu in K x K squares
     convert small.png -resize '320x240!' menu.png && e2e_shows_menu menu.png
 }
 
-for run in NORMAL:3:960x720:3 NORMAL:AUTO:1280x960:4 SAIX2:3:640x480:1 DOUBLE:AUTO:1280x960:4; do
+for run in NORMAL:3:960x720:3 NORMAL:AUTO:1280x960:4 SAIX2:3:640x480:1 DOUBLE:AUTO:1280x960:4 \
+  EAGLE:8:1280x960:2; do
   IFS=: read -r filter scale size squares <<<"$run"
   printf '[FILTER] = %s\n[FULLSCREEN] = NO\n[WINDOWSCALE] = %s\n[SOUND] = NO\n[MUSIC] = NO\n' \
     "$filter" "$scale" > vortana.cfg
@@ -27,6 +30,13 @@ for run in NORMAL:3:960x720:3 NORMAL:AUTO:1280x960:4 SAIX2:3:640x480:1 DOUBLE:AU
   e2e_quit
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$filter, $scale: exit status $E2E_STATUS"
   grep -qx "\[WINDOWSCALE\] = $scale" vortana.cfg || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
+  said=$(grep -c 'WINDOWSCALE' stderr.txt)
+  if [ "$scale" = 8 ]; then
+    [ "$said" = 1 ] && grep -q '\[WINDOWSCALE\] = 8 does not fit the 1920x1080 desktop' stderr.txt ||
+      e2e_fail "$filter, $scale: stderr says: $(cat stderr.txt)"
+  else
+    [ "$said" = 0 ] || e2e_fail "$filter, $scale: stderr says: $(cat stderr.txt)"
+  fi
   echo "$filter, [WINDOWSCALE] = $scale: a $size window"
 done
 echo "PASS"

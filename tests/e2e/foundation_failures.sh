@@ -13,14 +13,14 @@ expect_failure() {
   grep -q "$1" stderr.txt || e2e_fail "stderr does not say '$1': $(cat stderr.txt)"
 }
 
-(unset DISPLAY; expect_failure '^vortana: cannot open a 320x240 display: ') || exit 1
+(unset DISPLAY; expect_failure '^vortana: cannot open a display for a 320x240 picture: no X display') || exit 1
 printf '[FILTER] = EAGLE\n' > vortana.cfg
-(unset DISPLAY; expect_failure '^vortana: cannot open a 640x480 display: ') || exit 1
+(unset DISPLAY; expect_failure '^vortana: cannot open a display for a 640x480 picture: ') || exit 1
 rm vortana.cfg
 # A display named but not there (no server on that socket): the reason is
 # the connection, not the modes. (The tests' own servers draw their numbers
 # from 100 to 30099.)
-(export DISPLAY=:64242; expect_failure '^vortana: cannot open a 320x240 display: cannot connect to the X display ":64242"') || exit 1
+(export DISPLAY=:64242; expect_failure '^vortana: cannot open a display for a 320x240 picture: cannot connect to the X display ":64242"') || exit 1
 
 e2e_start_x
 printf '[FULLSCREEN] = NO\n[MUSIC] = NO\n[SOUND] = NO\n' > vortana.cfg

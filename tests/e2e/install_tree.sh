@@ -93,14 +93,14 @@ expect_folder "$HOME1/.local/share/vortana"
 
 # A link left by an older installation is renewed, a file of the player's
 # own is kept, and the game runs in the folder (it reads the settings there:
-# the DOUBLE filter asks for a 640x480 display).
+# the DOUBLE filter asks for a 640x480 picture).
 OWN="$E2E_DIR/own home"
 mkdir -p "$OWN/.local/share/vortana"
 ln -s /nowhere/old/data.dat "$OWN/.local/share/vortana/data.dat"
 printf 'my own cave' >"$OWN/.local/share/vortana/Map.FMP"
 printf '[FILTER] = DOUBLE\n' >"$OWN/.local/share/vortana/vortana.cfg"
 launch HOME="$OWN"
-grep -q 'cannot open a 640x480 display' launch.err || e2e_fail "the game did not read its folder's settings: $(cat launch.err)"
+grep -q 'cannot open a display for a 640x480 picture' launch.err || e2e_fail "the game did not read its folder's settings: $(cat launch.err)"
 [ "$(readlink "$OWN/.local/share/vortana/data.dat")" = "$SHARED/data.dat" ] || e2e_fail "the old link was not renewed"
 [ ! -L "$OWN/.local/share/vortana/Map.FMP" ] && [ "$(cat "$OWN/.local/share/vortana/Map.FMP")" = 'my own cave' ] ||
   e2e_fail "the player's own Map.FMP was replaced"
