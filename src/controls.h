@@ -13,8 +13,8 @@
 // or more axes, which the API gives as axes 6 and 7; the triggers (axes 2
 // and 5) rest at one end and never steer.
 //
-// Callers: Init (InstallControls), RenderScreen and the pause's wait
-// (PollControls), the game and demonstration loops (the flight's thrust,
+// Callers: Init (InstallControls), every loop after it presents a frame and
+// the pause's wait (PollControls), the game and demonstration loops (the flight's thrust,
 // slower, faster, down and the hand, read once per tick; back, pause,
 // resume), the menus
 // (select, choose, change, back), the end screens (back, accept name).
@@ -25,8 +25,8 @@
 // on. Without a pad, or when the driver cannot be installed, the game is
 // keyboard-only and says nothing.
 void InstallControls(void);
-// Takes the pads' new state into joy[]; once per presented frame, and in
-// loops that wait without presenting.
+// Takes the pads' new state into joy[]; once per presented frame, right
+// after it is presented, and in loops that wait without presenting.
 void PollControls(void);
 
 // Flight, once per tick.
