@@ -84,7 +84,7 @@ void MakeParticleDots(void);
 void FreeParticleDots(void);
 extern int gDemoMode;        // 1 while a demonstration runs
 extern int gHiScoreMode;     // in a demonstration: 1 high scores, 0 bonus guide
-extern int gScreenshotNo;    // number of the next "dump%d.bmp"
+extern int gScreenshotNo;    // the next screenshot takes the first free "dump%d.bmp" from it on
 
 // Menu result codes.
 enum {

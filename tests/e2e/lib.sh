@@ -251,10 +251,9 @@ e2e_unscrambled() {
   done
 }
 
-# e2e_shot NAME: takes a screenshot with the program's own F3 (one or more
-# dump%d.bmp while the key is down) and converts the first new one to
-# NAME.png once it is whole; fails when no new file appears. The dumps are
-# removed afterwards.
+# e2e_shot NAME: takes a screenshot with the program's own F3 (one
+# dump%d.bmp a press) and converts it to NAME.png; fails when no new file
+# appears. The dumps are removed afterwards.
 e2e_shot() {
   local before first
   before=$(ls dump*.bmp 2>/dev/null | wc -l)
