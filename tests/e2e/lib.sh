@@ -343,9 +343,9 @@ e2e_game_ended() {
 }
 
 # e2e_type KEY: one character of the name entry, held until the name's row
-# (red, under the question) changes. The entry takes one key a frame from the
-# keyboard buffer and drops what came meanwhile, so a quick second key would
-# be lost.
+# (red, under the question) changes, for a key that must be seen to act
+# before the next one (a whole name can be typed at once: the entry takes
+# every key typed since its last frame).
 e2e_type() {
   e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-before.png || return 1
   e2e_hold "$1" 10 e2e_name_changed
