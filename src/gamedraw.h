@@ -20,11 +20,13 @@ void DrawHand(void);
 void DrawGame(void);
 // Saves the picture the display shows as "dump%d.bmp" under the first
 // number from gScreenshotNo on that no file has, never replacing a file;
-// gScreenshotNo then follows it. A failure is told on stderr and by the
-// game frame's status message. Returns 0, or the errno value of the failure.
+// gScreenshotNo then follows it. A failure is told in one line on stderr.
+// Returns 0, or the errno value of the failure.
 int ScreenShot(void);
-// A screenshot for a new press of F3: a held key takes one. Called once a
-// frame by the screens that offer screenshots.
+// A screenshot for a new press of F3: a held key takes one. In a game or a
+// demonstration a failure also shows on the status line. Called once a
+// frame by the screens that offer screenshots (in the game and the
+// demonstration, after DrawGame).
 void ScreenShotKey(void);
 // The result screen with name entry; needs Ship.deathtime >= 1.
 void GameOver(void);

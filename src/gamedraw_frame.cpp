@@ -35,6 +35,9 @@ int messageon = 0;
 int messageappear = 0;
 char msg[64] = "";
 
+// A game frame was drawn since ScreenShotKey last looked.
+bool gameframedrawn = false;
+
 // One line of the bonus guide, shown from second `from` of a demonstration.
 struct GuideEntry {
   int from;
@@ -156,6 +159,7 @@ void DrawGuideOverlay(int t) {
 
 // One frame of play or demonstration into buffer, with the in-game keys.
 void DrawGame(void) {
+  gameframedrawn = true;
   DrawMap();
   DrawParticles();
   DrawCircles();
@@ -206,10 +210,8 @@ bool BmpBytes(BITMAP *picture, std::string *bytes) {
   return result == 0;
 }
 
-// One line on stderr, and the status message that the game frame shows.
-void ReportFailedShot(int error) {
-  std::fprintf(stderr, "vortana: cannot save the screenshot %s: %s\n",
-               NumberedShotName(gScreenshotNo).c_str(), std::strerror(error));
+// The failure on the game's status line, with its reason when it fits.
+void ShowFailedShot(int error) {
   messageappear = time_lapsed;
   std::snprintf(msg, sizeof msg, "Screenshot not saved: %s", std::strerror(error));
   if (text_length(DataFont(), msg) > RESX) std::snprintf(msg, sizeof msg, "Screenshot not saved");
@@ -236,15 +238,24 @@ int ScreenShot(void) {
       error = SaveNumberedFile(kShotPattern, &gScreenshotNo, bytes.data(), bytes.size());
   }
   if (error)
-    ReportFailedShot(error);
+    std::fprintf(stderr, "vortana: cannot save the screenshot %s: %s\n",
+                 NumberedShotName(gScreenshotNo).c_str(), std::strerror(error));
   else
     gScreenshotNo += 1;
   StartGameTimer();
   return error;
 }
 
+// A failure shows on the status line only for a press in a game or a
+// demonstration, that is with a game frame drawn since the last look at the
+// key: one from the menu would show up in the next game.
 void ScreenShotKey(void) {
   bool down = key[KEY_F3];
-  if (down && !shotkeyheld) ScreenShot();
+  bool ingame = gameframedrawn;
+  gameframedrawn = false;
+  if (down && !shotkeyheld) {
+    int error = ScreenShot();
+    if (error && ingame) ShowFailedShot(error);
+  }
   shotkeyheld = down;
 }

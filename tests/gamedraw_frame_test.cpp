@@ -358,30 +358,39 @@ TEST_F(Screenshots, F3TakesOneScreenshotAPress) {
 }
 
 // A screenshot that cannot be written (the disk full) leaves no file and
-// takes no number; it says why in one line on stderr and on the game's
-// status line.
+// takes no number; it says why in one line on stderr and, taken in a game,
+// on the game's status line. One that fails in the menu (no game frame
+// drawn before it) does not show up in the next game.
 TEST_F(Screenshots, AFailedScreenshotIsTold) {
-  gScreenshotNo = 2;
-  time_lapsed = 5;
-  testing::internal::CaptureStderr();
-  int error;
-  {
-    FileSizeLimitGuard full(4096);  // room for the line on stderr, not for the picture
-    error = ScreenShot();
+  const char kShown[] = "Screenshot not saved: File too large";
+  for (bool ingame : {true, false}) {
+    SCOPED_TRACE(ingame ? "in a game" : "in the menu");
+    FlushMessage();
+    gScreenshotNo = 2;
+    time_lapsed = 5;
+    testing::internal::CaptureStderr();
+    {
+      FileSizeLimitGuard full(4096);  // room for the line on stderr, not for the picture
+      key[KEY_F3] = 1;
+      if (ingame)
+        DrawGame();
+      else
+        ScreenShotKey();
+      key[KEY_F3] = 0;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vortana: cannot save the screenshot dump2.bmp: File too large\n");
+    EXPECT_EQ(gScreenshotNo, 2);
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename().string().rfind("dump", 0), std::string::npos)
+          << entry.path() << " is left";
+    DrawGame();
+    EXPECT_EQ(MessageShown(kShown), ingame);
+    time_lapsed = 8;
+    DrawGame();
+    DrawGame();
+    EXPECT_FALSE(MessageShown(kShown));
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "vortana: cannot save the screenshot dump2.bmp: File too large\n");
-  EXPECT_EQ(error, EFBIG);
-  EXPECT_EQ(gScreenshotNo, 2);
-  for (const auto &entry : std::filesystem::directory_iterator("."))
-    EXPECT_EQ(entry.path().filename().string().rfind("dump", 0), std::string::npos)
-        << entry.path() << " is left";
-  DrawGame();
-  EXPECT_TRUE(MessageShown("Screenshot not saved: File too large"));
-  time_lapsed = 8;
-  DrawGame();
-  DrawGame();
-  EXPECT_FALSE(MessageShown("Screenshot not saved: File too large"));
   gScreenshotNo = 0;
 }
 

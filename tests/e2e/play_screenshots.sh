@@ -49,7 +49,8 @@ whole_bmps() {
   local f
   for f in "$@"; do
     e2e_bmp_whole "$f" || e2e_fail "$f is not whole"
-    [ "$(identify -format '%m %wx%h' "$f")" = "BMP 320x240" ] || e2e_fail "$f is not a 320 x 240 BMP"
+    [ "$(head -c 2 "$f")" = BM ] && [ "$(identify -format '%wx%h' "$f")" = 320x240 ] ||
+      e2e_fail "$f is not a 320 x 240 BMP"
   done
 }
 
