@@ -15,8 +15,9 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DVORTANA_TESTS=ON -DVORTANA
 cmake --build build-test -j"$jobs"
 
 # The packager's path. Disabling the test packages' lookups makes the
-# configuration fail if anything asks for them without the tests.
-cmake -S . -B build-default -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+# configuration fail if anything asks for them without the tests (as long
+# as nothing does, CMake would note that the two settings went unused).
+cmake --no-warn-unused-cli -S . -B build-default -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 cmake --build build-default -j"$jobs"
 (cd build-default && cpack -G DEB)
