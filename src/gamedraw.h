@@ -3,7 +3,7 @@
 // and the victory scene.
 //
 // Callers: the game and demonstration loops (DrawGame, GameOver), the world
-// tick (GameWon), the main menu (ScreenShot).
+// tick (GameWon), the main menu (ScreenShotKey).
 #ifndef VORTANA_GAMEDRAW_H
 #define VORTANA_GAMEDRAW_H
 
@@ -18,8 +18,16 @@ void DrawObjects(void);
 void DrawHand(void);
 // Composes one frame of play or demonstration and polls the in-game keys.
 void DrawGame(void);
-// Saves what the display shows to "dump%d.bmp".
-void ScreenShot(void);
+// Saves the picture the display shows as "dump%d.bmp" under the first
+// number from gScreenshotNo on that no file has, never replacing a file;
+// gScreenshotNo then follows it. A failure is told in one line on stderr.
+// Returns 0, or the errno value of the failure.
+int ScreenShot(void);
+// A screenshot for a new press of F3: a held key takes one. In a game or a
+// demonstration a failure also shows on the status line. Called once a
+// frame by the screens that offer screenshots (in the game and the
+// demonstration, after DrawGame).
+void ScreenShotKey(void);
 // The result screen with name entry; needs Ship.deathtime >= 1.
 void GameOver(void);
 // Fixes the winning result and plays the victory scene until Escape.

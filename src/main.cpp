@@ -31,6 +31,7 @@ int gScreenshotNo = 0;
 namespace {
 
 const char kConfigFile[] = "vortana.cfg";
+const char kScoreFile[] = "scores.dat";
 const char kDataFile[] = "data.dat";
 
 // Leaves the program with one line on stderr, after giving the console back.
@@ -89,6 +90,26 @@ void LoadDataFile(void) {
   if (CheckDataFile(data, why, sizeof why) != 0) Fail("data.dat", why);
 }
 
+// The game reads only regular files: a named pipe would block it for good,
+// a device could feed it without end. A missing file is the reader's
+// business (most have defaults).
+void RequireRegularFile(const char *name) {
+  if (const char *kind = NotRegularFile(name)) {
+    char what[64];
+    std::snprintf(what, sizeof what, "cannot read %s", name);
+    Fail(what, kind);
+  }
+}
+
+// The level is loaded once to see that a game can start, so that a missing
+// or broken one is told before the menu.
+void CheckLevelFile(void) {
+  char what[96];
+  std::snprintf(what, sizeof what, "cannot load the level %s", gLevelFile);
+  if (const char *kind = NotRegularFile(gLevelFile)) Fail(what, kind);
+  if (CheckLevel() != 0) Fail(what, LevelError());
+}
+
 // Sound is optional: without it the game plays silently.
 void OpenSound(void) {
   if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 &&
@@ -131,6 +152,7 @@ void FreeParticleDots(void) {
 
 int Init(void) {
   Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
+  RequireRegularFile(kConfigFile);
   ReadCFG();
   musicenabled = Settings.music;
   char summary[96];
@@ -138,6 +160,7 @@ int Init(void) {
                 Settings.filter, Settings.vsync, Settings.fullscreen);
   ToLog(summary);
   FillHiScores();
+  RequireRegularFile(kScoreFile);
   ReadScores();
   OpenDisplay();
   set_window_title("Vortana - dancing with gravity");
@@ -145,9 +168,12 @@ int Init(void) {
   rendershake = 0;
   filtering = 0;
   LoadDataFile();
+  CheckLevelFile();
   if (install_keyboard() != 0) Fail("cannot read the keyboard", allegro_error);
   InstallControls();
   InitMusic();
+  if (musicenabled)
+    for (const char *module : musicfiles) RequireRegularFile(module);
   OpenSound();
   LoadGameMusic();
   Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);

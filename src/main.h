@@ -75,8 +75,10 @@ inline FONT *DataFont(void) { return static_cast<FONT *>(data[OBJ_FONT].dat); }
 // Walks the structure of the data file at path without loading it: every
 // count and size is held against the bytes the file and each object really
 // hold, so that a broken file never reaches the library's loader, which
-// trusts them. Returns 0, or -1 with a one-line reason ("is a directory",
-// "not a data file", "truncated: ...", "object N is broken: ...").
+// trusts them; anything but a regular file is refused unopened. Returns 0,
+// or -1 with a one-line reason ("is a directory", "is a named pipe (FIFO),
+// not a regular file", "not a data file", "truncated: ...", "object N is
+// broken: ...").
 int CheckDataFileLayout(const char *path, char *why, int whysize);
 // Checks that every object the program uses is present, of the right kind and
 // size. Returns 0, or -1 with a one-line description of the first fault.
@@ -88,7 +90,7 @@ void MakeParticleDots(void);
 void FreeParticleDots(void);
 extern int gDemoMode;        // 1 while a demonstration runs
 extern int gHiScoreMode;     // in a demonstration: 1 high scores, 0 bonus guide
-extern int gScreenshotNo;    // number of the next "dump%d.bmp"
+extern int gScreenshotNo;    // the next screenshot takes the first free "dump%d.bmp" from it on
 
 // Menu result codes.
 enum {

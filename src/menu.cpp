@@ -203,7 +203,7 @@ int MainMenu(void) {
     if (quitrequested) result = MENU_QUIT;
     PollMusic();
     RenderScreen();
-    if (key[KEY_F3]) ScreenShot();
+    ScreenShotKey();
   }
   dot.reset();
   StopGameTimer();

@@ -251,10 +251,9 @@ e2e_unscrambled() {
   done
 }
 
-# e2e_shot NAME: takes a screenshot with the program's own F3 (one or more
-# dump%d.bmp while the key is down) and converts the first new one to
-# NAME.png once it is whole; fails when no new file appears. The dumps are
-# removed afterwards.
+# e2e_shot NAME: takes a screenshot with the program's own F3 (one
+# dump%d.bmp a press) and converts it to NAME.png; fails when no new file
+# appears. The dumps are removed afterwards.
 e2e_shot() {
   local before first
   before=$(ls dump*.bmp 2>/dev/null | wc -l)
@@ -343,13 +342,15 @@ e2e_game_ended() {
   [ "$now" = result ] || [ "$now" = menu ]
 }
 
-# e2e_type KEY: one character of the name entry, held until the name's row
-# (red, under the question) changes. The entry takes one key a frame from the
-# keyboard buffer and drops what came meanwhile, so a quick second key would
-# be lost.
+# e2e_type KEY: one character of the name entry, then a wait until the
+# name's row (red, under the question) shows it, for a key that must be
+# seen to act before the next one. The entry takes every key typed since
+# its last frame from the keyboard buffer, so a short press is never missed
+# (and a key held down would repeat; a whole name can be typed at once).
 e2e_type() {
   e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-before.png || return 1
-  e2e_hold "$1" 10 e2e_name_changed
+  e2e_key "$1"
+  e2e_wait 10 e2e_name_changed
 }
 e2e_name_changed() {
   e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-after.png &&
