@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "explosion.h"
@@ -124,8 +125,7 @@ int Init(void) {
   std::snprintf(summary, sizeof summary, "Filter = %d\nVSync = %d\nFullscreen = %d",
                 Settings.filter, Settings.vsync, Settings.fullscreen);
   ToLog(summary);
-  FillHiScores();
-  ReadScores();
+  SelectScoreTable(CaveTableId());
   OpenDisplay();
   set_window_title("Vortana - dancing with gravity");
   set_close_button_callback(nullptr);
@@ -175,9 +175,14 @@ void MainLoop(void) {
     int failed = 0;
     if (choice == MENU_PLAY) {
       StopMusic();
+      if (PrepareCave(ShowCarving) != 0) {
+        StartMusic();
+        continue;
+      }
       failed = Game();
       StartMusic();
     } else if (choice == MENU_BONUS_GUIDE || choice == MENU_HIGH_SCORES) {
+      if (PrepareCave(ShowCarving) != 0) continue;
       gDemoMode = 1;
       gHiScoreMode = choice == MENU_HIGH_SCORES;
       failed = Demo();
@@ -194,6 +199,7 @@ void Shutdown(void) {
   if (screen) clear_bitmap(screen);
   FreeParticleDots();
   UnInitGame();
+  ReleaseCave();
   unload_datafile(data);
   data = nullptr;
   for (BITMAP **bmp : {&myscreen, &effectbuffer, &buffer}) {
@@ -208,7 +214,9 @@ void Shutdown(void) {
   allegro_exit();
 }
 
-int VortanaMain(void) {
+int VortanaMain(int argc, char **argv) {
+  int command = ReadCommandLine(argc, argv);
+  if (command != COMMAND_RUN) return command;
   RESX = 320;
   RESY = 240;
   Init();
