@@ -33,27 +33,32 @@ grep -q -- '--cave classic|today|random|SEED' out.txt || e2e_fail "--help does n
 
 e2e_start_x
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-playing() { [ "$(e2e_screen_now)" = play ]; }
+# A game or a demonstration on the screen, or the result of a game that
+# ended before it was seen.
+started() {
+  case $(e2e_screen_now) in play | result) return 0 ;; *) return 1 ;; esac
+}
 
-# play_and_quit ARGUMENT...: a game started on the cave (carved when it is
-# not kept) and left, then the program quit.
-play_and_quit() {
+# demonstrate_and_quit ARGUMENT...: the high-score demonstration started on
+# the cave (carved when it is not kept) and ended, then the program quit. A
+# demonstration enters no score.
+demonstrate_and_quit() {
   e2e_run "$@"
   e2e_wait_window
   e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
-  e2e_tap_until space 90 playing || e2e_fail "no game started with $*"
-  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the game"
+  e2e_hold h 90 started || e2e_fail "no demonstration started with $*"
+  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not end the demonstration"
   e2e_quit
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS with $*: $(cat stderr.txt)"
 }
 
 # A damaged kept cave and a table that is none, in one run.
-play_and_quit --cave 4242
+demonstrate_and_quit --cave 4242
 "$tool" --seed 4242 --out tool.FMP >/dev/null || e2e_fail "the level tool refused seed 4242"
 cmp -s caves/cave4242.FMP tool.FMP || e2e_fail "the kept cave differs from the level tool's"
 printf '\xff\xfe\xfd' | dd of=caves/cave4242.FMP bs=1 seek=100000 conv=notrunc status=none
 printf 'not a table at all' > scores-cave4242.dat
-play_and_quit --cave 4242
+demonstrate_and_quit --cave 4242
 grep -q "kept cave 4242 in caves/ is damaged; carving it again" stderr.txt ||
   e2e_fail "the damaged cave was not told: $(cat stderr.txt)"
 cmp -s caves/cave4242.FMP tool.FMP || e2e_fail "the damaged cave was not carved again"
@@ -72,7 +77,7 @@ e2e_run --cave 4243
 e2e_wait_window
 e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
 for game in 1 2; do
-  e2e_tap_until space 90 playing || e2e_fail "game $game did not start without a cave folder"
+  e2e_tap_until space 90 started || e2e_fail "game $game did not start without a cave folder"
   e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave game $game"
 done
 e2e_quit

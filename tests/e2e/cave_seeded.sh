@@ -17,13 +17,22 @@ e2e_start_x
 
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
-# The cave's name in the playfield's top right corner, in the HUD's gold.
-names_cave() { e2e_grab now && [ "$(e2e_count_colour now.png 200 0 120 12 230 190 70)" -gt 20 ]; }
-playing_named() { [ "$(e2e_screen_now)" = play ] && names_cave; }
+# A game seen with the cave's name in the playfield's top right corner, in
+# the HUD's gold. A game that ends before it is seen is left for the menu,
+# so that the next Space starts another.
+playing_named() {
+  case $(e2e_screen_now) in
+    play) [ "$(e2e_count_colour now.png 200 0 120 12 230 190 70)" -gt 20 ] ;;
+    result) e2e_hold Escape 20 at_menu; return 1 ;;
+    *) return 1 ;;
+  esac
+}
 
 # fly ARGUMENT SEED...: runs the program with --cave ARGUMENT, loses a game
-# and enters the name K9; the cave's seed is one of SEED (two for today's,
-# the dates before and after the run). Sets seed.
+# (the first start carves the cave) and enters the name K9, keeping the
+# cave's table as it is then as entered.dat; then a game shows the cave's
+# name. The cave's seed is one of SEED (two for today's, the dates before
+# and after the run). Sets seed.
 fly() {
   local argument=$1 s
   shift
@@ -32,30 +41,28 @@ fly() {
   e2e_run --cave "$argument"
   e2e_wait_window
   e2e_wait 20 at_menu || e2e_fail "the menu did not appear with --cave $argument"
-  # The first game carves the cave: it is kept and shown on the HUD.
-  e2e_tap_until space 90 playing_named || e2e_fail "no game on a named cave for --cave $argument"
-  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the game"
-  e2e_lose_game
-  e2e_grab result
+  e2e_lose_game 90
   e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
-  e2e_grab result
   for k in shift+k 9; do
     e2e_type "$k" || e2e_fail "the name entry did not take $k"
   done
   e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
-  e2e_quit
-  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS for --cave $argument"
   seed=""
   for s in "$@"; do [ -e "caves/cave$s.FMP" ] && seed=$s; done
   [ -n "$seed" ] || e2e_fail "no cave of seed $* kept: $(ls caves 2>&1)"
+  cp "scores-cave$seed.dat" entered.dat
+  e2e_tap_until space 60 playing_named || e2e_fail "no game showed the name of cave $seed"
+  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the game"
+  e2e_quit
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS for --cave $argument"
 }
 
 # check SEED: the entry in the cave's table, scores.dat untouched, the kept
 # cave the tool's.
 check() {
   local name score
-  name=$(e2e_table_field "scores-cave$1.dat" 0)
-  score=$(e2e_table_field "scores-cave$1.dat" 1)
+  name=$(e2e_table_field entered.dat 0)
+  score=$(e2e_table_field entered.dat 1)
   [ "$name" = "K9       " ] || e2e_fail "place 1 of cave $1's table holds '$name'"
   [ "$score" -gt 10 ] 2>/dev/null || e2e_fail "place 1 of cave $1's table holds the score '$score'"
   cmp -s scores.dat classic.dat || e2e_fail "scores.dat changed with cave $1"

@@ -346,13 +346,21 @@ e2e_game_ended() {
   [ "$now" = result ] || [ "$now" = menu ]
 }
 
-# e2e_type KEY: one character of the name entry, held until the name's row
-# (red, under the question) changes. The entry takes one key a frame from the
+# e2e_type KEY: one character of the name entry: a short press, then a wait
+# until the name's row (red, under the question) changes, pressed again when
+# it has not after five seconds. The entry takes one key a frame from the
 # keyboard buffer and drops what came meanwhile, so a quick second key would
-# be lost.
+# be lost; and a key held past the keyboard's repeat delay types itself
+# again, which holding it until a loaded machine shows the change let happen
+# ("KKKKKKKk9" for K9 beside two busy loops).
 e2e_type() {
+  local try
   e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-before.png || return 1
-  e2e_hold "$1" 10 e2e_name_changed
+  for try in 1 2 3; do
+    e2e_key "$1" 0.1
+    e2e_wait 5 e2e_name_changed && return 0
+  done
+  return 1
 }
 e2e_name_changed() {
   e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-after.png &&
