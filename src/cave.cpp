@@ -3,10 +3,10 @@
 // A kept cave is two files in the folder: "cave<seed>.FMP", the bytes the
 // level generator wrote, and "cave<seed>.sum", one line that records the
 // generator's version, the seed, the size and a hash of those bytes. A cave
-// whose bytes or record do not agree, or that an older generator carved, is
-// carved again. The folder keeps the CAVES_KEPT caves flown last (the time
-// of a cave's file is set to now whenever it is flown); the older ones are
-// removed when a new cave is kept.
+// whose bytes and record do not agree, or that another version of the
+// generator carved, is carved again. The folder keeps the CAVES_KEPT caves
+// flown last (the time of a cave's file is set to now whenever it is flown);
+// the older ones are removed when a new cave is kept.
 #include "cave.h"
 
 #include <dirent.h>
@@ -93,7 +93,7 @@ bool HashFile(const std::string &path, size_t limit, size_t *size, uint64_t *has
   return ok;
 }
 
-enum KeptState { KEPT_NONE, KEPT_WHOLE, KEPT_DAMAGED, KEPT_OLDER };
+enum KeptState { KEPT_NONE, KEPT_WHOLE, KEPT_DAMAGED, KEPT_OTHER_VERSION };
 
 // Whether the folder holds the seed's cave as this generator carves it.
 KeptState CheckKept(uint32_t seed) {
@@ -104,7 +104,7 @@ KeptState CheckKept(uint32_t seed) {
   int version = 0;
   if (std::sscanf(record.c_str(), "vortana cave %d", &version) == 1 &&
       version != level::kGeneratorVersion)
-    return KEPT_OLDER;
+    return KEPT_OTHER_VERSION;
   size_t expected = 0;
   if (std::sscanf(record.c_str(), "vortana cave %*d %*u %zu", &expected) != 1)
     return KEPT_DAMAGED;
