@@ -3,5 +3,5 @@
 
 #include "main.h"
 
-int main(void) { return VortanaMain(); }
+int main(int argc, char **argv) { return VortanaMain(argc, argv); }
 END_OF_MAIN()

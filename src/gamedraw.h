@@ -3,7 +3,7 @@
 // and the victory scene.
 //
 // Callers: the game and demonstration loops (DrawGame, GameOver), the world
-// tick (GameWon), the main menu (ScreenShotKey).
+// tick (GameWon), the main menu (ScreenShotKey), the main loop (ShowCarving).
 #ifndef VORTANA_GAMEDRAW_H
 #define VORTANA_GAMEDRAW_H
 
@@ -32,6 +32,12 @@ void ScreenShotKey(void);
 void GameOver(void);
 // Fixes the winning result and plays the victory scene until Escape.
 void GameWon(void);
+// One frame of the screen shown while a seeded cave is carved, its bar
+// filled to percent (0 to 100).
+void ShowCarving(int percent);
+// The name of a seeded cave over the frame of play; nothing for the classic
+// cave.
+void DrawCaveLabel(void);
 
 // Owns a bitmap that a screen creates for itself and releases on leaving.
 struct BitmapDeleter {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "game.h"
@@ -62,6 +63,7 @@ void DrawResultLines(int texty) {
   DrawCentred(line, texty + 60, 2, 0, colour);
   std::snprintf(line, sizeof line, "score = %d", Ship.score);
   DrawCentred(line, texty + 80, 2, 0, colour);
+  if (CaveIsSeeded()) DrawCentred(CaveLabel(), texty + 100, 2, 0, colour);
 }
 
 // A typed character takes the cursor's place; after the ninth place the

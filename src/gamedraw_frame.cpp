@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "explosion.h"
@@ -133,9 +134,14 @@ void DrawHiScoreRows(int t) {
   }
 }
 
+// A seeded cave's table names its cave under the rows.
 void DrawHiScoreOverlay(int t) {
+  FONT *f = DataFont();
   if (t >= 2) DrawPanel(40, 30, RESX - 40, RESY - 30, makecol(64, 64, 240));
   if (t >= 3) DrawTitle("HIGH SCORES", 40);
+  if (t >= 3 && CaveIsSeeded())
+    OutlineText(CaveLabel(), buffer, f, (RESX - text_length(f, CaveLabel())) / 2, 200,
+                makecol(230, 190, 70), makecol(20, 20, 20));
   if (t >= 4) DrawHiScoreRows(t);
 }
 
@@ -168,6 +174,7 @@ void DrawGame(void) {
   DrawMessage();
   PollGameKeys();
   DrawHud();
+  DrawCaveLabel();
   if (gDemoMode && gHiScoreMode) DrawHiScoreOverlay(time_lapsed);
   if (gDemoMode && !gHiScoreMode) DrawGuideOverlay(time_lapsed);
   DrawMiniMap(RESX - 92, RESY - 16, 74);

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "explosion.h"
@@ -31,7 +32,6 @@ int gScreenshotNo = 0;
 namespace {
 
 const char kConfigFile[] = "vortana.cfg";
-const char kScoreFile[] = "scores.dat";
 const char kDataFile[] = "data.dat";
 
 // Leaves the program with one line on stderr, after giving the console back.
@@ -159,9 +159,9 @@ int Init(void) {
   std::snprintf(summary, sizeof summary, "Filter = %d\nVSync = %d\nFullscreen = %d",
                 Settings.filter, Settings.vsync, Settings.fullscreen);
   ToLog(summary);
-  FillHiScores();
-  RequireRegularFile(kScoreFile);
-  ReadScores();
+  NameScoreTable(CaveTableId());
+  RequireRegularFile(ScoreFileName());
+  SelectScoreTable(CaveTableId());
   OpenDisplay();
   set_window_title("Vortana - dancing with gravity");
   set_close_button_callback(nullptr);
@@ -214,9 +214,14 @@ void MainLoop(void) {
     int failed = 0;
     if (choice == MENU_PLAY) {
       StopMusic();
+      if (PrepareCave(ShowCarving) != 0) {
+        StartMusic();
+        continue;
+      }
       failed = Game();
       StartMusic();
     } else if (choice == MENU_BONUS_GUIDE || choice == MENU_HIGH_SCORES) {
+      if (PrepareCave(ShowCarving) != 0) continue;
       gDemoMode = 1;
       gHiScoreMode = choice == MENU_HIGH_SCORES;
       failed = Demo();
@@ -233,6 +238,7 @@ void Shutdown(void) {
   if (screen) clear_bitmap(screen);
   FreeParticleDots();
   UnInitGame();
+  ReleaseCave();
   unload_datafile(data);
   data = nullptr;
   for (BITMAP **bmp : {&myscreen, &effectbuffer, &buffer}) {
@@ -247,7 +253,9 @@ void Shutdown(void) {
   allegro_exit();
 }
 
-int VortanaMain(void) {
+int VortanaMain(int argc, char **argv) {
+  int command = ReadCommandLine(argc, argv);
+  if (command != COMMAND_RUN) return command;
   RESX = 320;
   RESY = 240;
   Init();

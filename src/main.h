@@ -108,9 +108,17 @@ int Init(void);
 void MainLoop(void);
 // Releases everything and writes the configuration and the high scores.
 void Shutdown(void);
-// The main function's body: Init, music, MainLoop, Shutdown. Returns 1 when a
-// game could not start, the display was lost or a file could not be saved.
-int VortanaMain(void);
+// The main function's body: the command line, Init, music, MainLoop,
+// Shutdown. Returns 1 when a game could not start, the display was lost or a
+// file could not be saved, 2 for a command line it does not take.
+int VortanaMain(int argc, char **argv);
+
+enum { COMMAND_RUN = -1 };
+// Takes the options of the command line (main_options.cpp): COMMAND_RUN when
+// the game is to start; otherwise the status to exit with, before any window
+// opens (0 after --help; 2 for anything it does not take, with the reason on
+// stderr).
+int ReadCommandLine(int argc, char **argv);
 
 // Reads "vortana.cfg" over the current settings (missing file: no change).
 void ReadCFG(void);
