@@ -3,7 +3,7 @@
 // and the victory scene.
 //
 // Callers: the game and demonstration loops (DrawGame, GameKeys, GameOver,
-// GameWon), the main menu (ScreenShot).
+// GameWon), the main menu (ScreenShotKey), the main loop (ShowCarving).
 #ifndef VORTANA_GAMEDRAW_H
 #define VORTANA_GAMEDRAW_H
 
@@ -30,14 +30,28 @@ void DrawGame(void);
 // speed readout (Q), the pause (P or Start, played games only) and the
 // screenshot (F3). None of them is input to the world.
 void GameKeys(void);
-// Saves what the display shows to "dump%d.bmp".
-void ScreenShot(void);
+// Saves the picture the display shows as "dump%d.bmp" under the first
+// number from gScreenshotNo on that no file has, never replacing a file;
+// gScreenshotNo then follows it. A failure is told in one line on stderr.
+// Returns 0, or the errno value of the failure.
+int ScreenShot(void);
+// A screenshot for a new press of F3: a held key takes one. In a game or a
+// demonstration a failure also shows on the status line. Called once a
+// frame by the screens that offer screenshots (in the game and the
+// demonstration, after DrawGame).
+void ScreenShotKey(void);
 struct RunRecord;
 // The result screen with name entry; needs Ship.deathtime >= 1. A new
 // table entry keeps the game's run when one is given.
 void GameOver(const RunRecord *run = nullptr);
 // The victory scene of a completed level, until Back.
 void GameWon(void);
+// One frame of the screen shown while a seeded cave is carved, its bar
+// filled to percent (0 to 100).
+void ShowCarving(int percent);
+// The name of a seeded cave over the frame of play; nothing for the classic
+// cave.
+void DrawCaveLabel(void);
 
 // Owns a bitmap that a screen creates for itself and releases on leaving.
 struct BitmapDeleter {

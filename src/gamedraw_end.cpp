@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "game.h"
@@ -66,48 +67,53 @@ void DrawResultLines(int texty) {
   DrawCentred(line, texty + 60, 2, 0, colour);
   std::snprintf(line, sizeof line, "score = %d", Ship.score);
   DrawCentred(line, texty + 80, 2, 0, colour);
+  if (CaveIsSeeded()) DrawCentred(CaveLabel(), texty + 100, 2, 0, colour);
 }
 
-// The key poll of one name place. After a taken key the next poll is skipped.
-void PollNameKey(ResultScreen *s) {
-  if (gameoverpressed) {
-    gameoverpressed = 0;
-    return;
-  }
-  if (!keypressed()) return;
-  if (key[KEY_ENTER]) {
-    s->name[NAME_PLACES - 1] = '\0';
-    s->done = 1;
-  }
-  if (key[KEY_BACKSPACE] && s->cursor > 0) {
-    s->cursor -= 1;
-    s->name[s->cursor] = ' ';
-    gameoverpressed = 1;
-    clear_keybuf();
-    return;
-  }
-  int c = readkey() & 0xff;
+// A typed character takes the cursor's place; after the ninth place the
+// cursor stays on the last one, which is shown but never stored.
+void TypeCharacter(ResultScreen *s, int c) {
   if (!IsNameCharacter(c)) return;
   s->name[s->cursor] = static_cast<char>(c);
   if (s->cursor < NAME_PLACES - 1) s->cursor += 1;
-  gameoverpressed = 1;
-  clear_keybuf();
 }
 
-// The name as typed so far, a cursor mark, and the key polls.
+// Every key typed since the last frame, in the order typed, so that a quick
+// typist loses none. Enter ends the entry, unless Enter is still held from
+// before the screen (its repeats come in as new presses).
+void TakeTypedKeys(ResultScreen *s) {
+  while (!s->done && keypressed()) {
+    int typed = readkey();
+    int scancode = typed >> 8;
+    if (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD) {
+      if (gameoverpressed) continue;
+      s->name[NAME_PLACES - 1] = '\0';
+      s->done = 1;
+    } else if (scancode == KEY_BACKSPACE) {
+      if (s->cursor == 0) continue;
+      s->cursor -= 1;
+      s->name[s->cursor] = ' ';
+    } else {
+      TypeCharacter(s, typed & 0xff);
+    }
+  }
+}
+
+// The name as typed so far with the cursor mark under its place, after the
+// keys of this frame.
 void NameEntry(ResultScreen *s) {
   FONT *f = DataFont();
   const char *ask = "A high score! Please enter your name";
   OutlineText(ask, buffer, f, (RESX - text_length(f, ask)) / 2, 140, makecol(255, 255, 255),
               makecol(0, 0, 0));
+  TakeTypedKeys(s);
   int x0 = (RESX - text_length(f, s->name)) / 2;
   int red = makecol(255, 0, 0);
   for (int i = 0; i < NAME_PLACES; i++) {
     char place[2] = {s->name[i], '\0'};
     DrawText(place, buffer, f, x0 + 16 * i, 180, 2, 0, nullptr, red);
-    DrawText("_", buffer, f, x0 + 16 * s->cursor, 180, 2, 0, nullptr, red);
-    PollNameKey(s);
   }
+  DrawText("_", buffer, f, x0 + 16 * s->cursor, 180, 2, 0, nullptr, red);
 }
 
 // Why the score is not on the disk, over the name as it was entered.

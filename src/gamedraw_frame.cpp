@@ -1,9 +1,14 @@
 // The game frame: map, effects, ship and objects, the status message, the
-// in-game keys, the HUD, the attract overlays and the mini-map; screenshots.
+// in-game keys, the HUD, the attract overlays and the mini-map; screenshots,
+// each under a number no file of the folder has yet.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "explosion.h"
@@ -23,10 +28,21 @@ namespace {
 // The speed readout of the Q key.
 int speedreadout = 0;
 
-// The status message of the smoothing keys.
+const char kShotPattern[] = "dump%d.bmp";
+
+std::string NumberedShotName(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, kShotPattern, number);
+  return name;
+}
+
+// The status message of the smoothing keys and of a failed screenshot.
 int messageon = 0;
 int messageappear = 0;
 char msg[64] = "";
+
+// A game frame was drawn since ScreenShotKey last looked.
+bool gameframedrawn = false;
 
 // One line of the bonus guide, shown from second `from` of a demonstration.
 struct GuideEntry {
@@ -120,17 +136,21 @@ void DrawHiScoreRows(int rows) {
 }
 
 // Rank 10 at the bottom first, one more row every second up to rank 1; all
-// of them at once while the player picks a run. The hint to pick shows when
-// there is a run to watch.
+// of them at once while the player picks a run. A seeded cave's table names
+// its cave under the rows; the hint to pick shows below the panel when there
+// is a run to watch.
 void DrawHiScoreOverlay(int t) {
   bool picking = gHiScorePick >= 0;
   if (t >= 2 || picking) DrawPanel(40, 30, RESX - 40, RESY - 30, makecol(64, 64, 240));
   if (t >= 3 || picking) DrawTitle("HIGH SCORES", 40);
   if (t >= 4 || picking) DrawHiScoreRows(picking ? 10 : std::min(10, t - 3));
+  FONT *f = DataFont();
+  if ((t >= 3 || picking) && CaveIsSeeded())
+    OutlineText(CaveLabel(), buffer, f, (RESX - text_length(f, CaveLabel())) / 2, 200,
+                makecol(230, 190, 70), makecol(20, 20, 20));
   if ((t >= 14 || picking) && gHiScoreRuns) {
     const char *hint = "up, down, enter: watch a run";
-    FONT *f = DataFont();
-    OutlineText(hint, buffer, f, (RESX - text_length(f, hint)) / 2, 201, makecol(250, 200, 60),
+    OutlineText(hint, buffer, f, (RESX - text_length(f, hint)) / 2, 213, makecol(250, 200, 60),
                 makecol(20, 20, 20));
   }
 }
@@ -163,6 +183,7 @@ void DrawGuideOverlay(int t) {
 
 // One frame of play or demonstration into buffer.
 void DrawGame(void) {
+  gameframedrawn = true;
   DrawMap();
   DrawParticles();
   DrawCircles();
@@ -173,6 +194,7 @@ void DrawGame(void) {
   if (fpson) DrawFrameRate();
   DrawHud();
   if (gReplayMode) DrawReplayMark();
+  DrawCaveLabel();
   if (gDemoMode && gHiScoreMode) DrawHiScoreOverlay(GameSeconds());
   if (gDemoMode && !gHiScoreMode) DrawGuideOverlay(GameSeconds());
   DrawMiniMap(RESX - 92, RESY - 16, 74);
@@ -181,7 +203,8 @@ void DrawGame(void) {
              static_cast<int>(Ship.y * 0.0625 + (RESY - 15)), makecol(255, 0, 0));
 }
 
-// Each acts on every frame while held; the pause only in a played game.
+// Each acts on every frame while held (a screenshot once a press); the
+// pause only in a played game.
 void GameKeys(void) {
   speedreadout = key[KEY_Q];
   if (key[KEY_F11]) fpson = -1;
@@ -189,26 +212,89 @@ void GameKeys(void) {
   if (key[KEY_F9]) SetSmoothing(1, "Smoothing enabled");
   if (key[KEY_F8]) SetSmoothing(0, "Smoothing disabled");
   if (PauseHeld() && !gDemoMode) PauseGame();
-  if (key[KEY_F3]) ScreenShot();
+  ScreenShotKey();
 }
+
+namespace {
+
+// The bytes a BMP writer hands over, kept in memory: the file is then
+// written in one piece, never half.
+int MemoryClose(void *) { return 0; }
+int MemoryGetc(void *) { return EOF; }
+int MemoryUngetc(int, void *) { return EOF; }
+long MemoryRead(void *, long, void *) { return 0; }
+int MemoryPutc(int c, void *bytes) {
+  static_cast<std::string *>(bytes)->push_back(static_cast<char>(c));
+  return c;
+}
+long MemoryWrite(const void *p, long n, void *bytes) {
+  static_cast<std::string *>(bytes)->append(static_cast<const char *>(p), static_cast<size_t>(n));
+  return n;
+}
+int MemorySeek(void *, int) { return -1; }
+int MemoryEof(void *) { return 1; }
+int MemoryError(void *) { return 0; }
+
+PACKFILE_VTABLE memoryfile = {MemoryClose, MemoryGetc, MemoryUngetc, MemoryRead,  MemoryPutc,
+                              MemoryWrite, MemorySeek, MemoryEof,    MemoryError};
+
+// The picture as the bytes of a BMP file; false when it cannot be made.
+bool BmpBytes(BITMAP *picture, std::string *bytes) {
+  PALETTE palette;
+  get_palette(palette);
+  PACKFILE *file = pack_fopen_vtable(&memoryfile, bytes);
+  if (!file) return false;
+  int result = save_bmp_pf(file, picture, palette);
+  pack_fclose(file);
+  return result == 0;
+}
+
+// The failure on the game's status line, with its reason when it fits.
+void ShowFailedShot(int error) {
+  messageappear = GameSeconds();
+  std::snprintf(msg, sizeof msg, "Screenshot not saved: %s", std::strerror(error));
+  if (text_length(DataFont(), msg) > RESX) std::snprintf(msg, sizeof msg, "Screenshot not saved");
+  messageon = 1;
+}
+
+// Whether F3 was down at the last look: a held key takes one screenshot.
+bool shotkeyheld = false;
+
+}  // namespace
 
 // Saves the last presented picture at its own size, whatever the window or
 // the desktop it was enlarged to (the black around it and the enlargement
-// add nothing); the clock stands still while the file is written, and the
-// number advances even when it fails.
-void ScreenShot(void) {
+// add nothing), under the first free number; the clock stands still while
+// the file is written.
+int ScreenShot(void) {
   StopGameTimer();
-  PALETTE palette;
-  get_palette(palette);
-  if (screen) {
-    BitmapPtr shot(create_bitmap(PictureWidth(), PictureHeight()));
-    char name[32];
-    std::snprintf(name, sizeof name, "dump%d.bmp", gScreenshotNo);
-    if (shot) {
-      GrabPicture(shot.get());
-      save_bitmap(name, shot.get(), palette);
-    }
+  BitmapPtr shot(create_bitmap(PictureWidth(), PictureHeight()));
+  std::string bytes;
+  int error = ENOMEM;
+  if (shot) {
+    GrabPicture(shot.get());
+    if (BmpBytes(shot.get(), &bytes))
+      error = SaveNumberedFile(kShotPattern, &gScreenshotNo, bytes.data(), bytes.size());
   }
-  gScreenshotNo += 1;
+  if (error)
+    std::fprintf(stderr, "vortana: cannot save the screenshot %s: %s\n",
+                 NumberedShotName(gScreenshotNo).c_str(), std::strerror(error));
+  else
+    gScreenshotNo += 1;
   StartGameTimer();
+  return error;
+}
+
+// A failure shows on the status line only for a press in a game or a
+// demonstration, that is with a game frame drawn since the last look at the
+// key: one from the menu would show up in the next game.
+void ScreenShotKey(void) {
+  bool down = key[KEY_F3];
+  bool ingame = gameframedrawn;
+  gameframedrawn = false;
+  if (down && !shotkeyheld) {
+    int error = ScreenShot();
+    if (error && ingame) ShowFailedShot(error);
+  }
+  shotkeyheld = down;
 }

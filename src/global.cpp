@@ -1,13 +1,15 @@
-// Frame timing (the game clock and its counters), the text utilities and the
-// safe replacement of a saved file.
+// Frame timing (the game clock and its counters), the text utilities, the
+// safe saving of files and the look at a file before it is read.
 #include "global.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -326,19 +328,82 @@ void SyncFolder(const char *path) {
 
 }  // namespace
 
-int ReplaceFile(const char *path, const void *bytes, size_t size) {
-  std::string temp;
-  int fd = CreateBeside(path, &temp);
+namespace {
+
+// The bytes in a new file beside path, flushed to the disk; its name in temp.
+// Returns 0, or the errno value of the failed step (the file is then gone).
+int WriteBeside(const char *path, const void *bytes, size_t size, std::string *temp) {
+  int fd = CreateBeside(path, temp);
   if (fd < 0) return errno;
   int error = 0;
   if (!WriteAll(fd, static_cast<const unsigned char *>(bytes), size) || fsync(fd) != 0)
     error = errno;
   if (close(fd) != 0 && !error) error = errno;
-  if (!error && std::rename(temp.c_str(), path) != 0) error = errno;
-  if (error) {
+  if (error) unlink(temp->c_str());
+  return error;
+}
+
+// Gives the file temp the name path unless something has that name: 0,
+// EEXIST, or the errno value of the failure. Where the file system cannot
+// rename without replacing, a second link made and the first removed do
+// the same.
+int NameWithoutReplacing(const char *temp, const char *path) {
+  if (renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(temp, path) != 0) return errno;
+  unlink(temp);
+  return 0;
+}
+
+std::string NumberedName(const char *pattern, int number) {
+  char name[4096];
+  std::snprintf(name, sizeof name, pattern, number);
+  return name;
+}
+
+// However full the folder, a save gives up after this many taken names.
+const int kNumberedTries = 1000000;
+
+}  // namespace
+
+int ReplaceFile(const char *path, const void *bytes, size_t size) {
+  std::string temp;
+  int error = WriteBeside(path, bytes, size, &temp);
+  if (error) return error;
+  if (std::rename(temp.c_str(), path) != 0) {
+    error = errno;
     unlink(temp.c_str());
     return error;
   }
   SyncFolder(path);
   return 0;
+}
+
+int SaveNumberedFile(const char *pattern, int *number, const void *bytes, size_t size) {
+  std::string first = NumberedName(pattern, *number);
+  std::string temp;
+  int error = WriteBeside(first.c_str(), bytes, size, &temp);
+  if (error) return error;
+  error = EEXIST;
+  long long last = std::min<long long>(INT_MAX, static_cast<long long>(*number) + kNumberedTries);
+  for (long long n = *number; n <= last && error == EEXIST; n++) {
+    error = NameWithoutReplacing(temp.c_str(), NumberedName(pattern, static_cast<int>(n)).c_str());
+    if (!error) *number = static_cast<int>(n);
+  }
+  if (error) {
+    unlink(temp.c_str());
+    return error;
+  }
+  SyncFolder(first.c_str());
+  return 0;
+}
+
+const char *NotRegularFile(const char *path) {
+  struct stat st {};
+  if (stat(path, &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+  if (S_ISDIR(st.st_mode)) return "is a directory";
+  if (S_ISFIFO(st.st_mode)) return "is a named pipe (FIFO), not a regular file";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a regular file";
+  if (S_ISSOCK(st.st_mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
 }

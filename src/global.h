@@ -1,5 +1,5 @@
-// Frame timing, the small text utilities and the safe save that every module
-// shares.
+// Frame timing, the small text utilities, the safe saves and the look at a
+// file before it is read, which every module shares.
 //
 // Every interactive loop starts the game clock on entry, sleeps until a tick
 // is due, runs the ticks it owes, draws one frame and stops the clock on exit.
@@ -112,5 +112,19 @@ void ReleaseTextScratch(void);
 // or a file left at that name), flushed to the disk and renamed over path.
 // Returns 0, or the errno value of the step that failed.
 int ReplaceFile(const char *path, const void *bytes, size_t size);
+// Saves size bytes under the first name that pattern (holding one %d) gives
+// for *number, *number + 1, ... that no file or folder has yet, never
+// replacing one, even one that appears meanwhile: the bytes are written and
+// flushed beside it first and then given the name in one step. On success
+// *number is the number taken. Returns 0, or the errno value of the step
+// that failed (the name it says is that of *number).
+int SaveNumberedFile(const char *pattern, int *number, const void *bytes, size_t size);
+
+// What is at path when it is there but is no regular file (links followed):
+// "is a directory", "is a named pipe (FIFO), not a regular file", and so on.
+// Null for a regular file, and for a path that cannot be looked at (a missing
+// file: opening it says why). It only looks, so that a named pipe cannot
+// block the caller as opening it would.
+const char *NotRegularFile(const char *path);
 
 #endif

@@ -1,4 +1,4 @@
-// The ten-place high-score table and its scrambled 200-byte file.
+// The ten-place high-score tables and their scrambled 200-byte files.
 #include "hiscore.h"
 
 #include <cerrno>
@@ -13,7 +13,8 @@ int iHiScores[HISCORE_PLACES];
 
 namespace {
 
-const char kScoreFile[] = "scores.dat";
+const char kClassicFile[] = "scores.dat";
+char scorefile[64] = "scores.dat";
 const int kRecordSize = 20;
 const int kFieldSize = 10;
 const int kFileSize = HISCORE_PLACES * kRecordSize;
@@ -94,23 +95,38 @@ bool TableFault(const Table &table, char *why, size_t whysize) {
 // Moves a file that is no table out of the way, so that the first save does
 // not overwrite it, and starts from the defaults.
 void SetAsideBadFile(const char *why) {
-  char bad[sizeof kScoreFile + 8];
-  std::snprintf(bad, sizeof bad, "%s.bad", kScoreFile);
-  if (std::rename(kScoreFile, bad) == 0) {
+  char bad[sizeof scorefile + 8];
+  std::snprintf(bad, sizeof bad, "%s.bad", scorefile);
+  if (std::rename(scorefile, bad) == 0) {
     std::fprintf(stderr,
                  "vortana: %s is not a high-score table (%s); kept as %s, starting from the "
                  "default table\n",
-                 kScoreFile, why, bad);
+                 scorefile, why, bad);
   } else {
     std::fprintf(stderr,
                  "vortana: %s is not a high-score table (%s); starting from the default table "
                  "(cannot keep it as %s: %s)\n",
-                 kScoreFile, why, bad, std::strerror(errno));
+                 scorefile, why, bad, std::strerror(errno));
   }
   FillHiScores();
 }
 
 }  // namespace
+
+void NameScoreTable(const char *id) {
+  if (std::strcmp(id, "classic") == 0)
+    std::snprintf(scorefile, sizeof scorefile, "%s", kClassicFile);
+  else
+    std::snprintf(scorefile, sizeof scorefile, "scores-%.40s.dat", id);
+}
+
+void SelectScoreTable(const char *id) {
+  NameScoreTable(id);
+  FillHiScores();
+  ReadScores();
+}
+
+const char *ScoreFileName(void) { return scorefile; }
 
 void FillHiScores(void) {
   for (int i = 0; i < HISCORE_PLACES; i++) {
@@ -121,7 +137,11 @@ void FillHiScores(void) {
 
 void ReadScores(void) {
   ToLog("Trying to read scores");
-  std::FILE *file = std::fopen(kScoreFile, "rb");
+  if (const char *kind = NotRegularFile(scorefile)) {
+    std::fprintf(stderr, "vortana: %s %s; the table starts from its defaults\n", scorefile, kind);
+    return;
+  }
+  std::FILE *file = std::fopen(scorefile, "rb");
   if (!file) return;
   ToLog("File opened");
   // A short file reads as if padded with zero bytes.
@@ -154,9 +174,9 @@ int WriteScores(void) {
     PutField(bytes + kRecordSize * i + kFieldSize, score);
   }
   Scramble(bytes);
-  int error = ReplaceFile(kScoreFile, bytes, sizeof bytes);
+  int error = ReplaceFile(scorefile, bytes, sizeof bytes);
   if (error)
-    std::fprintf(stderr, "vortana: cannot save the high scores to %s: %s\n", kScoreFile,
+    std::fprintf(stderr, "vortana: cannot save the high scores to %s: %s\n", scorefile,
                  std::strerror(error));
   return error;
 }

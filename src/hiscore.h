@@ -1,4 +1,10 @@
-// The ten-place high-score table and its scrambled file "scores.dat".
+// The ten-place high-score tables, one per cave, each in a scrambled
+// 200-byte file: "scores.dat" for the classic cave, "scores-<id>.dat" for a
+// seeded one ("scores-cave20261215.dat").
+//
+// Callers: start-up (SelectScoreTable, ReadScores), the result screen
+// (CheckScore, AddScore, WriteScores), the high-score demonstration (the
+// table), shutdown (WriteScores).
 #ifndef VORTANA_HISCORE_H
 #define VORTANA_HISCORE_H
 
@@ -7,15 +13,24 @@ enum { HISCORE_PLACES = 10, HISCORE_NAME_SIZE = 10 };
 extern char sHiScorers[HISCORE_PLACES][HISCORE_NAME_SIZE];  // names, at most 9 characters
 extern int iHiScores[HISCORE_PLACES];                       // place 0 is the best
 
+// Makes the table of the cave with that id ("classic", "cave20261215") the
+// one the other calls use: the built-in table, then its file's (ReadScores).
+// NameScoreTable only points ScoreFileName and the saves at its file.
+void SelectScoreTable(const char *id);
+void NameScoreTable(const char *id);
+// The file of the table in use.
+const char *ScoreFileName(void);
+
 // Sets the built-in table: "PLY1" with 200, 190, .. 110.
 void FillHiScores(void);
 // The characters a name can hold: those name entry takes, space to "z".
 inline bool IsNameCharacter(int c) { return c >= ' ' && c <= 'z'; }
 
 // Replaces the table with the file's, when the file can be opened. A file
-// that is plainly no table (a name holding a character that name entry
-// cannot type, or a negative score) is kept aside as "scores.dat.bad" and
-// the table starts from the defaults, with one line on stderr.
+// that is no regular file (a folder, a named pipe) is not read, with one line
+// on stderr; one that is plainly no table (a name holding a character that name entry
+// cannot type, or a negative score) is kept aside under its name with ".bad"
+// added, and the table starts from the defaults, with one line on stderr.
 void ReadScores(void);
 // Writes the table to the file, or leaves the old file whole and says why on
 // stderr. Returns 0, or the errno value of the failure.

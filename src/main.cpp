@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "explosion.h"
@@ -94,6 +95,26 @@ void LoadDataFile(void) {
 
 namespace {
 
+// The game reads only regular files: a named pipe would block it for good,
+// a device could feed it without end. A missing file is the reader's
+// business (most have defaults).
+void RequireRegularFile(const char *name) {
+  if (const char *kind = NotRegularFile(name)) {
+    char what[64];
+    std::snprintf(what, sizeof what, "cannot read %s", name);
+    Fail(what, kind);
+  }
+}
+
+// The level is loaded once to see that a game can start, so that a missing
+// or broken one is told before the menu.
+void CheckLevelFile(void) {
+  char what[96];
+  std::snprintf(what, sizeof what, "cannot load the level %s", gLevelFile);
+  if (const char *kind = NotRegularFile(gLevelFile)) Fail(what, kind);
+  if (CheckLevel() != 0) Fail(what, LevelError());
+}
+
 // Sound is optional: without it the game plays silently.
 void OpenSound(void) {
   if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) != 0 &&
@@ -136,23 +157,28 @@ void FreeParticleDots(void) {
 
 int Init(void) {
   Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
+  RequireRegularFile(kConfigFile);
   ReadCFG();
   musicenabled = Settings.music;
   char summary[96];
   std::snprintf(summary, sizeof summary, "Filter = %d\nVSync = %d\nFullscreen = %d",
                 Settings.filter, Settings.vsync, Settings.fullscreen);
   ToLog(summary);
-  FillHiScores();
-  ReadScores();
+  NameScoreTable(CaveTableId());
+  RequireRegularFile(ScoreFileName());
+  SelectScoreTable(CaveTableId());
   OpenDisplay();
   set_window_title("Vortana - dancing with gravity");
   set_close_button_callback(nullptr);
   rendershake = 0;
   filtering = 0;
   LoadDataFile();
+  CheckLevelFile();
   if (install_keyboard() != 0) Fail("cannot read the keyboard", allegro_error);
   InstallControls();
   InitMusic();
+  if (musicenabled)
+    for (const char *module : musicfiles) RequireRegularFile(module);
   OpenSound();
   LoadGameMusic();
   Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
@@ -192,9 +218,14 @@ void MainLoop(void) {
     int failed = 0;
     if (choice == MENU_PLAY) {
       StopMusic();
+      if (PrepareCave(ShowCarving) != 0) {
+        StartMusic();
+        continue;
+      }
       failed = Game();
       StartMusic();
     } else if (choice == MENU_BONUS_GUIDE || choice == MENU_HIGH_SCORES) {
+      if (PrepareCave(ShowCarving) != 0) continue;
       gDemoMode = 1;
       gHiScoreMode = choice == MENU_HIGH_SCORES;
       failed = Demo();
@@ -211,6 +242,7 @@ void ReleaseAll(void) {
   if (screen) clear_bitmap(screen);
   FreeParticleDots();
   UnInitGame();
+  ReleaseCave();
   unload_datafile(data);
   data = nullptr;
   for (BITMAP **bmp : {&myscreen, &effectbuffer, &buffer}) {
@@ -230,8 +262,8 @@ void Shutdown(void) {
 }
 
 int VortanaMain(int argc, char **argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--verify") == 0) return VerifyRuns(argc - 2, argv + 2);
-  if (argc == 3 && std::strcmp(argv[1], "--replay") == 0) return ReplayRunFile(argv[2]);
+  int command = ReadCommandLine(argc, argv);
+  if (command != COMMAND_RUN) return command;
   RESX = 320;
   RESY = 240;
   Init();

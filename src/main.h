@@ -75,8 +75,10 @@ inline FONT *DataFont(void) { return static_cast<FONT *>(data[OBJ_FONT].dat); }
 // Walks the structure of the data file at path without loading it: every
 // count and size is held against the bytes the file and each object really
 // hold, so that a broken file never reaches the library's loader, which
-// trusts them. Returns 0, or -1 with a one-line reason ("is a directory",
-// "not a data file", "truncated: ...", "object N is broken: ...").
+// trusts them; anything but a regular file is refused unopened. Returns 0,
+// or -1 with a one-line reason ("is a directory", "is a named pipe (FIFO),
+// not a regular file", "not a data file", "truncated: ...", "object N is
+// broken: ...").
 int CheckDataFileLayout(const char *path, char *why, int whysize);
 // Checks that every object the program uses is present, of the right kind and
 // size. Returns 0, or -1 with a one-line description of the first fault.
@@ -89,7 +91,7 @@ void FreeParticleDots(void);
 extern int gDemoMode;        // 1 while a demonstration runs
 extern int gHiScoreMode;     // in a demonstration: 1 high scores, 0 bonus guide
 extern int gReplayMode;      // 1 while a recorded run is watched
-extern int gScreenshotNo;    // number of the next "dump%d.bmp"
+extern int gScreenshotNo;    // the next screenshot takes the first free "dump%d.bmp" from it on
 
 // Menu result codes.
 enum {
@@ -120,9 +122,17 @@ void LoadDataFile(void);
 // 1 with a message when the file is no run of this game and level.
 int VerifyRuns(int count, char **paths);
 int ReplayRunFile(const char *path);
-// The main function's body: Init, music, MainLoop, Shutdown. Returns 1 when a
-// game could not start, the display was lost or a file could not be saved.
+// The main function's body: the command line, Init, music, MainLoop,
+// Shutdown. Returns 1 when a game could not start, the display was lost or a
+// file could not be saved, 2 for a command line it does not take.
 int VortanaMain(int argc, char **argv);
+
+enum { COMMAND_RUN = -1 };
+// Takes the options of the command line (main_options.cpp): COMMAND_RUN when
+// the game is to start; otherwise the status to exit with, before any window
+// opens (0 after --help; 2 for anything it does not take, with the reason on
+// stderr).
+int ReadCommandLine(int argc, char **argv);
 
 // Reads "vortana.cfg" over the current settings (missing file: no change).
 void ReadCFG(void);

@@ -4,14 +4,13 @@
 // which does not exist. The walk reads the file the way the loader will, one
 // byte at a time and never past the bytes the file and each object hold, and
 // names the first fault.
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "global.h"
 #include "main.h"
 
 namespace {
@@ -371,16 +370,15 @@ void Describe(const Walk &w, char *why, int whysize) {
 
 }  // namespace
 
+// Only a regular file is opened: a named pipe would block the program.
 int CheckDataFileLayout(const char *path, char *why, int whysize) {
+  if (const char *kind = NotRegularFile(path)) {
+    std::snprintf(why, whysize, "%s", kind);
+    return -1;
+  }
   std::FILE *f = std::fopen(path, "rb");
   if (!f) {
     std::snprintf(why, whysize, "%s", std::strerror(errno));
-    return -1;
-  }
-  struct stat st {};
-  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    std::snprintf(why, whysize, "is a directory");
     return -1;
   }
   Walk w{-1, nullptr, false, 0};

@@ -16,28 +16,11 @@ const char *gLevelFile = "Map.FMP";
 namespace {
 
 int iUpdateAnims = 0;
-char levelerror[160] = "";
+char levelerror[256] = "";
 
 // The bonus blocks in the order of the draw WorldRandom() % 5.
 const std::array<int, 5> kBonusBlocks = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_E, BLOCK_BONUS_C,
                                          BLOCK_BONUS_D};
-
-const char *LoadErrorText(int code) {
-  switch (code) {
-    case MER_OUTOFMEM:
-      return "out of memory";
-    case MER_NOOPEN:
-      return "the file cannot be opened";
-    case MER_NOSCREEN:
-      return "no graphics mode is set";
-    case MER_CVBFAILED:
-      return "its block graphics cannot be converted";
-    case MER_MAPTOONEW:
-      return "it was made by a newer map format";
-    default:
-      return "it is not a valid map file";
-  }
-}
 
 // The game reads 5000 x 14 blocks of 16 pixels and its main layer without
 // asking the file: a level of another shape is refused. 0 when it fits.
@@ -107,14 +90,13 @@ void PlaceRandomBonuses(void) {
   }
 }
 
-}  // namespace
-
-int InitMap(void) {
+// Loads the level into the store; 0, or 1 with levelerror saying why. A
+// failed load can leave the previous game's level in the store: it is
+// dropped too, so that nothing runs on a level that did not load.
+int LoadLevel(void) {
   levelerror[0] = '\0';
-  // A failed load can leave the previous game's level in the store: it is
-  // dropped too, so that nothing runs on a level that did not load.
   if (MapLoad(gLevelFile) != 0) {
-    std::snprintf(levelerror, sizeof levelerror, "%s", LoadErrorText(maperror));
+    std::snprintf(levelerror, sizeof levelerror, "%s", MapErrorText());
     MapFreeMem();
     return 1;
   }
@@ -122,6 +104,19 @@ int InitMap(void) {
     MapFreeMem();
     return 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+int CheckLevel(void) {
+  int status = LoadLevel();
+  MapFreeMem();
+  return status;
+}
+
+int InitMap(void) {
+  if (LoadLevel() != 0) return 1;
   MapGenerateYLookup();
   MapInitAnims();
   ResetScroll();

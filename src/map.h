@@ -1,8 +1,9 @@
 // The level: loading "Map.FMP" for each game, the random bonuses, the
 // mini-map, scrolling both layers and drawing them.
 //
-// Callers: InitGame (InitMap), the world tick (ScrollMap, UpdateMapAnims),
-// the frame renderer (DrawMap, DrawMiniMap), shutdown (UnInitMap).
+// Callers: start-up (CheckLevel), InitGame (InitMap), the world tick
+// (ScrollMap, UpdateMapAnims), the frame renderer (DrawMap, DrawMiniMap),
+// shutdown (UnInitMap).
 #ifndef VORTANA_MAP_H
 #define VORTANA_MAP_H
 
@@ -35,7 +36,11 @@ extern const char *gLevelFile;
 // 0 on success, 1 when the level cannot be loaded or is not 5000 x 14 blocks
 // of 16 pixels with a background and a main layer (then no map is held).
 int InitMap(void);
-// Why the last InitMap failed, as a phrase; empty after a success.
+// Loads the level as InitMap would and releases it again, to tell at
+// start-up whether a game can start: 0, or 1 with LevelError() saying why.
+int CheckLevel(void);
+// Why the last InitMap or CheckLevel failed, as a phrase; empty after a
+// success.
 const char *LevelError(void);
 void UnInitMap(void);
 void UpdateMapAnims(void);

@@ -204,7 +204,7 @@ int MainMenu(void) {
     PollMusic();
     RenderScreen();
     PollControls();
-    if (key[KEY_F3]) ScreenShot();
+    ScreenShotKey();
   }
   dot.reset();
   StopGameTimer();

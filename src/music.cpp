@@ -3,8 +3,17 @@
 
 #include <aldumb.h>
 #include <allegro.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "global.h"
 
 int musicenabled = 1;
+const char *const musicfiles[MUSIC_FILES] = {"tz_ctech.xm", "stal-rem.xm"};
 
 namespace {
 
@@ -12,12 +21,29 @@ DUH *music = nullptr;
 AL_DUH_PLAYER *musicplayer = nullptr;
 float musicvolume = 0.5f;
 
+// Which modules failed to load and were told of: each once a run, however
+// often the game asks for it.
+std::array<bool, MUSIC_FILES> told{};
+
+// Why a module did not load, on stderr; the game goes on without it.
+void TellUnplayable(int which) {
+  if (told[which]) return;
+  told[which] = true;
+  const char *file = musicfiles[which];
+  const char *why = NotRegularFile(file);
+  if (!why) why = access(file, R_OK) != 0 ? std::strerror(errno) : "not an XM module";
+  std::fprintf(stderr, "vortana: cannot play %s: %s; going on without it\n", file, why);
+}
+
 // Replaces the loaded module; a player still streaming the old one is
-// stopped first, so that it never reads a released module.
-void LoadModule(const char *filename) {
+// stopped first, so that it never reads a released module. Only a regular
+// file is opened: a named pipe would block the game.
+void LoadModule(int which) {
   StopMusic();
   if (music) unload_duh(music);
-  music = dumb_load_xm(filename);
+  music = nullptr;
+  if (!NotRegularFile(musicfiles[which])) music = dumb_load_xm(musicfiles[which]);
+  if (!music) TellUnplayable(which);
 }
 
 }  // namespace
@@ -30,12 +56,12 @@ void InitMusic(void) {
 
 void LoadGameMusic(void) {
   if (!musicenabled) return;
-  LoadModule("tz_ctech.xm");
+  LoadModule(MUSIC_MENU);
 }
 
 void LoadWinMusic(void) {
   if (!musicenabled) return;
-  LoadModule("stal-rem.xm");
+  LoadModule(MUSIC_VICTORY);
 }
 
 void StartMusic(void) {
@@ -60,5 +86,6 @@ void CleanUpMusic(void) {
   StopMusic();
   if (music) unload_duh(music);
   music = nullptr;
+  told.fill(false);
   dumb_exit();
 }

@@ -106,6 +106,10 @@ extern char mapnovctext[MAP_NOVC_SIZE];
 
 // Loading (returns 0, or -1 with maperror set).
 int MapLoad(const char *filename);
+// Why the last load failed, as a phrase; for a broken file it names the
+// chunk and the byte of the file where the fault was found ("chunk BKDT at
+// byte 1234: ..."). Empty after a success.
+const char *MapErrorText(void);
 int MapRealLoad(const char *filename);
 int MapRealDecode(PACKFILE *file, long length);
 // Checks the container header of an open file and runs MapRealDecode (the

@@ -1,5 +1,6 @@
 // Block graphics preparation: the file's raw graphics become one bitmap per
 // graphic at the frames' depth, and the block records are linked to them.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,10 +9,9 @@
 
 namespace {
 
-int FailRelocate(int code) {
+int FailRelocate(int code, const char *why) {
   MapFreeMem();
-  maperror = code;
-  return -1;
+  return MapReject(code, "%s", why);
 }
 
 int ScreenBytesPerPixel(int depth) {
@@ -97,11 +97,22 @@ void StorePixel(unsigned char *dst, int value, int screendepth) {
 }
 
 // Whether the raw graphics hold every graphic the header announces, and an
-// 8-bit map converted for a deeper screen has its palette.
-bool GraphicsPresent(size_t pixels, int screendepth) {
+// 8-bit map converted for a deeper screen has its palette; when not, why.
+bool GraphicsPresent(size_t pixels, int screendepth, char *why, size_t whysize) {
   if (pixels == 0) return true;
-  if (!mapblockgfxpt || mapgfxbytes / SourceBytesPerPixel(mapdepth) < pixels) return false;
-  return !(mapdepth == 8 && screendepth > 8 && !mapcmappt);
+  if (!mapblockgfxpt || mapgfxbytes / SourceBytesPerPixel(mapdepth) < pixels) {
+    std::snprintf(why, whysize,
+                  "the block graphics (chunk BGFX) hold %zu bytes, %d graphics of %d x %d pixels "
+                  "at %d bits need %zu",
+                  mapgfxbytes, mapnumblockgfx, mapblockwidth, mapblockheight, mapdepth,
+                  pixels * SourceBytesPerPixel(mapdepth));
+    return false;
+  }
+  if (mapdepth == 8 && screendepth > 8 && !mapcmappt) {
+    std::snprintf(why, whysize, "8-bit block graphics without a palette (chunk CMAP)");
+    return false;
+  }
+  return true;
 }
 
 bool KnownDepth(int depth) {
@@ -114,14 +125,15 @@ bool KnownDepth(int depth) {
 // bitmaps get it; a 32-bit desktop screen shows 16-bit frames), then makes
 // the bitmaps.
 int MapRelocate(void) {
-  if (!screen) return FailRelocate(MER_NOSCREEN);
+  if (!screen) return FailRelocate(MER_NOSCREEN, "no graphics mode is set");
   int depth = get_color_depth();
   size_t pixels = static_cast<size_t>(mapnumblockgfx) * static_cast<size_t>(mapblockwidth) *
                   static_cast<size_t>(mapblockheight);
-  if (!GraphicsPresent(pixels, depth)) return FailRelocate(MER_MAPLOADERROR);
+  char why[160];
+  if (!GraphicsPresent(pixels, depth, why, sizeof why)) return FailRelocate(MER_MAPLOADERROR, why);
   int outbpp = ScreenBytesPerPixel(depth);
   unsigned char *converted = static_cast<unsigned char *>(MapAlloc(pixels * outbpp));
-  if (!converted) return FailRelocate(MER_OUTOFMEM);
+  if (!converted) return FailRelocate(MER_OUTOFMEM, "out of memory for the block graphics");
   int inbpp = KnownDepth(mapdepth) ? SourceBytesPerPixel(mapdepth) : 0;
   const unsigned char *src = mapblockgfxpt;
   for (size_t i = 0; i < pixels; i++, src += inbpp)
@@ -185,16 +197,17 @@ int MapRelocate2(void) {
   if (!abmTiles) {
     abmTiles =
         static_cast<BITMAP **>(std::calloc(static_cast<size_t>(count) + 2, sizeof(BITMAP *)));
-    if (!abmTiles) return FailRelocate(MER_OUTOFMEM);
+    if (!abmTiles) return FailRelocate(MER_OUTOFMEM, "out of memory for the block bitmaps");
   }
   abmTiles[0] = nullptr;
   int depth = mapdepth;
   size_t size = static_cast<size_t>(mapblockwidth) * mapblockheight * ScreenBytesPerPixel(depth);
-  if (mapgfxbytes < size * static_cast<size_t>(count)) return FailRelocate(MER_MAPLOADERROR);
+  if (mapgfxbytes < size * static_cast<size_t>(count))
+    return FailRelocate(MER_MAPLOADERROR, "the block graphics are fewer than the header says");
   for (int n = 0; n < count; n++) {
     abmTiles[n + 1] = nullptr;
     BITMAP *bmp = create_bitmap_ex(depth, mapblockwidth, mapblockheight);
-    if (!bmp) return FailRelocate(MER_CVBFAILED);
+    if (!bmp) return FailRelocate(MER_CVBFAILED, "a block bitmap cannot be created");
     abmTiles[n] = bmp;
     mapgfxcount = n + 1;
     set_clip_state(bmp, FALSE);

@@ -20,6 +20,11 @@ extern int mapgfxcount;      // bitmaps in abmTiles before its null entry
 // records' chunk until the records are linked to their bitmaps.
 extern std::vector<std::array<int32_t, 4>> mapblockgfxnum;
 
+// Sets maperror to code and the reason MapErrorText gives to the formatted
+// phrase, after the chunk being read when the chunk loop is in one. Returns
+// -1, the loader's failure.
+__attribute__((format(printf, 2, 3))) int MapReject(int code, const char *format, ...);
+
 // malloc that gives a unique pointer for 0 bytes too, so that an empty array
 // is told apart from a failed allocation.
 void *MapAlloc(size_t bytes);

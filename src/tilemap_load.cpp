@@ -1,8 +1,14 @@
 // Reading an FMP map file into the store: the container, the chunk loop and
 // the chunk decoders. Every number read from the file goes through a reader
 // that stays inside its chunk; a chunk that does not hold what its header
-// promises rejects the map with MER_MAPLOADERROR.
+// promises rejects the map with MER_MAPLOADERROR. Each failure leaves a
+// reason naming the chunk and the byte of the file where it was found.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,9 +57,44 @@ ChunkReader ReaderFor(const unsigned char *chunk) {
   return ChunkReader{chunk + 8, BigEndian32(chunk + 4), 0, mapislsb != 0, false};
 }
 
-int Reject(int code) {
+// The chunk the chunk loop is decoding: its id and the byte of the file its
+// header starts at (-1 outside the loop, as when a test calls a decoder).
+struct LoadPlace {
+  char id[5];
+  long at;
+};
+LoadPlace place = {"", -1};
+
+char errortext[256] = "";
+
+// The byte of the file that is byte pos of the current chunk's data, or pos
+// itself outside the chunk loop.
+long FileByte(size_t pos) {
+  return place.at < 0 ? static_cast<long>(pos) : place.at + 8 + static_cast<long>(pos);
+}
+
+}  // namespace
+
+int MapReject(int code, const char *format, ...) {
   maperror = code;
+  int n = 0;
+  if (place.at >= 0)
+    n = std::snprintf(errortext, sizeof errortext, "chunk %s at byte %ld: ", place.id, place.at);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(errortext + n, sizeof errortext - n, format, args);
+  va_end(args);
   return -1;
+}
+
+namespace {
+
+// A chunk id as text: its four bytes, each one that is no printable
+// character shown as '?'.
+void IdText(const unsigned char *id, char *text) {
+  for (int i = 0; i < 4; i++)
+    text[i] = id[i] >= 32 && id[i] < 127 ? static_cast<char>(id[i]) : '?';
+  text[4] = '\0';
 }
 
 // Bytes per pixel by which type-0 graphic offsets are divided: (depth + 1)
@@ -74,11 +115,16 @@ bool SaneGeometry(void) {
 // Fills the header values; rejects maps this loader does not support.
 int MapDecodeMPHD(unsigned char *chunk) {
   ChunkReader r = ReaderFor(chunk);
-  if (r.size < 24 || (r.size > 28 && r.size < 36) || r.size == 37) return Reject(MER_MAPLOADERROR);
+  if (r.size < 24 || (r.size > 28 && r.size < 36) || r.size == 37)
+    return MapReject(MER_MAPLOADERROR, "a header of %zu bytes (24 to 28, 36, or 38 and more)",
+                     r.size);
   unsigned version = r.U8();
   r.U8();
   unsigned order = r.U8(), type = r.U8();
-  if (version > 1 || type > 3) return Reject(MER_MAPTOONEW);
+  if (version > 1 || type > 3)
+    return MapReject(MER_MAPTOONEW,
+                     "version %u, map type %u: this game reads versions 0 and 1, types 0 to 3",
+                     version, type);
   mapislsb = order == 1 ? 1 : 0;
   maptype = static_cast<int>(type);
   r.lsb = mapislsb != 0;
@@ -104,7 +150,12 @@ int MapDecodeMPHD(unsigned char *chunk) {
     mapblockstaggery = r.S16();
   }
   if (r.size > 36) mapclickmask = r.S16();
-  if (r.bad || !SaneGeometry()) return Reject(MER_MAPLOADERROR);
+  if (!SaneGeometry())
+    return MapReject(MER_MAPLOADERROR,
+                     "no usable map: %d x %d blocks of %d x %d pixels spaced %d x %d, "
+                     "%d block records of %d bytes, %d graphics",
+                     mapwidth, mapheight, mapblockwidth, mapblockheight, mapblockgapx, mapblockgapy,
+                     mapnumblockstr, mapblockstrsize, mapnumblockgfx);
   return 0;
 }
 
@@ -136,9 +187,12 @@ void ReadBlockRecord(ChunkReader &r, MapBlock &b, std::array<int32_t, 4> &gfx) {
 int MapDecodeBKDT(unsigned char *chunk) {
   ChunkReader r = ReaderFor(chunk);
   size_t count = static_cast<size_t>(mapnumblockstr);
-  if (r.size < count * static_cast<size_t>(mapblockstrsize)) return Reject(MER_MAPLOADERROR);
+  size_t need = count * static_cast<size_t>(mapblockstrsize);
+  if (r.size < need)
+    return MapReject(MER_MAPLOADERROR, "%zu block records of %d bytes need %zu bytes, it holds %zu",
+                     count, mapblockstrsize, need, r.size);
   MapBlock *blocks = static_cast<MapBlock *>(MapAlloc(sizeof(MapBlock) * count));
-  if (!blocks) return Reject(MER_OUTOFMEM);
+  if (!blocks) return MapReject(MER_OUTOFMEM, "out of memory for %zu block records", count);
   std::free(mapblockstrpt);
   mapblockstrpt = blocks;
   mapblockcount = static_cast<int>(count);
@@ -186,7 +240,11 @@ void ReadAnimRecord(ChunkReader &r, MapAnim &a, bool convert) {
 int MapDecodeANDT(unsigned char *chunk) {
   ChunkReader r = ReaderFor(chunk);
   long term = FindTerminator(r);
-  if (term < 0 || term % 4 != 0) return Reject(MER_MAPLOADERROR);
+  if (term < 0)
+    return MapReject(MER_MAPLOADERROR,
+                     "no end record (16 bytes from the end on, starting with 255)");
+  if (term % 4 != 0)
+    return MapReject(MER_MAPLOADERROR, "a frame list of %ld bytes, not a multiple of 4", term);
   size_t entries = static_cast<size_t>(term) / 4;
   size_t records = (r.size - static_cast<size_t>(term)) / 16;
   int32_t *seq = static_cast<int32_t *>(MapAlloc(sizeof(int32_t) * entries));
@@ -194,7 +252,7 @@ int MapDecodeANDT(unsigned char *chunk) {
   if (!seq || !anims) {
     std::free(seq);
     std::free(anims);
-    return Reject(MER_OUTOFMEM);
+    return MapReject(MER_OUTOFMEM, "out of memory for %zu animation records", records);
   }
   for (size_t i = 0; i < entries; i++) {
     int32_t v = r.S32();
@@ -213,34 +271,41 @@ int MapDecodeANDT(unsigned char *chunk) {
 
 namespace {
 
-// Type 0 and 1 layers: one value per cell.
-bool DecodeRawCells(ChunkReader &r, int16_t *cells, size_t count) {
+// Type 0 and 1 layers: one value per cell (the caller has seen that the
+// chunk holds them all).
+void DecodeRawCells(ChunkReader &r, int16_t *cells, size_t count) {
   for (size_t i = 0; i < count; i++) {
     int16_t v = r.S16();
     if (maptype == 0) v = static_cast<int16_t>(v >= 0 ? v / mapblockstrsize : v / 16);
     cells[i] = v;
   }
-  return !r.bad;
 }
 
 // One run of a type 2 or 3 row at cells[out]; room is what the row still
-// takes. Returns the number of values written, or -1 when the run is bad:
-// past the row, or claiming more values than the chunk still holds.
-long DecodeRun(ChunkReader &r, int16_t *cells, size_t out, long room) {
+// takes. Returns the number of values written, or -1 with *why set when the
+// run is bad: past the row, claiming more values than the chunk still
+// holds, or copying from outside the values decoded.
+long DecodeRun(ChunkReader &r, int16_t *cells, size_t out, long room, const char **why) {
   long n = r.S16();
-  if (r.bad || n > room || -n > room) return -1;
+  *why = "the data ends inside the run";
+  if (r.bad) return -1;
+  *why = "the run is longer than the rest of its row";
+  if (n > room || -n > room) return -1;
   if (n > 0) {
+    *why = "the data ends inside the run";
     if (r.size - r.pos < 2 * static_cast<size_t>(n)) return -1;
     for (long k = 0; k < n; k++) cells[out + k] = r.S16();
-    return r.bad ? -1 : n;
+    return n;
   }
   if (n == 0) return 0;
   int16_t v = r.S16();
+  *why = "the data ends inside the run";
   if (r.bad) return -1;
   if (maptype == 2) {
     std::fill(cells + out, cells + out - n, v);
     return -n;
   }
+  *why = "the run copies from outside the values decoded";
   if (v >= 0 || static_cast<long>(out) + v < 0) return -1;
   const int16_t *src = cells + out + v;
   for (long k = 0; k < -n; k++) cells[out + k] = src[k];
@@ -253,8 +318,13 @@ bool DecodeRunRows(ChunkReader &r, int16_t *cells) {
   for (long row = 0; row < mapheight; row++) {
     long filled = 0;
     while (filled < mapwidth) {
-      long got = DecodeRun(r, cells, out, mapwidth - filled);
-      if (got < 0) return false;
+      size_t start = r.pos;
+      const char *why = nullptr;
+      long got = DecodeRun(r, cells, out, mapwidth - filled, &why);
+      if (got < 0) {
+        MapReject(MER_MAPLOADERROR, "row %ld, the run at byte %ld: %s", row, FileByte(start), why);
+        return false;
+      }
       filled += got;
       out += static_cast<size_t>(got);
     }
@@ -284,17 +354,24 @@ bool WithinCellLimit(size_t cells, int layer) {
 
 // Decodes one layer; layer 0 becomes the current one.
 int MapDecodeLayer(unsigned char *chunk, int layer) {
-  if (layer < 0 || layer >= MAP_LAYERS) return Reject(MER_MAPLOADERROR);
+  if (layer < 0 || layer >= MAP_LAYERS)
+    return MapReject(MER_MAPLOADERROR, "no layer %d (0 to %d)", layer, MAP_LAYERS - 1);
   ChunkReader r = ReaderFor(chunk);
   size_t count = static_cast<size_t>(mapwidth) * static_cast<size_t>(mapheight);
-  if (r.size < SmallestLayerChunk(count) || !WithinCellLimit(count, layer))
-    return Reject(MER_MAPLOADERROR);
+  if (r.size < SmallestLayerChunk(count))
+    return MapReject(MER_MAPLOADERROR,
+                     "a layer of %d x %d cells needs at least %zu bytes, it holds %zu", mapwidth,
+                     mapheight, SmallestLayerChunk(count), r.size);
+  if (!WithinCellLimit(count, layer))
+    return MapReject(MER_MAPLOADERROR, "with this layer the map would hold more than %ld cells",
+                     MAP_MAX_CELLS);
   int16_t *cells = static_cast<int16_t *>(MapAlloc(sizeof(int16_t) * count));
-  if (!cells) return Reject(MER_OUTOFMEM);
-  bool ok = maptype <= 1 ? DecodeRawCells(r, cells, count) : DecodeRunRows(r, cells);
-  if (!ok) {
+  if (!cells) return MapReject(MER_OUTOFMEM, "out of memory for %zu cells", count);
+  if (maptype <= 1) {
+    DecodeRawCells(r, cells, count);
+  } else if (!DecodeRunRows(r, cells)) {
     std::free(cells);
-    return Reject(MER_MAPLOADERROR);
+    return -1;
   }
   std::free(mapmappt[layer]);
   mapmappt[layer] = cells;
@@ -315,7 +392,7 @@ LoadState loadstate;
 unsigned char *CopyData(const unsigned char *chunk, size_t size) {
   unsigned char *copy = static_cast<unsigned char *>(MapAlloc(size));
   if (!copy) {
-    maperror = MER_OUTOFMEM;
+    MapReject(MER_OUTOFMEM, "out of memory for %zu bytes", size);
     return nullptr;
   }
   std::memcpy(copy, chunk + 8, size);
@@ -324,7 +401,7 @@ unsigned char *CopyData(const unsigned char *chunk, size_t size) {
 
 void TakePalette(const unsigned char *chunk, size_t size) {
   if (size < 768) {
-    maperror = MER_MAPLOADERROR;
+    MapReject(MER_MAPLOADERROR, "a palette of %zu bytes (768 expected)", size);
     return;
   }
   unsigned char *copy = CopyData(chunk, size);
@@ -373,8 +450,12 @@ void DecodeChunk(unsigned char *chunk) {
   size_t size = BigEndian32(chunk + 4);
   bool dependent = IsDependent(id);
   bool header = std::memcmp(id, "MPHD", 4) == 0;
-  if ((dependent && !loadstate.header) || (header && loadstate.dependent)) {
-    maperror = MER_MAPLOADERROR;
+  if (dependent && !loadstate.header) {
+    MapReject(MER_MAPLOADERROR, "comes before the header chunk MPHD");
+    return;
+  }
+  if (header && loadstate.dependent) {
+    MapReject(MER_MAPLOADERROR, "a header after the chunks it describes");
     return;
   }
   loadstate.dependent = loadstate.dependent || dependent;
@@ -395,9 +476,8 @@ void DecodeChunk(unsigned char *chunk) {
   }
 }
 
-unsigned char *ChunkFailure(unsigned char *buf, int code) {
+unsigned char *ChunkFailure(unsigned char *buf) {
   std::free(buf);
-  maperror = code;
   return nullptr;
 }
 
@@ -410,46 +490,73 @@ unsigned char *ReadChunk(PACKFILE *file, const unsigned char *header) {
   size_t total = size_t{BigEndian32(header + 4)} + 8;
   size_t have = 8, room = std::min(total, kFirstStep);
   unsigned char *buf = static_cast<unsigned char *>(std::malloc(room));
-  if (!buf) return ChunkFailure(nullptr, MER_OUTOFMEM);
+  if (!buf) {
+    MapReject(MER_OUTOFMEM, "out of memory for %zu bytes", room);
+    return nullptr;
+  }
   std::memcpy(buf, header, 8);
   while (have < total) {
     if (have == room) {
       room = std::min(total, room * 2);
       unsigned char *grown = static_cast<unsigned char *>(std::realloc(buf, room));
-      if (!grown) return ChunkFailure(buf, MER_OUTOFMEM);
+      if (!grown) {
+        MapReject(MER_OUTOFMEM, "out of memory for %zu bytes", room);
+        return ChunkFailure(buf);
+      }
       buf = grown;
     }
     long want = static_cast<long>(room - have);
-    if (pack_fread(buf + have, want, file) != want) return ChunkFailure(buf, MER_MAPLOADERROR);
+    long got = pack_fread(buf + have, want, file);
+    if (got != want) {
+      MapReject(MER_MAPLOADERROR, "the file ends at byte %ld, inside its %zu bytes of data",
+                FileByte(have - 8 + static_cast<size_t>(std::max(got, 0L))), total - 8);
+      return ChunkFailure(buf);
+    }
     have = room;
   }
   return buf;
 }
 
-int FailLoad(int code) {
+int FailLoad(void) {
+  int code = maperror;
   MapFreeMem();
   maperror = code;
+  place = {"", -1};
   return -1;
 }
 
 }  // namespace
 
 // The chunk loop: reads every chunk of the container into a fresh store,
-// then prepares the block graphics.
+// then prepares the block graphics. The first chunk starts at byte 12 of the
+// file, after the container's header.
 int MapRealDecode(PACKFILE *file, long length) {
   MapFreeMem();
   loadstate = LoadState{false, false};
+  long at = 12;
   while (length > 0) {
     unsigned char header[8];
-    if (pack_fread(header, 8, file) != 8) return FailLoad(MER_MAPLOADERROR);
+    long got = pack_fread(header, 8, file);
+    if (got != 8) {
+      MapReject(MER_MAPLOADERROR, "the file ends at byte %ld, inside the header of a chunk",
+                at + std::max(got, 0L));
+      return FailLoad();
+    }
+    IdText(header, place.id);
+    place.at = at;
     unsigned char *chunk = ReadChunk(file, header);
-    if (!chunk) return FailLoad(maperror);
+    if (!chunk) return FailLoad();
     DecodeChunk(chunk);
     length -= static_cast<long>(BigEndian32(header + 4)) + 8;
+    at += static_cast<long>(BigEndian32(header + 4)) + 8;
     std::free(chunk);
-    if (maperror != MER_NONE) return FailLoad(maperror);
+    if (maperror != MER_NONE) return FailLoad();
+    place = {"", -1};
   }
-  if (!loadstate.header) return FailLoad(MER_MAPLOADERROR);
+  if (!loadstate.header) {
+    MapReject(MER_MAPLOADERROR, "no header chunk MPHD");
+    return FailLoad();
+  }
   mapdepth = static_cast<int16_t>(mapaltdepth);
   return MapRelocate();
 }
@@ -457,29 +564,54 @@ int MapRealDecode(PACKFILE *file, long length) {
 // Checks the FORM/FMAP container header and runs the chunk loop. A bad
 // header leaves the loaded map as it was.
 int MapReadContainer(PACKFILE *file) {
-  maperror = MER_MAPLOADERROR;
   unsigned char tag[4];
-  if (pack_fread(tag, 4, file) != 4 || std::memcmp(tag, "FORM", 4) != 0) return -1;
+  if (pack_fread(tag, 4, file) != 4 || std::memcmp(tag, "FORM", 4) != 0)
+    return MapReject(MER_MAPLOADERROR, "not an FMP map: it does not begin with FORM");
   long length = 0;
   for (int i = 0; i < 4; i++) {
     int c = pack_getc(file);
-    if (c == EOF) return -1;
+    if (c == EOF)
+      return MapReject(MER_MAPLOADERROR, "the file ends at byte %d, inside its length", 4 + i);
     length = (length << 8) | c;
   }
-  if (pack_fread(tag, 4, file) != 4 || std::memcmp(tag, "FMAP", 4) != 0) return -1;
+  if (pack_fread(tag, 4, file) != 4)
+    return MapReject(MER_MAPLOADERROR, "the file ends inside its header, before byte 12");
+  if (std::memcmp(tag, "FMAP", 4) != 0)
+    return MapReject(MER_MAPLOADERROR, "not an FMP map: bytes 8 to 11 are not FMAP");
   maperror = MER_NONE;
   return MapRealDecode(file, length - 4);
 }
 
-// Opens the file, packed or plain, and reads the map from it.
+// Opens the file, packed or plain, and reads the map from it. Only a
+// regular file is opened: a named pipe would block the program.
 int MapRealLoad(const char *filename) {
   maperror = MER_NONE;
+  errortext[0] = '\0';
+  place = {"", -1};
+  struct stat st {};
+  if (stat(filename, &st) != 0) return MapReject(MER_NOOPEN, "%s", std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return MapReject(MER_NOOPEN, "not a regular file");
   PACKFILE *file = pack_fopen(filename, "rp");
   if (!file) file = pack_fopen(filename, "r");
-  if (!file) return Reject(MER_NOOPEN);
+  if (!file) return MapReject(MER_NOOPEN, "it cannot be opened");
   int result = MapReadContainer(file);
   pack_fclose(file);
   return result;
+}
+
+const char *MapErrorText(void) {
+  if (maperror == MER_NONE) return "";
+  if (errortext[0]) return errortext;
+  switch (maperror) {
+    case MER_OUTOFMEM:
+      return "out of memory";
+    case MER_NOSCREEN:
+      return "no graphics mode is set";
+    case MER_CVBFAILED:
+      return "its block graphics cannot be converted";
+    default:
+      return "it is not a valid map file";
+  }
 }
 
 // Loads a map file into the store with the block graphics as bitmaps.

@@ -172,6 +172,10 @@ TEST_F(Controls, SmallerPadsReadOnlyWhatTheyHave) {
 // to show; with [JOYSTICK] = NO it does not even look.
 TEST_F(Controls, AMissingPadLeavesNoMessage) {
   SettingsRecord saved = Settings;
+  // A configuration in memory: Allegro would write one set on its file,
+  // allegro.cfg in the working folder that every test runner shares.
+  push_config_state();
+  set_config_data("", 0);
   set_config_string("joystick", "joystick_device", "/nonexistent/js0");
   std::strcpy(allegro_error, "earlier");
   Settings.joystick = 0;
@@ -182,7 +186,7 @@ TEST_F(Controls, AMissingPadLeavesNoMessage) {
   EXPECT_EQ(num_joysticks, 0);
   EXPECT_STREQ(allegro_error, "");
   remove_joystick();
-  set_config_string("joystick", "joystick_device", nullptr);
+  pop_config_state();
   Settings = saved;
 }
 

@@ -1,14 +1,12 @@
 // The result screen with its name entry, and the victory scene, run frame by
 // frame with the keys a script holds and types.
 #include <allegro.h>
-#include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,22 +31,6 @@ using playtest::Type;
 
 const char kPrompt[] = "A high score! Please enter your name";
 
-// The name entry draws the cursor mark "_" just before each place's key
-// poll; a font that reports those drawings lets a test type a key between
-// two polls of one frame.
-FONT_VTABLE cursorvtable;
-FONT cursorfont;
-std::function<void(int)> beforepoll;  // called with the place about to be polled
-int cursordraws = 0;
-
-void RenderCounting(const FONT *f, const char *text, int fg, int bg, BITMAP *bmp, int x, int y) {
-  if (std::strcmp(text, "_") == 0) {
-    if (beforepoll) beforepoll(cursordraws % 10);
-    cursordraws += 1;
-  }
-  font->vtable->render(f, text, fg, bg, bmp, x, y);
-}
-
 class EndScreen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,13 +38,6 @@ class EndScreen : public ::testing::Test {
     FillHiScores();
     savedmusic = musicenabled;
     musicenabled = 0;
-    cursorvtable = *font->vtable;
-    cursorvtable.render = RenderCounting;
-    cursorfont = *font;
-    cursorfont.vtable = &cursorvtable;
-    data[OBJ_FONT].dat = &cursorfont;
-    beforepoll = nullptr;
-    cursordraws = 0;
     Ship.alive = 0;
     Ship.score = 50;
     Ship.deathtime = 10;
@@ -70,7 +45,6 @@ class EndScreen : public ::testing::Test {
     difficulty[DIFF_LEVEL] = 1;
   }
   void TearDown() override {
-    beforepoll = nullptr;
     musicenabled = savedmusic;
     difficulty[DIFF_LEVEL] = 1;
     bombwave = 0;
@@ -369,21 +343,63 @@ TEST_F(EndScreen, TheTenthCharacterShowsOnTheLastPlace) {
   EXPECT_STREQ(sHiScorers[0], "ABCDEFGHI");
 }
 
-// A key taken at one place makes the next place's poll skip; the key buffer
-// is emptied after every taken key. With a key typed before every poll of a
-// frame the polls take those of places 0, 1, 3, 5 and 7: five keys.
-TEST_F(EndScreen, AfterATakenKeyTheNextPollIsSkipped) {
-  Ship.score = 1000;
-  bool typing = false;
-  beforepoll = [&](int place) {
-    if (typing) Type("0123456789"[place], KEY_0 + place);
+// Every key typed since the last frame is taken, in the order typed: a
+// quick typist's letters, a Backspace among them and Enter after them, all
+// typed between the entry's first two frames, end it on the second.
+TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
+  const struct {
+    const char *what;
+    std::vector<std::pair<int, int>> keys;
+    const char *stored;
+  } cases[] = {
+      {"a name and Enter",
+       {{'Q', KEY_Q}, {'u', KEY_U}, {'i', KEY_I}, {'c', KEY_C}, {'k', KEY_K}, {13, KEY_ENTER}},
+       "Quick    "},
+      {"Backspace among them",
+       {{'A', KEY_A}, {'B', KEY_B}, {8, KEY_BACKSPACE}, {'C', KEY_C}, {13, KEY_ENTER}},
+       "AC       "},
+      {"Enter of the numeric pad", {{'Z', KEY_Z}, {13, KEY_ENTER_PAD}}, "Z        "},
+      {"keys after Enter are left", {{'X', KEY_X}, {13, KEY_ENTER}, {'Y', KEY_Y}}, "X        "},
+      {"twelve letters keep nine",
+       {{'A', KEY_A}, {'B', KEY_B}, {'C', KEY_C}, {'D', KEY_D}, {'E', KEY_E}, {'F', KEY_F},
+        {'G', KEY_G}, {'H', KEY_H}, {'I', KEY_I}, {'J', KEY_J}, {'K', KEY_K}, {'L', KEY_L},
+        {13, KEY_ENTER}},
+       "ABCDEFGHI"},
   };
-  scripts().frame = [&](int f) {
-    typing = f == ENTRY_FRAME;
-    if (f == ENTRY_FRAME + 1) key[KEY_ESC] = 1;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FillHiScores();
+    ClearKeys();
+    Ship.score = 1000;
+    scripts().frames = 0;
+    scripts().frame = [&c](int f) {
+      if (f == ENTRY_FRAME)
+        for (const auto &k : c.keys) Type(k.first, k.second);
+    };
+    GameOver();
+    EXPECT_EQ(scripts().frames, ENTRY_FRAME + 2);
+    EXPECT_STREQ(sHiScorers[0], c.stored);
+  }
+}
+
+// Enter still held from the game, and its repeats, do not end the entry;
+// once let go, a new Enter does.
+TEST_F(EndScreen, AnEnterHeldFromTheGameDoesNotEndTheEntry) {
+  key[KEY_ENTER] = 1;
+  Ship.score = 1000;
+  scripts().frame = [](int f) {
+    int n = f - ENTRY_FRAME;
+    if (n == 0) Type('W', KEY_W);
+    if (n >= 0 && n < 3) Type(13, KEY_ENTER);  // the held key repeating
+    Hold(f, KEY_ENTER, -1, ENTRY_FRAME + 3);
+    if (n == 5) {
+      key[KEY_ENTER] = 1;
+      Type(13, KEY_ENTER);
+    }
   };
   GameOver();
-  EXPECT_STREQ(sHiScorers[0], "01357    ");
+  EXPECT_EQ(scripts().frames, ENTRY_FRAME + 7);
+  EXPECT_STREQ(sHiScorers[0], "W        ");
 }
 
 // Enter ends the entry only with a key waiting in the buffer.

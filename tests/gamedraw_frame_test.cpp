@@ -2,6 +2,8 @@
 // overlays, the mini-map mark and screenshots.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "gamedraw.h"
@@ -296,7 +298,8 @@ TEST_F(GameFrame, PlayHasNoOverlay) {
   }
 }
 
-// Screenshots are numbered through the run; a failed one still counts.
+// Screenshots take the first number from gScreenshotNo on that no file or
+// folder has: those of earlier runs stay as they were.
 class Screenshots : public GameFrame {
  protected:
   playtest::ScreenHarness harness;
@@ -304,14 +307,15 @@ class Screenshots : public GameFrame {
 
 TEST_F(Screenshots, NumberedFilesHoldThePresentedFrame) {
   gScreenshotNo = 0;
+  ASSERT_TRUE(WriteFileBytes("dump0.bmp", "an earlier run's"));
+  ASSERT_EQ(mkdir("dump2.bmp", 0700), 0);
   clear_to_color(screen, makecol(10, 200, 30));
-  ScreenShot();
-  ASSERT_EQ(mkdir("dump1.bmp", 0700), 0);  // a name that cannot be written
-  ScreenShot();
-  ScreenShot();
-  EXPECT_EQ(gScreenshotNo, 3);
+  EXPECT_EQ(ScreenShot(), 0);
+  EXPECT_EQ(ScreenShot(), 0);
+  EXPECT_EQ(gScreenshotNo, 4);
+  EXPECT_EQ(ReadFileBytes("dump0.bmp"), "an earlier run's");
   PALETTE palette;
-  for (const char *name : {"dump0.bmp", "dump2.bmp"}) {
+  for (const char *name : {"dump1.bmp", "dump3.bmp"}) {
     BITMAP *shot = load_bitmap(name, palette);
     ASSERT_NE(shot, nullptr) << name;
     EXPECT_EQ(shot->w, SCREEN_W);
@@ -323,16 +327,63 @@ TEST_F(Screenshots, NumberedFilesHoldThePresentedFrame) {
   gScreenshotNo = 0;
 }
 
-TEST_F(Screenshots, F3DuringPlaySavesTheLastPresentedFrame) {
+// F3 held over several frames takes one screenshot, of the last presented
+// frame; each new press takes one more.
+TEST_F(Screenshots, F3TakesOneScreenshotAPress) {
   gScreenshotNo = 4;
   clear_to_color(screen, makecol(200, 10, 30));
-  FrameWithKey(KEY_F3);
+  key[KEY_F3] = 1;
+  for (int f = 0; f < 5; f++) DrawGame();
   EXPECT_EQ(gScreenshotNo, 5);
   PALETTE palette;
   BITMAP *shot = load_bitmap("dump4.bmp", palette);
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(getpixel(shot, 5, 5), makecol(200, 10, 30)) << "not the frame being composed";
   destroy_bitmap(shot);
+  key[KEY_F3] = 0;
+  DrawGame();
+  FrameWithKey(KEY_F3);
+  DrawGame();
+  FrameWithKey(KEY_F3);
+  EXPECT_EQ(gScreenshotNo, 7);
+  EXPECT_TRUE(std::filesystem::exists("dump6.bmp"));
+  gScreenshotNo = 0;
+}
+
+// A screenshot that cannot be written (the disk full) leaves no file and
+// takes no number; it says why in one line on stderr and, taken in a game,
+// on the game's status line. One that fails in the menu (no game frame
+// drawn before it) does not show up in the next game.
+TEST_F(Screenshots, AFailedScreenshotIsTold) {
+  const char kShown[] = "Screenshot not saved: File too large";
+  for (bool ingame : {true, false}) {
+    SCOPED_TRACE(ingame ? "in a game" : "in the menu");
+    FlushMessage();
+    gScreenshotNo = 2;
+    time_lapsed = 5;
+    testing::internal::CaptureStderr();
+    {
+      FileSizeLimitGuard full(4096);  // room for the line on stderr, not for the picture
+      key[KEY_F3] = 1;
+      if (ingame)
+        DrawGame();
+      else
+        ScreenShotKey();
+      key[KEY_F3] = 0;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vortana: cannot save the screenshot dump2.bmp: File too large\n");
+    EXPECT_EQ(gScreenshotNo, 2);
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename().string().rfind("dump", 0), std::string::npos)
+          << entry.path() << " is left";
+    DrawGame();
+    EXPECT_EQ(MessageShown(kShown), ingame);
+    time_lapsed = 8;
+    DrawGame();
+    DrawGame();
+    EXPECT_FALSE(MessageShown(kShown));
+  }
   gScreenshotNo = 0;
 }
 
@@ -348,14 +399,16 @@ TEST_F(Screenshots, ADesktopScreenshotHoldsThePictureAtItsOwnSize) {
     putpixel(buffer, 319, 239, makecol(0, 0, 255));
     RenderScreen();
     gScreenshotNo = 7;
-    ScreenShot();
+    ASSERT_EQ(ScreenShot(), 0);
+    std::string name = "dump" + std::to_string(gScreenshotNo - 1) + ".bmp";
     PALETTE palette;
-    BITMAP *shot = load_bitmap("dump7.bmp", palette);
+    BITMAP *shot = load_bitmap(name.c_str(), palette);
     ASSERT_NE(shot, nullptr);
     int zoom = filter == FILTER_NORMAL ? 1 : 2;
     EXPECT_EQ(shot->w, 320 * zoom);
     EXPECT_EQ(shot->h, 240 * zoom);
-    EXPECT_EQ(CountColour(shot, 0, 0, shot->w - 1, shot->h - 1, colour), 320 * 240 * zoom * zoom - zoom * zoom);
+    EXPECT_EQ(CountColour(shot, 0, 0, shot->w - 1, shot->h - 1, colour),
+              320 * 240 * zoom * zoom - zoom * zoom);
     EXPECT_EQ(getpixel(shot, shot->w - 1, shot->h - 1), makecol(0, 0, 255));
     destroy_bitmap(shot);
   }

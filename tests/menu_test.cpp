@@ -259,7 +259,7 @@ TEST_F(MenuTest, F3SavesAScreenshotOfThePresentedMenu) {
   gScreenshotNo = 0;
   Script({{5, KEY_F3}, {20, KEY_ESC}});
   EXPECT_EQ(MainMenu(), MENU_QUIT);
-  EXPECT_EQ(gScreenshotNo, 3) << "one a pass while held";
+  EXPECT_EQ(gScreenshotNo, 1) << "one for the press, however many passes it is held";
   PALETTE palette;
   BITMAP *shot = load_bitmap("dump0.bmp", palette);
   ASSERT_NE(shot, nullptr);

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,16 +222,42 @@ TEST_F(MusicPlayer, MusicOffOpensNoModuleAndCallsNoDumb) {
 }
 
 // Garbage in place of the modules: nothing loads, so nothing plays, polls
-// or stops, and the run goes on silently.
+// or stops, and the run goes on silently after one line on stderr for each
+// module, however often it is asked for. The next run tells them again.
 TEST_F(MusicPlayer, UnreadableModulesLeaveTheRunSilent) {
   TempDirGuard dir;
   ASSERT_TRUE(WriteFileBytes(kMenuModule, std::string("Extended Module: ") + std::string(300, '\xff')));
   ASSERT_TRUE(WriteFileBytes(kWinModule, ""));
   musicenabled = 1;
+  const std::string told =
+      "vortana: cannot play tz_ctech.xm: not an XM module; going on without it\n"
+      "vortana: cannot play stal-rem.xm: not an XM module; going on without it\n";
+  for (int run = 0; run < 2; run++) {
+    SCOPED_TRACE(run);
+    dumb_log = DumbLog();
+    testing::internal::CaptureStderr();
+    RunOfAWonGame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
+    EXPECT_EQ(dumb_log.loaded, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(dumb_log.starts + dumb_log.polls + dumb_log.stops, 0);
+    EXPECT_TRUE(dumb_log.faults.empty()) << dumb_log.faults.front();
+  }
+}
+
+// A module that is missing, or no regular file, is told with its reason; a
+// named pipe is never opened, which would block the game.
+TEST_F(MusicPlayer, MissingOrOddModulesAreToldWithTheirReason) {
+  TempDirGuard dir;
+  ASSERT_EQ(mkfifo(kMenuModule, 0644), 0);
+  musicenabled = 1;
+  testing::internal::CaptureStderr();
   RunOfAWonGame();
-  EXPECT_EQ(dumb_log.loaded, (std::vector<bool>{false, false, false}));
-  EXPECT_EQ(dumb_log.starts + dumb_log.polls + dumb_log.stops, 0);
-  EXPECT_TRUE(dumb_log.faults.empty()) << dumb_log.faults.front();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vortana: cannot play tz_ctech.xm: is a named pipe (FIFO), not a regular file; going "
+            "on without it\n"
+            "vortana: cannot play stal-rem.xm: No such file or directory; going on without it\n");
+  EXPECT_EQ(dumb_log.loads, (std::vector<std::string>{kWinModule}));
+  EXPECT_EQ(dumb_log.starts, 0);
 }
 
 // The whole run with both modules: the right files in the right order, one
@@ -264,13 +291,17 @@ TEST_F(MusicPlayer, RunOfAWonGameFollowsTheLibraryRules) {
   EXPECT_TRUE(dumb_log.faults.empty()) << dumb_log.faults.front();
 }
 
-// Without stal-rem.xm the victory scene is silent: no player is started,
-// polled or stopped for it, and the menu music loads and plays afterwards.
+// Without stal-rem.xm the victory scene is silent, after one line on
+// stderr: no player is started, polled or stopped for it, and the menu
+// music loads and plays afterwards.
 TEST_F(MusicPlayer, MissingVictoryModuleSilencesOnlyTheVictoryScene) {
   TempDirGuard dir;
   CopyModule(kMenuModule);
   musicenabled = 1;
+  testing::internal::CaptureStderr();
   RunOfAWonGame();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vortana: cannot play stal-rem.xm: No such file or directory; going on without it\n");
   EXPECT_EQ(dumb_log.loaded, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(dumb_log.starts, 2);
   EXPECT_EQ(dumb_log.polls, 2);

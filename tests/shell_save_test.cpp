@@ -1,12 +1,17 @@
 // The safe save that the settings and the high scores share: the old file
 // stays whole whatever goes wrong, and nothing found at a temporary name is
-// written through or taken over.
+// written through or taken over. The numbered save of the screenshots never
+// replaces anything. The look at a file before it is read tells what is no
+// regular file without opening it.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -126,6 +131,90 @@ TEST(SafeSave, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(error, EFBIG) << "the disk is full";
   EXPECT_EQ(ReadFileBytes("scores"), "the old table");
   EXPECT_EQ(Entries(), (std::set<std::string>{"scores", "table"}));
+}
+
+int SaveNumbered(int *number, const std::string &bytes) {
+  return SaveNumberedFile("shot%d.bmp", number, bytes.data(), bytes.size());
+}
+
+// Each save takes the first number from the one asked for on that nothing
+// has: files and folders of earlier runs, and a link to nowhere, are passed
+// over and stay as they were.
+TEST(NumberedSave, TakesTheFirstFreeNumberAndReplacesNothing) {
+  TempDirGuard dir;
+  ASSERT_TRUE(WriteFileBytes("shot0.bmp", "earlier run"));
+  ASSERT_TRUE(WriteFileBytes("shot1.bmp", "earlier run too"));
+  ASSERT_EQ(mkdir("shot3.bmp", 0755), 0);
+  ASSERT_EQ(symlink("nowhere", "shot4.bmp"), 0);
+  int number = 0;
+  EXPECT_EQ(SaveNumbered(&number, "a"), 0);
+  EXPECT_EQ(number, 2);
+  number += 1;
+  EXPECT_EQ(SaveNumbered(&number, "b"), 0);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(ReadFileBytes("shot0.bmp"), "earlier run");
+  EXPECT_EQ(ReadFileBytes("shot1.bmp"), "earlier run too");
+  EXPECT_EQ(ReadFileBytes("shot2.bmp"), "a");
+  EXPECT_EQ(ReadFileBytes("shot5.bmp"), "b");
+  EXPECT_EQ(LinkTarget("shot4.bmp"), "nowhere");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("nowhere")));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"shot0.bmp", "shot1.bmp", "shot2.bmp", "shot3.bmp",
+                                              "shot4.bmp", "shot5.bmp"}))
+      << "no temporary file is left";
+}
+
+// A save that cannot be written leaves nothing behind and takes no number.
+TEST(NumberedSave, AFailedSaveLeavesNothing) {
+  TempDirGuard dir;
+  int number = 7;
+  int error;
+  {
+    FileSizeLimitGuard full(16);
+    error = SaveNumbered(&number, std::string(200, 'p'));
+  }
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(number, 7);
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(SaveNumberedFile("missing/shot%d.bmp", &number, "x", 1), ENOENT);
+}
+
+// Only what is no regular file is named; a regular file, a link to one and
+// a missing file pass (the missing one is the reader's to report).
+TEST(FileKind, NamesWhatIsNoRegularFile) {
+  TempDirGuard dir;
+  ASSERT_TRUE(WriteFileBytes("plain", "x"));
+  ASSERT_EQ(symlink("plain", "link"), 0);
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  ASSERT_EQ(symlink("pipe", "link-to-pipe"), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "socket");
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  const struct {
+    const char *path;
+    const char *kind;
+  } cases[] = {
+      {"plain", nullptr},
+      {"link", nullptr},
+      {"missing", nullptr},
+      {"folder", "is a directory"},
+      {"pipe", "is a named pipe (FIFO), not a regular file"},
+      {"link-to-pipe", "is a named pipe (FIFO), not a regular file"},
+      {"/dev/null", "is a device, not a regular file"},
+      {"socket", "is a socket, not a regular file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    const char *kind = NotRegularFile(c.path);
+    if (c.kind)
+      EXPECT_STREQ(kind, c.kind);
+    else
+      EXPECT_EQ(kind, nullptr);
+  }
+  close(sock);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // of every map type, and what each failure leaves in the store.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "tilemap_testutil.h"
 
@@ -56,26 +59,34 @@ TEST_F(TilemapTest, ContainerAndChunkErrors) {
     Bytes file;
     int code;
     bool oldsurvives;
+    const char *reason;  // a part of MapErrorText()
   };
   const Case cases[] = {
-      {"first tag not FORM", Spoilt([](Bytes &b) { b[3] = 'X'; }), MER_MAPLOADERROR, true},
-      {"type tag not FMAP", Spoilt([](Bytes &b) { b[11] = 'Q'; }), MER_MAPLOADERROR, true},
+      {"first tag not FORM", Spoilt([](Bytes &b) { b[3] = 'X'; }), MER_MAPLOADERROR, true,
+       "not an FMP map: it does not begin with FORM"},
+      {"type tag not FMAP", Spoilt([](Bytes &b) { b[11] = 'Q'; }), MER_MAPLOADERROR, true,
+       "not an FMP map: bytes 8 to 11 are not FMAP"},
       {"tags compared case-sensitively", Spoilt([](Bytes &b) { b[0] = 'f'; }), MER_MAPLOADERROR,
-       true},
-      {"file ends in the length", Spoilt([](Bytes &b) { b.resize(6); }), MER_MAPLOADERROR, true},
+       true, "it does not begin with FORM"},
+      {"file ends in the length", Spoilt([](Bytes &b) { b.resize(6); }), MER_MAPLOADERROR, true,
+       "the file ends at byte 6, inside its length"},
       {"file ends before the type tag", Spoilt([](Bytes &b) { b.resize(10); }), MER_MAPLOADERROR,
-       true},
-      {"file ends in a chunk header", Spoilt([](Bytes &b) { b.resize(b.size() - 4 * 5 * 2 - 4); }),
-       MER_MAPLOADERROR, false},
-      {"file ends in chunk data", Spoilt([](Bytes &b) { b.pop_back(); }), MER_MAPLOADERROR, false},
-      {"version 2", Spoilt([](Bytes &b) { b[20] = 2; }), MER_MAPTOONEW, false},
-      {"map type 4", Spoilt([](Bytes &b) { b[23] = 4; }), MER_MAPTOONEW, false},
+       true, "the file ends inside its header, before byte 12"},
+      {"file ends in a chunk header", Spoilt([](Bytes &b) { b.resize(b.size() - 5 * 2 * 2 - 4); }),
+       MER_MAPLOADERROR, false, ", inside the header of a chunk"},
+      {"file ends in chunk data", Spoilt([](Bytes &b) { b.pop_back(); }), MER_MAPLOADERROR, false,
+       "bytes of data"},
+      {"version 2", Spoilt([](Bytes &b) { b[20] = 2; }), MER_MAPTOONEW, false,
+       "chunk MPHD at byte 12: version 2, map type 1: this game reads versions 0 and 1, types 0 "
+       "to 3"},
+      {"map type 4", Spoilt([](Bytes &b) { b[23] = 4; }), MER_MAPTOONEW, false, ", map type 4: "},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(LoadMap(OldMap()), 0);
     EXPECT_EQ(LoadBytes(c.file), -1);
     EXPECT_EQ(maperror, c.code);
+    EXPECT_NE(std::string(MapErrorText()).find(c.reason), std::string::npos) << MapErrorText();
     if (c.oldsurvives)
       EXPECT_TRUE(OldMapInPlace());
     else
@@ -87,8 +98,24 @@ TEST_F(TilemapTest, MissingFileKeepsTheOldMap) {
   ASSERT_EQ(LoadMap(OldMap()), 0);
   EXPECT_EQ(MapLoad("no-such-map.fmp"), -1);
   EXPECT_EQ(maperror, MER_NOOPEN);
+  EXPECT_STREQ(MapErrorText(), "No such file or directory");
   EXPECT_TRUE(OldMapInPlace());
   EXPECT_EQ(mapgfxinbitmaps, 2);
+}
+
+// Only a regular file is opened: a named pipe would block the loader for
+// good, and a folder or a device is no map either.
+TEST_F(TilemapTest, OnlyARegularFileIsOpened) {
+  ASSERT_EQ(mkfifo("pipe.fmp", 0644), 0);
+  ASSERT_EQ(mkdir("folder.fmp", 0755), 0);
+  for (const char *name : {"pipe.fmp", "folder.fmp", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(LoadMap(OldMap()), 0);
+    EXPECT_EQ(MapLoad(name), -1);
+    EXPECT_EQ(maperror, MER_NOOPEN);
+    EXPECT_STREQ(MapErrorText(), "not a regular file");
+    EXPECT_TRUE(OldMapInPlace());
+  }
 }
 
 TEST_F(TilemapTest, SuccessResetsTheErrorAndReplacesTheOldMap) {
@@ -472,7 +499,58 @@ TEST_F(TilemapTest, MalformedFilesAreRejected) {
     EXPECT_EQ(LoadBytes(c.file), -1);
     EXPECT_EQ(maperror, MER_MAPLOADERROR);
     EXPECT_TRUE(StoreEmpty());
+    EXPECT_STRNE(MapErrorText(), "it is not a valid map file") << "a reason of its own";
   }
+}
+
+// The chunk and the byte of the file it starts at, "chunk ID at byte N: ".
+std::string Where(const Bytes &file, const char *id) {
+  return "chunk " + std::string(id) + " at byte " + std::to_string(tiletest::FindChunk(file, id)) +
+         ": ";
+}
+
+// A broken file's reason says what is wrong and where: the chunk and the
+// byte of the file it starts at, and in a layer of runs the row and the
+// byte of the run; a chunk id of unprintable bytes shows them as '?'.
+TEST_F(TilemapTest, AFailureSaysWhatAndWhere) {
+  using C = std::vector<fmp::Chunk>;
+  Bytes shortrecords = SpoiltChunks([](C &c) { ChunkOf(c, "BKDT").pop_back(); });
+  Bytes early = SpoiltChunks([](C &c) { ToFront(c, "BODY"); });
+  Bytes palette = SpoiltChunks([](C &c) { c.insert(c.begin() + 1, {"CMAP", Bytes(767)}); });
+  Bytes overrun = RunBody(2, 5, {3, 1, 2, 0, -2, 1, /* row 1 */ 6, 1, 1, 1, 1, 1, 1}, true);
+  Bytes copy = RunBody(3, 5, {-2, -1, 3, 1, 2, 0, -5, 1}, true);
+  Bytes nographics = SpoiltChunks([](C &c) { Erase(c, "BGFX"); });
+  Bytes odd = fmp::WriteForm({{std::string("\x01" "AB\xff", 4), {1, 2, 3}}});
+  odd.pop_back();
+  size_t overrunrow1 = tiletest::FindChunk(overrun, "BODY") + 8 + 12;
+  const struct {
+    const char *what;
+    std::string reason;
+  } cases[] = {
+      {"block records cut short",
+       Where(shortrecords, "BKDT") + "3 block records of 32 bytes need 96 bytes, it holds 95"},
+      {"layer before the header", Where(early, "BODY") + "comes before the header chunk MPHD"},
+      {"palette of 767 bytes", Where(palette, "CMAP") + "a palette of 767 bytes (768 expected)"},
+      {"run past the row", Where(overrun, "BODY") + "row 1, the run at byte " +
+                               std::to_string(overrunrow1) +
+                               ": the run is longer than the rest of its row"},
+      {"copy from before the layer", Where(copy, "BODY") + "row 0, the run at byte " +
+                                         std::to_string(tiletest::FindChunk(copy, "BODY") + 8) +
+                                         ": the run copies from outside the values decoded"},
+      {"graphics missing",
+       "the block graphics (chunk BGFX) hold 0 bytes, 3 graphics of 16 x 16 pixels at 16 bits "
+       "need 1536"},
+      {"unprintable id", "chunk ?AB? at byte 12: the file ends at byte 22, inside its 3 bytes of "
+                         "data"},
+  };
+  const Bytes *files[] = {&shortrecords, &early, &palette, &overrun, &copy, &nographics, &odd};
+  for (size_t i = 0; i < std::size(cases); i++) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(LoadBytes(*files[i]), -1);
+    EXPECT_EQ(MapErrorText(), cases[i].reason);
+  }
+  ASSERT_EQ(LoadMap(OldMap()), 0);
+  EXPECT_STREQ(MapErrorText(), "") << "a success clears the reason";
 }
 
 TEST_F(TilemapTest, RepeatedChunksReplaceEarlierOnes) {

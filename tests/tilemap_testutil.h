@@ -105,8 +105,8 @@ inline Bytes &ChunkOf(std::vector<fmp::Chunk> &chunks, const std::string &id) {
   return none;
 }
 
-// Every test starts and ends with an empty store, a 16-bit screen and its
-// own working directory.
+// Every test starts and ends with an empty store, a 16-bit screen of 320 x
+// 240 (a test may have made it larger) and its own working directory.
 class TilemapTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -116,6 +116,7 @@ class TilemapTest : public ::testing::Test {
   void TearDown() override {
     MapFreeMem();
     SetHeadlessDepth(16);
+    SetHeadlessScreen(320, 240);
   }
   // Writes the bytes as a file and loads it; MapLoad's result.
   int LoadBytes(const Bytes &bytes, const char *name = "test.fmp") {

@@ -91,7 +91,7 @@ struct BadLevelCase {
 // in the store to run on.
 TEST_F(WorldSetupTest, UnusableLevelIsReported) {
   const BadLevelCase cases[] = {
-      {"missing", nullptr, "the file cannot be opened"},
+      {"missing", nullptr, "No such file or directory"},
       {"narrow",
        [](fmp::Map &m) {
          m.width = 100;
@@ -130,8 +130,21 @@ TEST_F(WorldSetupTest, UnusableLevelIsReported) {
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_EQ(mapmappt[0], nullptr);
     EXPECT_EQ(mapmappt[1], nullptr);
+    EXPECT_EQ(CheckLevel(), 1) << "the start-up check finds it too";
+    EXPECT_NE(std::string(LevelError()).find(c.reason), std::string::npos) << LevelError();
     gLevelFile = "Map.FMP";
   }
+}
+
+// The check at start-up loads the level as a game would and lets it go
+// again: nothing stays in the store until a game loads it.
+TEST_F(WorldSetupTest, TheStartUpCheckLeavesNoLevelLoaded) {
+  ASSERT_TRUE(fmp::SaveMap(level, "Map.FMP"));
+  EXPECT_EQ(CheckLevel(), 0);
+  EXPECT_STREQ(LevelError(), "");
+  EXPECT_EQ(mapmappt[0], nullptr);
+  EXPECT_EQ(mapmappt[1], nullptr);
+  EXPECT_EQ(mapblockstrpt, nullptr);
 }
 
 TEST_F(WorldSetupTest, ChosenLevelFileIsLoaded) {

@@ -103,12 +103,14 @@ e2e_wait() {
   return 1
 }
 
-# Starts the program in the background; its output goes to stdout.txt and
-# stderr.txt. The program and the home it ran with are kept for a restart.
+# e2e_run [ARGUMENT]...: starts the program in the background with those
+# arguments; its output goes to stdout.txt and stderr.txt. The program, its
+# arguments and the home it ran with are kept for a restart.
 e2e_run() {
   E2E_RUN_BIN=$VORTANA_BIN
   E2E_RUN_HOME=$HOME
-  "$VORTANA_BIN" >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
+  E2E_RUN_ARGS=("$@")
+  "$VORTANA_BIN" "$@" >"$E2E_DIR/stdout.txt" 2>"$E2E_DIR/stderr.txt" &
   E2E_PID=$!
 }
 
@@ -137,7 +139,7 @@ e2e_wait_window() {
     # Seen once on a loaded CI machine, with the server answering xset just
     # before: an environment fault, not the game's, so one more start.
     echo "note: the program could not connect to the X server; starting it again" >&2
-    HOME=$E2E_RUN_HOME VORTANA_BIN=$E2E_RUN_BIN e2e_run
+    HOME=$E2E_RUN_HOME VORTANA_BIN=$E2E_RUN_BIN e2e_run "${E2E_RUN_ARGS[@]}"
     e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
   fi
   [ -n "$E2E_WINDOW" ] || e2e_fail "the window did not appear"
@@ -251,10 +253,9 @@ e2e_unscrambled() {
   done
 }
 
-# e2e_shot NAME: takes a screenshot with the program's own F3 (one or more
-# dump%d.bmp while the key is down) and converts the first new one to
-# NAME.png once it is whole; fails when no new file appears. The dumps are
-# removed afterwards.
+# e2e_shot NAME: takes a screenshot with the program's own F3 (one
+# dump%d.bmp a press) and converts it to NAME.png; fails when no new file
+# appears. The dumps are removed afterwards.
 e2e_shot() {
   local before first
   before=$(ls dump*.bmp 2>/dev/null | wc -l)
@@ -314,13 +315,14 @@ e2e_screen_now() {
   e2e_screen now.png
 }
 
-# e2e_lose_game: from the menu, a game kept up by a few thrusts and then left
-# to fall, until one ends on the result screen (a loss within the first
-# second has none); four tries. Sets E2E_ATTEMPT.
+# e2e_lose_game [SECONDS]: from the menu, a game kept up by a few thrusts and
+# then left to fall, until one ends on the result screen (a loss within the
+# first second has none); four tries, each game given SECONDS (20) to start
+# (a seeded cave is carved first). Sets E2E_ATTEMPT.
 e2e_lose_game() {
-  local tap ended
+  local tap ended start=${1:-20}
   for E2E_ATTEMPT in 1 2 3 4; do
-    e2e_tap_until space 20 e2e_game_started || e2e_fail "Space did not start a game"
+    e2e_tap_until space "$start" e2e_game_started || e2e_fail "Space did not start a game"
     for tap in 1 2 3; do
       e2e_key Up 0.3
       sleep 0.3
@@ -343,13 +345,16 @@ e2e_game_ended() {
   [ "$now" = result ] || [ "$now" = menu ]
 }
 
-# e2e_type KEY: one character of the name entry, held until the name's row
-# (red, under the question) changes. The entry takes one key a frame from the
-# keyboard buffer and drops what came meanwhile, so a quick second key would
-# be lost.
+# e2e_type KEY: one character of the name entry, then a wait until the
+# name's row (red, under the question) shows it, for a key that must be
+# seen to act before the next one. The entry takes every key typed since
+# its last frame from the keyboard buffer, so a short press is never missed
+# (and a key held down would repeat; a whole name can be typed at once).
 e2e_type() {
+  local try
   e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-before.png || return 1
-  e2e_hold "$1" 10 e2e_name_changed
+  e2e_key "$1"
+  e2e_wait 10 e2e_name_changed
 }
 e2e_name_changed() {
   e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-after.png &&

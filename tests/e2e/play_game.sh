@@ -1,6 +1,7 @@
 #!/bin/bash
 # A played game from the menu: the ship flies, crashes, the result screen asks
-# for a name, the typed name enters the table, and after "exit to os" it is in
+# for a name, the name typed quickly (xdotool type, 10 ms between keys)
+# enters the table whole, and after "exit to os" it is in
 # scores.dat; the next run's high-score demonstration shows it on top.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
@@ -19,9 +20,8 @@ e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
 
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
-for k in shift+e 2 shift+e; do
-  e2e_type "$k" || e2e_fail "the name entry did not take $k"
-done
+# Typed as quickly as a typist can, several keys a frame: all of them count.
+xdotool type --delay 10 "Quick E2E"
 e2e_hold Return 10 is_menu || e2e_fail "Enter did not end the name entry"
 # Down until the bar, a lighter band, lies over the left end of the third
 # item's row (compared with that row while the bar is on the first item).
@@ -47,7 +47,7 @@ e2e_press_exit space
 e2e_unscrambled scores.dat > table.txt
 name=$(head -10 table.txt | while read -r b; do [ "$b" -ne 0 ] && printf "\\$(printf %03o "$b")"; done)
 score=$(sed -n '11,20p' table.txt | while read -r b; do [ "$b" -ne 0 ] && printf "\\$(printf %03o "$b")"; done)
-[ "$name" = "E2E      " ] || e2e_fail "place 1 holds the name '$name'"
+[ "$name" = "Quick E2E" ] || e2e_fail "place 1 holds the name '$name'"
 [ "$score" -gt 10 ] 2>/dev/null || e2e_fail "place 1 holds the score '$score'"
 second=$(sed -n '21,30p' table.txt | tr '\n' ' ')
 [ "$second" = "$(printf '%s ' 80 76 89 49 0 0 0 0 0 0)" ] || e2e_fail "place 2 is not the old first place"
@@ -73,4 +73,4 @@ e2e_text_mask seen.png 73 92 72 8 250 240 230 third.png
 e2e_hold Escape 10 is_menu || e2e_fail "Escape did not end the demonstration"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "second run's exit status $E2E_STATUS"
-echo "PASS: game over after attempt $E2E_ATTEMPT, E2E with $score on top, shown by the next run"
+echo "PASS: game over after attempt $E2E_ATTEMPT, \"$name\" with $score on top, shown by the next run"

@@ -21,15 +21,21 @@ bool ReadNumber(const char *text, long lo, long hi, long *out) {
 bool ReadList(const char *text, long lo, long hi, std::vector<long> *out) {
   out->clear();
   if (text && std::strcmp(text, "all") == 0) {
+    if (hi - lo >= kMaxListed) return false;
     for (long v = lo; v <= hi; v++) out->push_back(v);
     return true;
   }
   std::string rest = text ? text : "";
   while (true) {
     size_t comma = rest.find(',');
-    long value = 0;
-    if (!ReadNumber(rest.substr(0, comma).c_str(), lo, hi, &value)) return false;
-    out->push_back(value);
+    std::string item = rest.substr(0, comma);
+    size_t dash = item.find('-');
+    long first = 0, last = 0;
+    if (!ReadNumber(item.substr(0, dash).c_str(), lo, hi, &first)) return false;
+    last = first;
+    if (dash != std::string::npos && !ReadNumber(item.substr(dash + 1).c_str(), first, hi, &last)) return false;
+    if (last - first >= kMaxListed - static_cast<long>(out->size())) return false;
+    for (long v = first; v <= last; v++) out->push_back(v);
     if (comma == std::string::npos) return true;
     rest = rest.substr(comma + 1);
   }

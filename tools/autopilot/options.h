@@ -8,8 +8,10 @@ namespace pilot {
 
 // A whole decimal number in [lo, hi]; false for anything else.
 bool ReadNumber(const char *text, long lo, long hi, long *out);
-// A comma-separated list of such numbers, or "all" for every one of lo..hi.
+// A comma-separated list of such numbers or ranges "A-B" (at most
+// kMaxListed numbers in all), or "all" for every one of lo..hi.
 bool ReadList(const char *text, long lo, long hi, std::vector<long> *out);
+const long kMaxListed = 1000;
 
 }  // namespace pilot
 

@@ -6,19 +6,28 @@
 // may change speed where no course is found at its own.
 //
 //   vortana_proof [--dir DIR] [--map FILE] [--jobs N] [--seeds S,..] [--reduced]
+//   vortana_proof [--dir DIR] [--jobs N] --caves C,..
 //
-// --reduced flies five chosen runs only (the CTest test). The status is 0
-// when every run completed the level, 1 otherwise, 2 on a usage error.
+// --reduced flies five chosen runs only (the CTest test). --caves carves the
+// caves of those seeds (a list, or ranges such as 20270101-20270120), each
+// in its worker as the game carves it, and flies each at the hardest setting,
+// level hard with strong gravity, at the slowest speed and as fast as the
+// cave allows. The status is
+// 0 when every run completed the level, 1 otherwise, 2 on a usage error.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cave.h"
+#include "map.h"
 #include "options.h"
 #include "pilot.h"
 #include "session.h"
@@ -30,10 +39,12 @@ struct Options {
   std::string map;
   long jobs = 2;
   std::vector<long> seeds{1, 2, 3, 4, 5};
+  std::vector<long> caves;  // seeds of caves to carve, each flown at the hardest setting
   bool reduced = false;
 };
 
 struct Job {
+  long cave = -1;  // the seed of the carved cave it flies, -1 for the map file
   pilot::RunSetup setup;
   pilot::RunResult result;
   int failed = 0;  // the worker ended without a result (its status)
@@ -46,7 +57,8 @@ const int kSlowest = 1;  // the cruise speed that the game clamps to the level's
 int Usage(void) {
   std::fprintf(stderr,
                "usage: vortana_proof [--dir DIR] [--map FILE] [--jobs N] [--seeds S,..] "
-               "[--reduced]\n");
+               "[--reduced]\n"
+               "       vortana_proof [--dir DIR] [--jobs N] --caves C,..\n");
   return 2;
 }
 
@@ -63,6 +75,7 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (std::strcmp(argv[i], "--map") == 0) o.map = value;
     else if (std::strcmp(argv[i], "--jobs") == 0) ok = pilot::ReadNumber(value, 1, 64, &o.jobs);
     else if (std::strcmp(argv[i], "--seeds") == 0) ok = pilot::ReadList(value, 0, 2147483647, &o.seeds);
+    else if (std::strcmp(argv[i], "--caves") == 0) ok = pilot::ReadList(value, 0, CAVE_SEED_MAX, &o.caves);
     else return false;
     if (!ok) return false;
     i++;
@@ -86,6 +99,13 @@ Job MakeJob(const Options &o, int level, int gravity, long seed, int cruise) {
 // platforms that can only be passed faster).
 std::vector<Job> MakeJobs(const Options &o) {
   std::vector<Job> jobs;
+  for (long cave : o.caves) {
+    for (int cruise : {kSlowest, 99}) {
+      jobs.push_back(MakeJob(o, 3, 2, 1, cruise));
+      jobs.back().cave = cave;
+    }
+  }
+  if (!o.caves.empty()) return jobs;
   if (o.reduced) {
     const int runs[][4] = {{3, 2, 2, 99}, {0, 1, 5, kSlowest}, {0, 2, 2, 99}, {1, 1, 4, 99},
                            {2, 2, 1, kSlowest}};
@@ -99,11 +119,27 @@ std::vector<Job> MakeJobs(const Options &o) {
   return jobs;
 }
 
+// Carves the job's cave as the game does, into a folder of the worker's own;
+// false when it cannot be had.
+bool CarveJobCave(Job &job, std::string *folder) {
+  const char *tmp = std::getenv("TMPDIR");
+  *folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortana-proof-XXXXXX";
+  if (!mkdtemp(&(*folder)[0])) return false;
+  gCaveFolder = folder->c_str();
+  ChooseSeededCave(static_cast<uint32_t>(job.cave));
+  if (PrepareCave(nullptr) != 0) return false;
+  job.setup.levelfile = gLevelFile;
+  return true;
+}
+
 // The worker: a fresh headless session, one flight, the result down the pipe.
 void RunWorker(const Options &o, Job &job, int out) {
+  std::string folder;
+  int status = 1;
   pilot::OpenSession(o.dir);
-  int status = pilot::FlyGame(job.setup, &job.result);
+  if (job.cave < 0 || CarveJobCave(job, &folder)) status = pilot::FlyGame(job.setup, &job.result);
   pilot::CloseSession();
+  if (!folder.empty()) std::filesystem::remove_all(folder);
   ssize_t wrote = write(out, &job.result, sizeof job.result);
   _exit(status == 0 && wrote == static_cast<ssize_t>(sizeof job.result) ? 0 : 3);
 }
@@ -167,14 +203,15 @@ void PrintCrash(const pilot::RunResult &r) {
 
 // The table; the number of runs that did not complete the level.
 int PrintTable(const std::vector<Job> &jobs) {
-  std::printf("%-5s %-7s %-4s %-7s %-9s %8s %6s %7s %6s  %s\n", "level", "gravity", "seed", "speed",
-              "result", "distance", "time", "score", "ticks", "crash");
+  std::printf("%-8s %-5s %-7s %-4s %-7s %-9s %8s %6s %7s %6s  %s\n", "cave", "level", "gravity", "seed",
+              "speed", "result", "distance", "time", "score", "ticks", "crash");
   int lost = 0;
   for (const Job &job : jobs) {
     const pilot::RunSetup &s = job.setup;
     const pilot::RunResult &r = job.result;
     const char *result = job.failed ? "FAILED" : !r.loaded ? "NO LEVEL" : r.completed ? "completed" : "LOST";
-    std::printf("%-5d %-7d %-4u %-7s %-9s %8d %6d %7d %6d  ", s.level, s.gravity, s.seed,
+    std::string cave = job.cave < 0 ? "map" : std::to_string(job.cave);
+    std::printf("%-8s %-5d %-7d %-4u %-7s %-9s %8d %6d %7d %6d  ", cave.c_str(), s.level, s.gravity, s.seed,
                 s.cruise == kSlowest ? "slowest" : "fastest", result, r.distance, r.seconds,
                 r.score, r.ticks);
     if (job.failed)

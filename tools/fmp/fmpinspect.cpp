@@ -99,25 +99,6 @@ void ListChunks(const std::string &bytes) {
   if (at != bytes.size()) std::printf("  %zu stray bytes at the end\n", bytes.size() - at);
 }
 
-const char *ErrorText(int code) {
-  switch (code) {
-    case MER_OUTOFMEM:
-      return "out of memory";
-    case MER_MAPLOADERROR:
-      return "not an FMP map file, or malformed, or cut short";
-    case MER_NOOPEN:
-      return "cannot be opened";
-    case MER_NOSCREEN:
-      return "no screen";
-    case MER_CVBFAILED:
-      return "a block bitmap cannot be made";
-    case MER_MAPTOONEW:
-      return "unsupported version or map type";
-    default:
-      return "unknown error";
-  }
-}
-
 void PrintHeader(void) {
   std::printf("header: type %d, %s, %d x %d blocks of %d x %d pixels, depth %d\n", maptype,
               mapislsb ? "little-endian" : "big-endian", mapwidth, mapheight, mapblockwidth,
@@ -237,7 +218,7 @@ int InspectMain(int argc, char **argv) {
   int result = MapLoad(o.map);
   PrintHeader();
   if (result != 0) {
-    std::printf("load failed: error %d, %s\n", maperror, ErrorText(maperror));
+    std::printf("load failed: error %d, %s\n", maperror, MapErrorText());
     return 1;
   }
   PrintCounts();

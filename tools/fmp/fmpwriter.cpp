@@ -359,7 +359,10 @@ std::vector<uint8_t> WriteMap(const Map &map) {
 
 bool SaveMap(const Map &map, const std::string &path) {
   Bytes bytes = WriteMap(map);
-  if (bytes.empty()) return false;
+  return !bytes.empty() && SaveBytes(bytes, path);
+}
+
+bool SaveBytes(const std::vector<uint8_t> &bytes, const std::string &path) {
   std::FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -75,6 +75,8 @@ std::vector<uint8_t> WriteForm(const std::vector<Chunk> &chunks);
 std::vector<uint8_t> WriteMap(const Map &map);
 // Writes the file; false when the map cannot be encoded or on an I/O error.
 bool SaveMap(const Map &map, const std::string &path);
+// Writes bytes made by WriteMap; false on an I/O error.
+bool SaveBytes(const std::vector<uint8_t> &bytes, const std::string &path);
 
 }  // namespace fmp
 

@@ -20,6 +20,10 @@ struct Tileset {
   std::map<std::string, int> graphics;
   std::map<std::tuple<int, int, int>, int> blocks;
   std::map<std::tuple<int, int, int, int>, int> anims;  // decoration, section, variant, phase
+  // The block of each rock tile painted so far (style, variant, open sides):
+  // most rock cells repeat one, and painting it again would only find the
+  // same graphic and block.
+  std::map<std::tuple<int, int, unsigned>, int> rocks;
   int nextRecord = 1;
 };
 
@@ -169,7 +173,12 @@ int RockCell(Tileset &ts, const Layout &layout, uint64_t seed, int c, int r) {
   static const int kVariantOdds[kRockVariants] = {62, 16, 14, 8};  // percent
   int roll = Hash(c, r, static_cast<uint32_t>(seed)) % 100, variant = 0;
   while (roll >= kVariantOdds[variant]) roll -= kVariantOdds[variant++];
-  return AddBlock(ts, AddGraphic(ts, PaintRock(StyleAt(layout, c, r), variant, OpenSides(layout, c, r))), 0, 0);
+  auto key = std::make_tuple(StyleAt(layout, c, r), variant, OpenSides(layout, c, r));
+  auto found = ts.rocks.find(key);
+  if (found != ts.rocks.end()) return found->second;
+  int block = AddBlock(ts, AddGraphic(ts, PaintRock(std::get<0>(key), variant, std::get<2>(key))), 0, 0);
+  ts.rocks.emplace(key, block);
+  return block;
 }
 
 int SpawnCell(Tileset &ts, const Spawn &spawn, int section) {

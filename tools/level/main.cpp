@@ -1,6 +1,7 @@
 // vortana_level: writes the level, Map.FMP. The default seed makes the level
 // that ships with the game; any other seed makes another cave of the same
-// kind. A level without a flyable passage is never written.
+// kind, byte for byte the one the game carves for that seed. A level without
+// a proven flyable passage is never written.
 //
 //   vortana_level [--seed N] [--out FILE] [--pictures DIR]
 #include <cstdio>
@@ -8,16 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "assemble.h"
-#include "passage.h"
+#include "carve.h"
+#include "fmpwriter.h"
 #include "preview.h"
 
 namespace {
 
-constexpr uint64_t kShippedSeed = 1;
-
 struct Options {
-  uint64_t seed = kShippedSeed;
+  uint64_t seed = level::kShippedSeed;
   std::string out = "Map.FMP";
   std::string pictures;
 };
@@ -51,19 +50,22 @@ bool ParseOptions(int argc, char **argv, Options &options) {
 int main(int argc, char **argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  fmp::Map map = level::AssembleMap(level::MakeLayout(options.seed), options.seed);
-  level::PassageVerdict verdict = level::CheckPassage(level::GridOfMap(map));
-  if (!verdict.ok) {
+  level::Carving cave = level::CarveCave(options.seed);
+  if (cave.bytes.empty()) {
     std::fprintf(stderr, "vortana_level: seed %llu makes no flyable passage, %s; %s not written\n",
-                 static_cast<unsigned long long>(options.seed), verdict.why.c_str(), options.out.c_str());
+                 static_cast<unsigned long long>(options.seed), cave.verdict.why.c_str(), options.out.c_str());
     return 1;
   }
-  if (!fmp::SaveMap(map, options.out)) {
+  if (!fmp::SaveBytes(cave.bytes, options.out)) {
     std::fprintf(stderr, "vortana_level: cannot write %s\n", options.out.c_str());
     return 1;
   }
-  std::printf("%s: seed %llu, %zu block records, %zu graphics, %zu animations\n", options.out.c_str(),
-              static_cast<unsigned long long>(options.seed), map.blocks.size(), map.graphics.size(), map.anims.size());
+  std::printf("%s: seed %llu, generator version %d, %zu block records, %zu graphics, %zu animations\n",
+              options.out.c_str(), static_cast<unsigned long long>(options.seed), level::kGeneratorVersion,
+              cave.blocks, cave.graphics, cave.anims);
+  if (cave.carved != options.seed)
+    std::printf("%s: the layout of seed %llu cannot be proven flyable; carved from seed %llu\n", options.out.c_str(),
+                static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(cave.carved));
   if (!options.pictures.empty() && !level::WritePictures(options.out, options.pictures)) return 1;
   return 0;
 }

@@ -1,0 +1,58 @@
+// The cave a run flies: the classic one (the shipped "Map.FMP") or one
+// carved from a seed by the level generator, kept in the player's folder
+// under "caves/" so that the next start is instant. The choice lasts for the
+// run of the program.
+//
+// Callers: the command line (ChooseCaveByName), start-up (CaveTableId for the
+// high-score table), the main loop (PrepareCave before a game or a
+// demonstration), the HUD, the result screen and the high-score
+// demonstration (CaveLabel), shutdown (ReleaseCave).
+#ifndef VORTANA_CAVE_H
+#define VORTANA_CAVE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+// Seeds run from 0 to eight digits: enough for every date of the cave of the
+// day (YYYYMMDD), and short enough to be read out, typed and shown whole.
+enum : uint32_t { CAVE_SEED_MAX = 99999999 };
+
+// How many carved caves the folder keeps: the most recently flown ones.
+enum { CAVES_KEPT = 8 };
+
+void ChooseClassicCave(void);
+void ChooseSeededCave(uint32_t seed);
+// The cave of the UTC date of `when`: seed YYYYMMDD, the same for everyone.
+uint32_t CaveSeedOfDay(std::time_t when);
+// A new seed from the clock, for a cave nobody has flown yet.
+uint32_t NewCaveSeed(void);
+// Chooses by the words of the command line: "classic", "today", "random" or
+// a seed. 0; or -1 with the reason in why, and the choice unchanged.
+int ChooseCaveByName(const char *text, char *why, size_t whysize);
+
+int CaveIsSeeded(void);
+uint32_t CaveSeed(void);
+// The id of the chosen cave's table: "classic" or "cave20261215".
+const char *CaveTableId(void);
+// "cave 20261215" for a seeded cave, empty for the classic one.
+const char *CaveLabel(void);
+
+// Told how far a carving has got, 0 to 100, between its steps.
+typedef void (*CaveProgress)(int percent);
+
+// Makes the chosen cave ready for InitMap (gLevelFile): the classic one as it
+// is; a seeded one from the folder when it is kept there whole, else carved
+// (progress told through the callback, which may be null) and kept. When the
+// folder cannot be written the cave goes to a temporary file, and stderr
+// says why once. 0; or -1 when the cave cannot be had at all (stderr says
+// why, once for each seed).
+int PrepareCave(CaveProgress progress);
+// Removes the temporary file of a cave that could not be kept.
+void ReleaseCave(void);
+
+// The folder the caves are kept in ("caves" by default; the tests choose
+// another).
+extern const char *gCaveFolder;
+
+#endif
