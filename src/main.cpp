@@ -83,7 +83,7 @@ void OpenSound(void) {
       install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
     std::fprintf(stderr, "vortana: playing without sound: %s\n", allegro_error);
   }
-  set_volume(128, 128);
+  SetVolume(Settings.volume);
 }
 
 void MakeFrameBitmaps(void) {
