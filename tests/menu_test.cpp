@@ -286,6 +286,7 @@ class OptionsTest : public MenuTest {
   }
   void TearDown() override {
     SetDisplayReopen(nullptr);
+    CleanUpMusic();  // what switching the music on set up
     musicenabled = savedmusic_;
     SetVolume(VOLUME_DEFAULT);
     MenuTest::TearDown();
