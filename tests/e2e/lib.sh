@@ -190,6 +190,20 @@ e2e_hold() {
   return 1
 }
 
+# e2e_press_until KEY SECONDS CHECK...: holds KEY down until CHECK succeeds
+# or the time is up, never pressing it anew: for a screen that acts once on
+# a held key and would act again on a new press (a menu's next item, an
+# option), where a slow check on a loaded machine must not count as a press
+# that was missed.
+e2e_press_until() {
+  local k=$1 seconds=$2 status=0
+  shift 2
+  xdotool keydown "$k"
+  e2e_wait "$seconds" "$@" || status=1
+  xdotool keyup "$k"
+  return $status
+}
+
 # e2e_tap_until KEY SECONDS CHECK...: for a key whose hold acts again (a
 # thrust, an option that flips), short presses until CHECK succeeds, each
 # given five seconds to show its effect before the next.
@@ -537,14 +551,14 @@ e2e_options_step() {
   local before
   e2e_wait 10 e2e_picture step || return 1
   before=$(e2e_options_state step.png)
-  e2e_hold "$1" 10 e2e_options_moved "$before"
+  e2e_press_until "$1" 20 e2e_options_moved "$before"
 }
 
 # e2e_open_options: from the main menu, Down until the bar is on "options",
 # then Space until the options menu shows.
 e2e_open_options() {
-  e2e_hold Down 15 e2e_main_bar_is 1 || return 1
-  e2e_hold space 15 e2e_options_shown
+  e2e_press_until Down 20 e2e_main_bar_is 1 || return 1
+  e2e_press_until space 20 e2e_options_shown
 }
 e2e_main_bar_is() { e2e_picture bar && e2e_shows_menu bar.png && [ "$(e2e_main_menu_bar bar.png)" = "$1" ]; }
 e2e_options_shown() { e2e_picture shown && e2e_shows_options shown.png; }

@@ -43,7 +43,7 @@ e2e_options_step Up || e2e_fail "Up did not reach the filter"
 e2e_tap_until Right 15 shows 0 || e2e_fail "the filter did not turn to a smoothed picture"
 window_is 640x480 || e2e_fail "the filter changed the window to $(e2e_window_size)"
 e2e_wait_window
-e2e_hold Escape 10 main_menu || e2e_fail "Escape did not go back to the main menu"
+e2e_press_until Escape 20 main_menu || e2e_fail "Escape did not go back to the main menu"
 e2e_shot shot || e2e_fail "no screenshot"
 [ "$(identify -format '%wx%h' shot.png)" = 640x480 ] || e2e_fail "the screenshot is $(identify -format '%wx%h' shot.png)"
 e2e_quit

@@ -22,13 +22,14 @@ steps() {
 }
 # change KEY CHECK...: KEY held until its effect reaches the capture (the
 # menu acts once on a held key).
-change() { e2e_hold "$1" 20 "${@:2}"; }
+change() { e2e_press_until "$1" 20 "${@:2}"; }
 
 e2e_run
 e2e_wait_window
 e2e_wait 20 main_menu || e2e_fail "the menu did not appear"
-e2e_wait 30 e2e_sound_heard || e2e_fail "no menu music in the capture"
+# Within the main menu's ten idle seconds, before its demonstration starts.
 e2e_open_options || e2e_fail "the options menu did not open"
+e2e_wait 30 e2e_sound_heard || e2e_fail "no menu music in the capture"
 steps 7 Down  # music
 change Right e2e_sound_silent || e2e_fail "music off: the capture is not silent ($(e2e_sound_spread))"
 steps 1 Down  # volume
@@ -45,7 +46,7 @@ done
 steps 2 Up  # sound
 e2e_picture now && left=$(e2e_options_text_left now.png) || e2e_fail "no picture of the options"
 change Right e2e_options_longer "$left" || e2e_fail "\"sound: on\" did not turn to \"sound: off\""
-e2e_hold Escape 10 main_menu || e2e_fail "Escape did not go back to the main menu"
+e2e_press_until Escape 20 main_menu || e2e_fail "Escape did not go back to the main menu"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 for line in '[SOUND] = NO' '[MUSIC] = NO' '[VOLUME] = 1'; do
@@ -56,14 +57,14 @@ rm -f "$E2E_CAPTURE"
 e2e_run
 e2e_wait_window
 e2e_wait 20 main_menu || e2e_fail "the menu did not appear the second time"
-e2e_wait 20 e2e_sound_silent || e2e_fail "sound and music off, yet the capture is not silent ($(e2e_sound_spread))"
 e2e_open_options || e2e_fail "the options menu did not open the second time"
+e2e_wait 20 e2e_sound_silent || e2e_fail "sound and music off, yet the capture is not silent ($(e2e_sound_spread))"
 steps 7 Down  # music
 change Right e2e_sound_heard || e2e_fail "music on: no music in the capture"
 steps 1 Down  # volume
 change Left e2e_sound_silent || e2e_fail "the volume at 0: the capture is not silent ($(e2e_sound_spread))"
 change Right e2e_sound_heard || e2e_fail "the volume from 0 to 1: no music in the capture"
-e2e_hold Escape 10 main_menu || e2e_fail "Escape did not go back to the main menu"
+e2e_press_until Escape 20 main_menu || e2e_fail "Escape did not go back to the main menu"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 for line in '[SOUND] = NO' '[MUSIC] = YES' '[VOLUME] = 1'; do

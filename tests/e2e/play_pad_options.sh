@@ -38,12 +38,13 @@ e2e_start_x
 VORTANA_BIN=$PADDED_BIN e2e_run
 e2e_wait_window
 e2e_wait 20 main_menu || e2e_fail "the menu did not appear"
-e2e_wait 30 e2e_sound_heard || e2e_fail "no menu music in the capture"
 
+# Within the main menu's ten idle seconds, before its demonstration starts.
 pad_move $STICK_Y 32767
 e2e_wait 10 e2e_main_bar_is 1 || e2e_fail "the stick did not move the bar to \"options\""
 pad_tap $A
 e2e_wait 10 e2e_options_shown || e2e_fail "A did not open the options menu"
+e2e_wait 30 e2e_sound_heard || e2e_fail "no menu music in the capture"
 for step in 1 2 3 4 5; do pad_step $STICK_Y 32767; done  # the window scale
 pad_move $STICK_X 32767
 e2e_wait 20 window_640 || e2e_fail "right on the window scale did not open a 640x480 window ($(e2e_window_size))"
