@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "cave.h"
 #include "controls.h"
@@ -121,7 +122,7 @@ void OpenSound(void) {
       install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
     std::fprintf(stderr, "vortana: playing without sound: %s\n", allegro_error);
   }
-  set_volume(128, 128);
+  SetVolume(Settings.volume);
 }
 
 void MakeFrameBitmaps(void) {
@@ -278,104 +279,169 @@ int VortanaMain(int argc, char **argv) {
 
 namespace {
 
-enum Section {
-  SECTION_NONE,
-  SECTION_FILTER,
-  SECTION_VSYNC,
-  SECTION_FULLSCREEN,
-  SECTION_WINDOWSCALE,
-  SECTION_SOUND,
-  SECTION_MUSIC,
-  SECTION_JOYSTICK,
+// A value a key accepts: its word in the file and the setting it stands for.
+struct ConfigValue {
+  const char *word;
+  int value;
 };
 
-// In the order the file is written.
-const char *const kSectionNames[] = {"",        "[FILTER]", "[VSYNC]", "[FULLSCREEN]", "[WINDOWSCALE]",
-                                     "[SOUND]", "[MUSIC]",  "[JOYSTICK]"};
-const char *const kFilterNames[] = {"", "NORMAL", "SAIX2", "EAGLE", "DOUBLE", "DOUBLESLOW"};
-// The values of [WINDOWSCALE] by scale; AUTO is WINDOWSCALE_AUTO.
-const char *const kScaleNames[] = {"", "1", "2", "3", "4", "5", "6", "7", "8"};
-static_assert(sizeof kScaleNames / sizeof *kScaleNames == WINDOWSCALE_MAX + 1, "one name a scale");
-const int kTokenSize = 256;
+const ConfigValue kFilterValues[] = {{"NORMAL", FILTER_NORMAL},
+                                     {"SAIX2", FILTER_SAIX2},
+                                     {"EAGLE", FILTER_EAGLE},
+                                     {"DOUBLE", FILTER_DOUBLE},
+                                     {"DOUBLESLOW", FILTER_DOUBLESLOW}};
+const ConfigValue kYesNoValues[] = {{"YES", 1}, {"NO", 0}};
+const ConfigValue kScaleValues[] = {{"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},         {"5", 5},
+                                    {"6", 6}, {"7", 7}, {"8", 8}, {"AUTO", WINDOWSCALE_AUTO}};
+static_assert(sizeof kScaleValues / sizeof *kScaleValues == WINDOWSCALE_MAX + 1, "a word a scale");
+const ConfigValue kVolumeValues[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},  {"5", 5},
+                                     {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}, {"10", 10}};
+static_assert(sizeof kVolumeValues / sizeof *kVolumeValues == VOLUME_MAX + 1, "a word a level");
 
-// Reads the next whitespace-delimited token; tokens longer than 255
-// characters come back empty, so that they match nothing. False at the end.
-bool NextToken(std::FILE *file, char *token) {
+// A key of the file: its word, the setting it sets and the values it takes.
+struct ConfigKey {
+  const char *word;
+  int SettingsRecord::*field;
+  const ConfigValue *values;
+  size_t count;
+};
+
+template <size_t N>
+constexpr ConfigKey Key(const char *word, int SettingsRecord::*field,
+                        const ConfigValue (&values)[N]) {
+  return {word, field, values, N};
+}
+
+// In the order the file is written.
+const ConfigKey kConfigKeys[] = {
+    Key("[FILTER]", &SettingsRecord::filter, kFilterValues),
+    Key("[VSYNC]", &SettingsRecord::vsync, kYesNoValues),
+    Key("[FULLSCREEN]", &SettingsRecord::fullscreen, kYesNoValues),
+    Key("[WINDOWSCALE]", &SettingsRecord::windowscale, kScaleValues),
+    Key("[SOUND]", &SettingsRecord::sound, kYesNoValues),
+    Key("[MUSIC]", &SettingsRecord::music, kYesNoValues),
+    Key("[VOLUME]", &SettingsRecord::volume, kVolumeValues),
+    Key("[JOYSTICK]", &SettingsRecord::joystick, kYesNoValues),
+};
+
+// The key a word of the file belongs to: none yet, or a word in brackets
+// that is no key of this program (whose values are not taken for another).
+const ConfigKey kNoKey = {"", nullptr, nullptr, 0};
+const ConfigKey kUnknownKey = {"", nullptr, nullptr, 0};
+
+const int kTokenSize = 256;
+// Words that are named on stderr one a line; the rest are only counted.
+const size_t kStraysNamed = 8;
+
+// A word of the file that is neither a key nor a value of its key.
+struct Stray {
+  const ConfigKey *key;  // the key it stood under
+  std::string word;
+};
+
+struct ConfigReading {
+  const ConfigKey *key = &kNoKey;
+  std::vector<Stray> strays;  // the first kStraysNamed
+  size_t straycount = 0;
+};
+
+// Reads the next whitespace-delimited token, at most 255 characters of it;
+// *toolong tells that there were more. False at the end.
+bool NextToken(std::FILE *file, char *token, bool *toolong) {
   int c;
   do c = std::fgetc(file); while (c != EOF && std::isspace(c));
   if (c == EOF) return false;
   int n = 0;
-  bool toolong = false;
+  *toolong = false;
   for (; c != EOF && !std::isspace(c); c = std::fgetc(file)) {
     if (n < kTokenSize - 1)
       token[n++] = static_cast<char>(c);
     else
-      toolong = true;
+      *toolong = true;
   }
-  token[toolong ? 0 : n] = '\0';
+  token[n] = '\0';
   return true;
 }
 
-int *SectionField(int section) {
-  switch (section) {
-    case SECTION_VSYNC: return &Settings.vsync;
-    case SECTION_FULLSCREEN: return &Settings.fullscreen;
-    case SECTION_SOUND: return &Settings.sound;
-    case SECTION_MUSIC: return &Settings.music;
-    case SECTION_JOYSTICK: return &Settings.joystick;
-    default: return nullptr;
-  }
+const ConfigKey *FindKey(const char *word) {
+  for (const ConfigKey &key : kConfigKeys)
+    if (std::strcmp(word, key.word) == 0) return &key;
+  return nullptr;
 }
 
-void ApplyWindowScale(const char *token) {
-  if (std::strcmp(token, "AUTO") == 0) Settings.windowscale = WINDOWSCALE_AUTO;
-  for (int s = 1; s <= WINDOWSCALE_MAX; s++)
-    if (std::strcmp(token, kScaleNames[s]) == 0) Settings.windowscale = s;
+const ConfigValue *FindValue(const ConfigKey &key, const char *word) {
+  for (size_t i = 0; i < key.count; i++)
+    if (std::strcmp(word, key.values[i].word) == 0) return &key.values[i];
+  return nullptr;
 }
 
-// Applies one token: a section keyword, or a value of the current section.
-void ApplyToken(const char *token, int *section) {
-  for (int s = SECTION_FILTER; s <= SECTION_JOYSTICK; s++) {
-    if (std::strcmp(token, kSectionNames[s]) == 0) {
-      *section = s;
-      return;
-    }
-  }
-  if (*section == SECTION_FILTER) {
-    for (int f = FILTER_NORMAL; f <= FILTER_DOUBLESLOW; f++)
-      if (std::strcmp(token, kFilterNames[f]) == 0) Settings.filter = f;
+// The word of the key's setting as it stands; nullptr when it has none.
+const char *SettingWord(const ConfigKey &key) {
+  for (size_t i = 0; i < key.count; i++)
+    if (key.values[i].value == Settings.*key.field) return key.values[i].word;
+  return nullptr;
+}
+
+bool LooksLikeKey(const char *word) {
+  size_t n = std::strlen(word);
+  return n >= 2 && word[0] == '[' && word[n - 1] == ']';
+}
+
+// Applies one word: a key makes it current, a value of the current key sets
+// its setting, "=" is only a separator; anything else is a stray.
+void ApplyToken(const char *token, bool toolong, ConfigReading *r) {
+  const ConfigKey *key = toolong ? nullptr : FindKey(token);
+  if (key) {
+    r->key = key;
     return;
   }
-  if (*section == SECTION_WINDOWSCALE) {
-    ApplyWindowScale(token);
+  if (!toolong && std::strcmp(token, "=") == 0) return;
+  const ConfigValue *value = toolong ? nullptr : FindValue(*r->key, token);
+  if (value) {
+    Settings.*r->key->field = value->value;
     return;
   }
-  int *field = SectionField(*section);
-  if (!field) return;
-  if (std::strcmp(token, "YES") == 0) *field = 1;
-  if (std::strcmp(token, "NO") == 0) *field = 0;
+  if (r->key == &kUnknownKey && !LooksLikeKey(token)) return;
+  if (r->strays.size() < kStraysNamed) r->strays.push_back({r->key, token});
+  r->straycount++;
+  if (LooksLikeKey(token)) r->key = &kUnknownKey;
 }
 
-// One line of the file: the section's keyword = value.
-void AddLine(std::string *text, int section, const char *value) {
-  *text += std::string(kSectionNames[section]) + " = " + value + "\n";
+// The word as it may be shown on a terminal: printable characters only, and
+// not the whole of a long one.
+std::string Printable(const std::string &word) {
+  const size_t shown = 40;
+  std::string out;
+  for (size_t i = 0; i < word.size() && i < shown; i++)
+    out += std::isprint(static_cast<unsigned char>(word[i])) ? word[i] : '?';
+  if (word.size() > shown) out += "...";
+  return out;
 }
 
-// The file's text: one line per setting, in the order of the sections.
+// Named once the whole file is read, with the values then in force.
+void ReportStray(const Stray &stray) {
+  std::string word = Printable(stray.word);
+  if (LooksLikeKey(stray.word.c_str())) {
+    std::fprintf(stderr, "vortana: %s: unknown key \"%s\", ignored with its value\n", kConfigFile,
+                 word.c_str());
+  } else if (stray.key == &kNoKey) {
+    std::fprintf(stderr, "vortana: %s: \"%s\" stands under no key, ignored\n", kConfigFile,
+                 word.c_str());
+  } else {
+    const char *used = SettingWord(*stray.key);
+    std::fprintf(stderr, "vortana: %s: unknown value \"%s\" for %s, using %s\n", kConfigFile,
+                 word.c_str(), stray.key->word, used ? used : "the default");
+  }
+}
+
+// The file's text: one line per setting, in the order of the keys. A
+// setting without a word (none is read from a file) gets no line, so that
+// it reads back as its default.
 std::string ConfigText(void) {
   std::string text;
-  for (int s = SECTION_FILTER; s <= SECTION_JOYSTICK; s++) {
-    if (s == SECTION_FILTER) {
-      if (Settings.filter >= FILTER_NORMAL && Settings.filter <= FILTER_DOUBLESLOW)
-        AddLine(&text, s, kFilterNames[Settings.filter]);
-    } else if (s == SECTION_WINDOWSCALE) {
-      if (Settings.windowscale == WINDOWSCALE_AUTO)
-        AddLine(&text, s, "AUTO");
-      else if (Settings.windowscale >= 1 && Settings.windowscale <= WINDOWSCALE_MAX)
-        AddLine(&text, s, kScaleNames[Settings.windowscale]);
-    } else {
-      AddLine(&text, s, *SectionField(s) == 1 ? "YES" : "NO");
-    }
+  for (const ConfigKey &key : kConfigKeys) {
+    const char *word = SettingWord(key);
+    if (word) text += std::string(key.word) + " = " + word + "\n";
   }
   return text;
 }
@@ -387,9 +453,14 @@ void ReadCFG(void) {
   if (!file) return;
   ToLog("CFG file opened");
   char token[kTokenSize];
-  int section = SECTION_NONE;
-  while (NextToken(file, token)) ApplyToken(token, &section);
+  bool toolong = false;
+  ConfigReading reading;
+  while (NextToken(file, token, &toolong)) ApplyToken(token, toolong, &reading);
   std::fclose(file);
+  for (const Stray &stray : reading.strays) ReportStray(stray);
+  if (reading.straycount > reading.strays.size())
+    std::fprintf(stderr, "vortana: %s: %zu more unknown words ignored\n", kConfigFile,
+                 reading.straycount - reading.strays.size());
 }
 
 int WriteCFG(void) {

@@ -22,15 +22,22 @@ enum {
 // WINDOWSCALE_MAX, or WINDOWSCALE_AUTO for the largest that fits the desktop.
 enum { WINDOWSCALE_AUTO = -1, WINDOWSCALE_MAX = 8 };
 
+// The loudness of effects and music together, 0 (silent) to VOLUME_MAX; the
+// default is the loudness the game always had.
+enum { VOLUME_DEFAULT = 5, VOLUME_MAX = 10 };
+
 // The user settings kept in "vortana.cfg".
 struct SettingsRecord {
   int filter;       // FILTER_NORMAL .. FILTER_DOUBLESLOW
   int vsync;        // 1: wait for the retrace before presenting (where there is one)
   int fullscreen;   // 1: full screen, 0: window
   int sound;        // 1: play sound effects
-  int music;        // 1: play music (copied into musicenabled at start-up)
+  int music;        // 1: play music (followed by musicenabled)
   int windowscale;  // 1 .. WINDOWSCALE_MAX or WINDOWSCALE_AUTO
   int joystick;     // 1: read a gamepad as well as the keyboard (taken at start-up)
+  // 0 .. VOLUME_MAX. Its own default, so that a record set from a list of the
+  // fields before it keeps the usual loudness instead of silence.
+  int volume = VOLUME_DEFAULT;
 };
 extern SettingsRecord Settings;
 
@@ -135,6 +142,8 @@ enum { COMMAND_RUN = -1 };
 int ReadCommandLine(int argc, char **argv);
 
 // Reads "vortana.cfg" over the current settings (missing file: no change).
+// A word the file holds where a key or a value of its key belongs is named
+// on stderr, one line each, with what is used instead.
 void ReadCFG(void);
 // Writes the settings to "vortana.cfg", or leaves the old file whole
 // and says why on stderr. Returns 0, or the errno value of the failure.

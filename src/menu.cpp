@@ -1,6 +1,7 @@
 // The main menu with its attract time-out, and the options menu.
 #include "menu.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "controls.h"
@@ -18,8 +19,11 @@ const char kCredit[] = "by the Vortana developers";
 const char *const kMainItems[] = {"start game", "options", "exit to os"};
 const char *const kLevelNames[] = {"yawn", "easy", "medium", "hard"};
 const char *const kGravityNames[] = {"light", "medium", "strong"};
+const char *const kFilterNames[] = {"?", "normal", "saix2", "eagle", "double", "doubleslow"};
+// The window scales in the order the option steps through them.
+const int kScales[] = {1, 2, 3, 4, 5, 6, 7, 8, WINDOWSCALE_AUTO};
 
-enum { MAIN_ITEMS = 3, OPTION_ITEMS = 5 };
+enum { MAIN_ITEMS = 3 };
 
 // The big pixel the item texts are drawn with: an outlined 4 x 4 square.
 BitmapPtr MakeDot(int outline, int inner) {
@@ -110,41 +114,72 @@ int MainMenuKeys(int *selected, int *latch, int result) {
   return result;
 }
 
-// The width of the option items: the ship picture stands after "ship: ".
-void DrawShipOption(int y, BITMAP *dot, bool selected) {
-  FONT *f = DataFont();
-  const char *text = "ship:   ";
-  DrawItem(text, y, dot, selected);
-  int x = (RESX - 2 * text_length(f, text)) / 2 + text_length(f, "ship: ") + 48;
-  draw_sprite(buffer, Ship.sprite, x, 180 - Ship.sprite->h / 2);
+// Where the options' items lie on the screen.
+const int kOptionRows = 5;  // items shown at a time
+const int kOptionTop = 95;  // y of the first row's text
+const int kOptionSpacing = 25;
+
+int (*reopendisplay)(void) = InitScreen;
+
+// One step forward (+1) or back (-1) through count values, wrapping.
+int Cycle(int index, int step, int count) { return ((index + step) % count + count) % count; }
+
+// A name from a table, or "?" for a value the table does not hold.
+template <size_t N>
+const char *NameOf(const char *const (&names)[N], int index) {
+  return index >= 0 && index < static_cast<int>(N) ? names[index] : "?";
 }
 
-void DrawOptionsMenu(int selected, BITMAP *dot) {
-  char line[32];
-  DrawMenuBack();
-  DrawTransBar(selected, 25, 90);
-  DrawItem(Settings.fullscreen ? "fullscreen" : "windowed", 95, dot, selected == 0);
-  std::snprintf(line, sizeof line, "level: %s", kLevelNames[difficulty[DIFF_LEVEL]]);
-  DrawItem(line, 120, dot, selected == 1);
-  std::snprintf(line, sizeof line, "gravity: %s", kGravityNames[difficulty[DIFF_GRAVITY]]);
-  DrawItem(line, 145, dot, selected == 2);
-  DrawShipOption(170, dot, selected == 3);
-  DrawItem("return", 195, dot, selected == 4);
-}
-
-// Applies a fullscreen change at once. When the new mode cannot be set the
-// previous one is set again; when not even that works there is no screen
-// left and the caller leaves.
-void SwitchFullscreen(void) {
-  int previous = Settings.fullscreen;
-  Settings.fullscreen = (Settings.fullscreen + 1) % 2;
-  if (InitScreen() == 0) return;
-  Settings.fullscreen = previous;
-  if (InitScreen() == 0) return;
+// Applies a display setting at once by opening the display anew. When the
+// new mode cannot be set the previous setting is set again; when not even
+// that works there is no screen left and the caller leaves.
+void ReopenWith(int *field, int value) {
+  int previous = *field;
+  *field = value;
+  if (reopendisplay() == 0) return;
+  std::fprintf(stderr, "vortana: cannot change the display (%s); keeping the one before\n",
+               allegro_error[0] ? allegro_error : "no such mode");
+  *field = previous;
+  if (reopendisplay() == 0) return;
   std::fprintf(stderr, "vortana: cannot set a display mode any more: %s\n", allegro_error);
 }
 
-void SwapShip(void) {
+// The window scale matters only while the game shows in a window; a full
+// screen stays as it is.
+bool InAWindow(void) { return !Settings.fullscreen || (gfx_driver && is_windowed_mode()); }
+
+// Effects have no place in the menus but this: the player hears the new
+// loudness, or that effects are on again.
+void PlayVolumeSample(void) {
+  stop_sample(DataSample(OBJ_SND_TRANSPARENCY));
+  PlayEffect(OBJ_SND_TRANSPARENCY, 64, 1000);
+}
+
+void FullscreenText(char *line, size_t size) {
+  std::snprintf(line, size, "%s", Settings.fullscreen ? "fullscreen" : "windowed");
+}
+void ChangeFullscreen(int) { ReopenWith(&Settings.fullscreen, !Settings.fullscreen); }
+
+void LevelText(char *line, size_t size) {
+  std::snprintf(line, size, "level: %s", NameOf(kLevelNames, difficulty[DIFF_LEVEL]));
+}
+void ChangeLevel(int step) { difficulty[DIFF_LEVEL] = Cycle(difficulty[DIFF_LEVEL], step, 4); }
+
+void GravityText(char *line, size_t size) {
+  std::snprintf(line, size, "gravity: %s", NameOf(kGravityNames, difficulty[DIFF_GRAVITY]));
+}
+void ChangeGravity(int step) {
+  difficulty[DIFF_GRAVITY] = Cycle(difficulty[DIFF_GRAVITY], step, 3);
+}
+
+// The ship's picture stands after "ship: ", in the room the blanks leave.
+void ShipText(char *line, size_t size) { std::snprintf(line, size, "ship:   "); }
+void DrawShipPicture(int y) {
+  FONT *f = DataFont();
+  int x = (RESX - 2 * text_length(f, "ship:   ")) / 2 + text_length(f, "ship: ") + 48;
+  draw_sprite(buffer, Ship.sprite, x, y + 10 - Ship.sprite->h / 2);
+}
+void SwapShip(int) {
   if (Ship.sprite == DataBitmap(OBJ_SHIP_TILTING)) {
     Ship.sprite = DataBitmap(OBJ_SHIP_STEADY);
     Ship.tilts = 0;
@@ -154,31 +189,126 @@ void SwapShip(void) {
   }
 }
 
-// Changes the setting of an item one step forward (+1) or back (-1); the
-// display toggles and the ship swaps either way.
-void ChangeOption(int item, int step) {
-  if (item == 0) SwitchFullscreen();
-  if (item == 1) difficulty[DIFF_LEVEL] = (difficulty[DIFF_LEVEL] + 4 + step) % 4;
-  if (item == 2) difficulty[DIFF_GRAVITY] = (difficulty[DIFF_GRAVITY] + 3 + step) % 3;
-  if (item == 3) SwapShip();
+void FilterText(char *line, size_t size) {
+  std::snprintf(line, size, "filter: %s", NameOf(kFilterNames, Settings.filter));
+}
+void ChangeFilter(int step) {
+  ReopenWith(&Settings.filter, Cycle(Settings.filter - FILTER_NORMAL, step, 5) + FILTER_NORMAL);
+}
+
+void ScaleText(char *line, size_t size) {
+  if (Settings.windowscale == WINDOWSCALE_AUTO)
+    std::snprintf(line, size, "window: auto");
+  else
+    std::snprintf(line, size, "window: %dx", Settings.windowscale);
+}
+void ChangeScale(int step) {
+  const int count = sizeof kScales / sizeof *kScales;
+  int index = 0;
+  while (index < count && kScales[index] != Settings.windowscale) index++;
+  int next = kScales[Cycle(index == count ? 0 : index, step, count)];
+  if (InAWindow())
+    ReopenWith(&Settings.windowscale, next);
+  else
+    Settings.windowscale = next;
+}
+
+void SoundText(char *line, size_t size) {
+  std::snprintf(line, size, "sound: %s", Settings.sound ? "on" : "off");
+}
+void ChangeSound(int) {
+  Settings.sound = !Settings.sound;
+  if (Settings.sound)
+    PlayVolumeSample();
+  else
+    stop_sample(DataSample(OBJ_SND_TRANSPARENCY));
+}
+
+void MusicText(char *line, size_t size) {
+  std::snprintf(line, size, "music: %s", Settings.music ? "on" : "off");
+}
+void ChangeMusic(int) {
+  Settings.music = !Settings.music;
+  SetMusic(Settings.music);
+}
+
+void VolumeText(char *line, size_t size) { std::snprintf(line, size, "volume: %d", Settings.volume); }
+void ChangeVolume(int step) {
+  Settings.volume = std::clamp(Settings.volume + step, 0, static_cast<int>(VOLUME_MAX));
+  SetVolume(Settings.volume);
+  PlayVolumeSample();
+}
+
+void ReturnText(char *line, size_t size) { std::snprintf(line, size, "return"); }
+
+// An item of the options menu: its text for the setting as it stands, what
+// Right (+1) and Left (-1) do to the setting, and a picture beside the text
+// (the ship). The item without a change is "return", which leaves.
+struct OptionItem {
+  void (*text)(char *line, size_t size);
+  void (*change)(int step);
+  void (*picture)(int y);
+};
+
+const OptionItem kOptions[] = {
+    {FullscreenText, ChangeFullscreen, nullptr},
+    {LevelText, ChangeLevel, nullptr},
+    {GravityText, ChangeGravity, nullptr},
+    {ShipText, SwapShip, DrawShipPicture},
+    {FilterText, ChangeFilter, nullptr},
+    {ScaleText, ChangeScale, nullptr},
+    {SoundText, ChangeSound, nullptr},
+    {MusicText, ChangeMusic, nullptr},
+    {VolumeText, ChangeVolume, nullptr},
+    {ReturnText, nullptr, nullptr},
+};
+const int kOptionCount = sizeof kOptions / sizeof *kOptions;
+
+// The first item shown: the list scrolls so that the selection stays in the
+// middle row wherever the list allows, with the items around it in view.
+int FirstShown(int selected) {
+  return std::clamp(selected - kOptionRows / 2, 0, std::max(0, kOptionCount - kOptionRows));
+}
+
+// Arrows at the right edge when there are items above or below the rows.
+void DrawScrollArrows(int first, int colour) {
+  int top = kOptionTop + 2;
+  int bottom = kOptionTop + (kOptionRows - 1) * kOptionSpacing + 12;
+  if (first > 0) triangle(buffer, 306, top + 8, 316, top + 8, 311, top, colour);
+  if (first + kOptionRows < kOptionCount)
+    triangle(buffer, 306, bottom, 316, bottom, 311, bottom + 8, colour);
+}
+
+void DrawOptionsMenu(int selected, BITMAP *dot) {
+  DrawMenuBack();
+  int first = FirstShown(selected);
+  DrawTransBar(selected - first, kOptionSpacing, kOptionTop - 5);
+  for (int item = first; item < first + kOptionRows && item < kOptionCount; item++) {
+    char line[32];
+    int y = kOptionTop + (item - first) * kOptionSpacing;
+    kOptions[item].text(line, sizeof line);
+    DrawItem(line, y, dot, item == selected);
+    if (kOptions[item].picture) kOptions[item].picture(y);
+  }
+  DrawScrollArrows(first, getpixel(dot, 1, 1));
 }
 
 // The options menu's keys; the result becomes -1 (Escape) or 1 ("return").
 int OptionsMenuKeys(int *selected, int *latch) {
-  const int back = OPTION_ITEMS - 1;
   int result = 0;
-  MoveSelection(selected, latch, back);
+  MoveSelection(selected, latch, kOptionCount - 1);
+  const OptionItem &item = kOptions[*selected];
   if (BackHeld() && !*latch) result = -1;
   if (ChooseHeld() && !*latch) {
-    if (*selected == back) {
+    if (!item.change) {
       result = 1;
     } else {
-      ChangeOption(*selected, 1);
+      item.change(1);
       *latch = 1;
     }
   }
-  if (ChangeBackHeld() && !*latch && *selected != back) {
-    ChangeOption(*selected, -1);
+  if (ChangeBackHeld() && !*latch && item.change) {
+    item.change(-1);
     *latch = 1;
   }
   ReleaseLatch(latch);
@@ -230,7 +360,8 @@ int Menu(void) {
   }
 }
 
-// Full screen, level, gravity and ship, until Escape or "return".
+// The settings of the display, the game and the sound, until Escape or
+// "return".
 void OptionsMenu(void) {
   BitmapPtr dot = MakeDot(makecol(32, 0, 0), makecol(160, 160, 32));
   EnterMenu();
@@ -251,3 +382,5 @@ void OptionsMenu(void) {
   dot.reset();
   StopGameTimer();
 }
+
+void SetDisplayReopen(int (*reopen)(void)) { reopendisplay = reopen ? reopen : InitScreen; }

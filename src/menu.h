@@ -1,4 +1,7 @@
 // The main menu and the options menu.
+//
+// Callers: the main loop (Menu), the tests (MainMenu, OptionsMenu,
+// DrawTransBar, SetDisplayReopen).
 #ifndef VORTANA_MENU_H
 #define VORTANA_MENU_H
 
@@ -8,6 +11,12 @@ int MainMenu(void);
 void DrawTransBar(int item, int spacing, int top);
 // The main menu, entering the options menu as often as it is chosen.
 int Menu(void);
+// Full screen, level, gravity, ship, filter, window scale, sound, music and
+// volume, each applied at once; a list that scrolls. Leaves on Escape or
+// "return".
 void OptionsMenu(void);
+// What opens the display anew when the options change it: InitScreen, or a
+// test's stand-in (nullptr: InitScreen again).
+void SetDisplayReopen(int (*reopen)(void));
 
 #endif

@@ -1,4 +1,5 @@
-// Background music: a thin layer over DUMB that streams one XM module.
+// Background music: a thin layer over DUMB that streams one XM module, and
+// the loudness of effects and music.
 #include "music.h"
 
 #include <aldumb.h>
@@ -12,6 +13,10 @@
 
 #include "global.h"
 
+#include <algorithm>
+
+#include "main.h"
+
 int musicenabled = 1;
 const char *const musicfiles[MUSIC_FILES] = {"tz_ctech.xm", "stal-rem.xm"};
 
@@ -19,7 +24,12 @@ namespace {
 
 DUH *music = nullptr;
 AL_DUH_PLAYER *musicplayer = nullptr;
+bool registered = false;  // DUMB's file access is set up: music was on once
+
 float musicvolume = 0.5f;
+// The library's digital volume, 0 to 255, which scales every voice, the
+// music stream's as well as the effects': 128 at the default level.
+int digitalvolume = 128;
 
 // Which modules failed to load and were told of: each once a run, however
 // often the game asks for it.
@@ -52,6 +62,7 @@ void InitMusic(void) {
   if (!musicenabled) return;
   dumb_register_stdfiles();
   musicvolume = 0.5f;
+  registered = true;
 }
 
 void LoadGameMusic(void) {
@@ -76,16 +87,40 @@ void PollMusic(void) {
 }
 
 void StopMusic(void) {
-  if (!musicenabled || !musicplayer) return;
+  if (!musicplayer) return;
   al_stop_duh(musicplayer);
   musicplayer = nullptr;
 }
 
 void CleanUpMusic(void) {
-  if (!musicenabled) return;
+  if (!registered) return;
   StopMusic();
   if (music) unload_duh(music);
   music = nullptr;
   told.fill(false);
   dumb_exit();
+  registered = false;
+}
+
+void SetMusic(int on) {
+  if (!on) {
+    StopMusic();
+    musicenabled = 0;
+    return;
+  }
+  if (musicenabled && musicplayer) return;
+  musicenabled = 1;
+  if (!registered) InitMusic();
+  if (!music) LoadGameMusic();
+  StartMusic();
+}
+
+// A new digital volume rescales the voices that play, but a voice once at
+// 0 stays silent: the music stream is then started again.
+void SetVolume(int level) {
+  level = std::clamp(level, 0, static_cast<int>(VOLUME_MAX));
+  int previous = digitalvolume;
+  digitalvolume = std::min(255, level * 256 / VOLUME_MAX);
+  set_volume(digitalvolume, -1);
+  if (previous == 0 && digitalvolume > 0 && musicplayer) StartMusic();
 }

@@ -12,6 +12,7 @@
 #include "global.h"
 #include "main.h"
 #include "menu.h"
+#include "music.h"
 #include "support/headless.h"
 
 namespace {
@@ -269,8 +270,55 @@ TEST_F(MenuTest, F3SavesAScreenshotOfThePresentedMenu) {
 }
 
 // Options: the level, the gravity and the ship, by Right and Left.
+//
+// The items in order: 0 fullscreen, 1 level, 2 gravity, 3 ship, 4 filter,
+// 5 window, 6 sound, 7 music, 8 volume, 9 return; five rows show at a time.
+// The display is opened anew through a stand-in that records the setting it
+// was asked for and can fail.
 class OptionsTest : public MenuTest {
  protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    reopens().clear();
+    failures() = 0;
+    SetDisplayReopen(RecordReopen);
+    savedmusic_ = musicenabled;
+  }
+  void TearDown() override {
+    SetDisplayReopen(nullptr);
+    CleanUpMusic();  // what switching the music on set up
+    musicenabled = savedmusic_;
+    SetVolume(VOLUME_DEFAULT);
+    MenuTest::TearDown();
+  }
+  // The display settings at each reopening, and how many of the next ones fail.
+  struct Reopen {
+    int filter, fullscreen, windowscale;
+  };
+  static std::vector<Reopen> &reopens() {
+    static std::vector<Reopen> r;
+    return r;
+  }
+  static int &failures() {
+    static int n = 0;
+    return n;
+  }
+  static int RecordReopen(void) {
+    reopens().push_back({Settings.filter, Settings.fullscreen, Settings.windowscale});
+    if (failures() == 0) return 0;
+    failures()--;
+    return 1;
+  }
+  // Down n times from frame `from`, five frames apart.
+  static std::vector<Press> Downs(int from, int n) {
+    std::vector<Press> presses;
+    for (int i = 0; i < n; i++) presses.push_back({from + 5 * i, KEY_DOWN});
+    return presses;
+  }
+  static std::vector<Press> Then(std::vector<Press> a, const std::vector<Press> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
   int Dot(void) { return makecol(160, 160, 32); }
   // The item's text in big dots, not selected (no shimmer), at its row.
   bool ItemShows(const char *text, int y) {
@@ -284,12 +332,18 @@ class OptionsTest : public MenuTest {
              dot, 0);
     bool same = true;
     for (int j = 0; j < 20 && same; j++)
-      for (int i = 0; i < RESX && same; i++)
+      for (int i = 0; i < 305 && same; i++)  // the scroll arrows stand right of it
         same = (getpixel(ref, i, j) == Dot()) == (getpixel(buffer, i, y + j) == Dot());
     destroy_bitmap(dot);
     destroy_bitmap(ref);
     return same;
   }
+  // The scroll arrows at the right edge, in the dots' colour.
+  bool ArrowUp(void) { return CountColour(buffer, 304, 95, 319, 107, Dot()) > 20; }
+  bool ArrowDown(void) { return CountColour(buffer, 304, 205, 319, 217, Dot()) > 20; }
+
+ private:
+  int savedmusic_ = 1;
 };
 
 TEST_F(OptionsTest, RightMovesTheLevelForwardAndWraps) {
@@ -328,6 +382,7 @@ TEST_F(OptionsTest, ThreeStepsOfGravityAndLevelBothWays) {
   EXPECT_EQ(difficulty[DIFF_GRAVITY], 2) << "light, three forward to light, back to strong";
 }
 
+// The ship is selected in the middle row (y 145), its picture after "ship: ".
 TEST_F(OptionsTest, SwappingTheShipTwiceRestoresTheFirst) {
   std::vector<BITMAP *> ships;
   std::vector<int> tilts;
@@ -338,9 +393,9 @@ TEST_F(OptionsTest, SwappingTheShipTwiceRestoresTheFirst) {
            if (f == 18 || f == 28 || f == 38) {
              ships.push_back(Ship.sprite);
              tilts.push_back(Ship.tilts);
-             // The picture stands at ((320 - 128) / 2 + 48 + 48, 180 - 16 / 2).
+             // The picture stands at ((320 - 128) / 2 + 48 + 48, 155 - 16 / 2).
              int body = getpixel(Ship.sprite, 16, 8);
-             pictured.push_back(CountColour(buffer, 193, 173, 222, 186, body) == 30 * 14);
+             pictured.push_back(CountColour(buffer, 193, 148, 222, 161, body) == 30 * 14);
            }
          });
   OptionsMenu();
@@ -371,22 +426,205 @@ TEST_F(OptionsTest, RightBeforeLeftWhenBothAreHeld) {
   EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
 }
 
-// "return" by Space or Right leaves; Left on it does nothing.
+// "return", the last item, by Space or Right leaves; Left on it does
+// nothing, and Down there goes no further.
 TEST_F(OptionsTest, ReturnLeavesOnSpaceOrRightOnly) {
   for (int leave : {KEY_SPACE, KEY_RIGHT}) {
     SCOPED_TRACE(leave);
-    Script({{2, KEY_DOWN}, {7, KEY_DOWN}, {12, KEY_DOWN}, {17, KEY_DOWN}, {25, KEY_LEFT},
-            {35, leave}});
+    Script(Then(Downs(2, 10), {{60, KEY_LEFT}, {70, leave}}));
     OptionsMenu();
-    EXPECT_EQ(scripts().frames, 37);
+    EXPECT_EQ(scripts().frames, 72);
     ClearKeys();
   }
+}
+
+// Five rows at a time; the selection keeps to the middle row where the list
+// allows, and arrows tell of the items above and below.
+TEST_F(OptionsTest, TheListScrollsWithTheSelection) {
+  const struct {
+    int selected;
+    std::vector<const char *> rows;
+    int barrow;  // the row of the selection, which shimmers
+    bool up, down;
+  } cases[] = {
+      {0, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "filter: normal"}, 0, false, true},
+      {2, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "filter: normal"}, 2, false, true},
+      {3, {"level: easy", "gravity: light", "ship:   ", "filter: normal", "window: 1x"}, 2, true, true},
+      {6, {"filter: normal", "window: 1x", "sound: off", "music: on", "volume: 5"}, 2, true, true},
+      {7, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 2, true, false},
+      {9, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 4, true, false},
+  };
+  Settings.fullscreen = 1;
+  Settings.windowscale = 1;
+  Settings.music = 1;
+  Settings.volume = 5;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.selected);
+    std::vector<bool> shown;
+    bool up = false, down = false;
+    int bar = -1;
+    Script(Then(Downs(2, c.selected), {{60, KEY_ESC}}), [&](int f) {
+      if (f != 58) return;
+      for (int row = 0; row < 5; row++)
+        if (row != c.barrow) shown.push_back(ItemShows(c.rows[row], 95 + 25 * row));
+      up = ArrowUp();
+      down = ArrowDown();
+      // The bar's lowest row, below the logo that its top may overlap.
+      int bg = getpixel(DataBitmap(OBJ_MENU_BG), 25, 200);
+      for (int y = RESY - 2; y > 110 && bar < 0; y--)
+        if (getpixel(buffer, 25, y) != bg) bar = y;
+    });
+    OptionsMenu();
+    EXPECT_EQ(shown, std::vector<bool>(4, true));
+    EXPECT_EQ(up, c.up);
+    EXPECT_EQ(down, c.down);
+    EXPECT_EQ(bar, 120 + 25 * c.barrow);
+    ClearKeys();
+  }
+}
+
+// The new settings, each stepped by Right (or Space) and Left from a known
+// start: the filter and the window scale wrap, the switches flip, the volume
+// stops at its ends.
+TEST_F(OptionsTest, EachSettingStepsBothWays) {
+  const struct {
+    const char *name;
+    int item;
+    std::vector<int> keys;
+    int SettingsRecord::*field;
+    int start;
+    std::vector<int> seen;  // the setting after each key
+  } cases[] = {
+      {"filter forward", 4, {KEY_RIGHT, KEY_SPACE, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+       &SettingsRecord::filter, FILTER_NORMAL, {2, 3, 4, 5, 1}},
+      {"filter back", 4, {KEY_LEFT, KEY_LEFT}, &SettingsRecord::filter, FILTER_NORMAL, {5, 4}},
+      {"scale forward to AUTO and round", 5, {KEY_RIGHT, KEY_RIGHT}, &SettingsRecord::windowscale, 8,
+       {WINDOWSCALE_AUTO, 1}},
+      {"scale back", 5, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::windowscale, 2,
+       {1, WINDOWSCALE_AUTO, 1}},
+      {"sound", 6, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::sound, 0, {1, 0, 1}},
+      {"music", 7, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::music, 1, {0, 1, 0}},
+      {"volume up to its end", 8, {KEY_RIGHT, KEY_RIGHT, KEY_SPACE}, &SettingsRecord::volume, 9,
+       {10, 10, 10}},
+      {"volume down to silence", 8, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::volume, 1,
+       {0, 0, 1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings.fullscreen = 0;
+    Settings.*c.field = c.start;
+    musicenabled = Settings.music;
+    std::vector<Press> presses = Downs(2, c.item);
+    int at = 5 * c.item + 10;
+    std::vector<int> frames;
+    for (int k : c.keys) {
+      presses.push_back({at, k});
+      frames.push_back(at + 4);
+      at += 10;
+    }
+    presses.push_back({at + 5, KEY_ESC});
+    std::vector<int> seen;
+    Script(presses, [&](int f) {
+      for (int when : frames)
+        if (f == when) seen.push_back(Settings.*c.field);
+    });
+    OptionsMenu();
+    EXPECT_EQ(seen, c.seen);
+    if (c.field == &SettingsRecord::music) {
+      EXPECT_EQ(musicenabled, Settings.music);
+    }
+    if (c.field == &SettingsRecord::volume) {
+      int digital = -1;
+      get_volume(&digital, nullptr);
+      EXPECT_EQ(digital, Settings.volume == 10 ? 255 : 25) << "the volume applied at once";
+    }
+    ClearKeys();
+  }
+}
+
+// Full screen, the filter, and the window scale in a window open the display
+// anew with the new setting, once a change; in full screen the scale is
+// only noted. What the new item shows follows at once.
+TEST_F(OptionsTest, DisplayChangesOpenTheDisplayAnew) {
+  Settings.fullscreen = 0;
+  Settings.windowscale = 1;
+  bool shown = false;
+  Script(Then(Downs(2, 4), {{30, KEY_RIGHT},  // filter: saix2
+                            {40, KEY_DOWN},
+                            {50, KEY_RIGHT},  // window: 2x
+                            {60, KEY_UP},
+                            {65, KEY_UP},
+                            {70, KEY_UP},
+                            {75, KEY_UP},
+                            {80, KEY_UP},
+                            {90, KEY_LEFT},  // fullscreen
+                            {100, KEY_DOWN},
+                            {105, KEY_DOWN},
+                            {110, KEY_DOWN},
+                            {115, KEY_DOWN},
+                            {120, KEY_DOWN},
+                            {130, KEY_RIGHT},  // window: 3x, not opened
+                            {140, KEY_ESC}}),
+         [&](int f) {
+           if (f == 36) shown = ItemShows("window: 1x", 170);
+         });
+  OptionsMenu();
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(reopens().size(), 3u);
+  EXPECT_EQ(reopens()[0].filter, FILTER_SAIX2);
+  EXPECT_EQ(reopens()[0].windowscale, 1);
+  EXPECT_EQ(reopens()[1].windowscale, 2);
+  EXPECT_EQ(reopens()[1].fullscreen, 0);
+  EXPECT_EQ(reopens()[2].fullscreen, 1);
+  EXPECT_EQ(reopens()[2].filter, FILTER_SAIX2);
+  EXPECT_EQ(Settings.windowscale, 3);
+}
+
+// A mode that cannot be had: the setting goes back, the display is opened
+// with it again and stderr says so; the menu goes on. When not even the old
+// mode can be set again, no screen is left and the menu leaves at once.
+TEST_F(OptionsTest, AFailedDisplayChangeKeepsTheOneBefore) {
+  Settings.fullscreen = 0;
+  Settings.windowscale = 2;
+  failures() = 1;
+  Script(Then(Downs(2, 5), {{40, KEY_RIGHT}, {50, KEY_DOWN}, {60, KEY_ESC}}));
+  testing::internal::CaptureStderr();
+  OptionsMenu();
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Settings.windowscale, 2);
+  ASSERT_EQ(reopens().size(), 2u);
+  EXPECT_EQ(reopens()[0].windowscale, 3);
+  EXPECT_EQ(reopens()[1].windowscale, 2);
+  EXPECT_NE(told.find("vortana: cannot change the display"), std::string::npos) << told;
+  EXPECT_EQ(scripts().frames, 62) << "the menu went on";
+
+  ClearKeys();
+  reopens().clear();
+  failures() = 2;
+  BITMAP *kept = screen;
+  SetDisplayReopen([](void) {
+    RecordReopen();
+    screen = nullptr;  // as a failed mode leaves it
+    return 1;
+  });
+  Script(Then(Downs(2, 4), {{30, KEY_RIGHT}, {90, KEY_ESC}}));
+  testing::internal::CaptureStderr();
+  OptionsMenu();
+  told = testing::internal::GetCapturedStderr();
+  screen = kept;
+  EXPECT_EQ(reopens().size(), 2u);
+  EXPECT_EQ(Settings.filter, FILTER_NORMAL);
+  EXPECT_NE(told.find("vortana: cannot set a display mode any more"), std::string::npos) << told;
+  EXPECT_EQ(scripts().frames, 31) << "no frame drawn without a screen";
 }
 
 // Right and A step an option forward, Left back; B leaves, as does A on
 // "return".
 TEST_F(OptionsTest, ThePadChangesTheOptions) {
   FakePadGuard pad;
+  Settings.music = 1;
+  Settings.volume = 5;
+  musicenabled = 1;
   PadScript(scripts(), {{2, Pad::Down},   // the level: easy
                         {7, Pad::Right},  // medium
                         {12, Pad::A},     // hard
@@ -395,11 +633,23 @@ TEST_F(OptionsTest, ThePadChangesTheOptions) {
                         {27, Pad::DPadLeft},  // gravity: light back to strong
                         {32, Pad::Down},
                         {37, Pad::Down},
-                        {42, Pad::A}});  // "return"
+                        {42, Pad::DPadLeft},  // filter: doubleslow
+                        {47, Pad::Down},
+                        {52, Pad::Down},
+                        {57, Pad::Down},
+                        {62, Pad::A},  // music: off
+                        {67, Pad::Down},
+                        {72, Pad::Left},  // volume: 4
+                        {77, Pad::Down},
+                        {82, Pad::A}});  // "return"
   OptionsMenu();
-  EXPECT_EQ(scripts().frames, 44);
+  EXPECT_EQ(scripts().frames, 84);
   EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
   EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
+  EXPECT_EQ(Settings.filter, FILTER_DOUBLESLOW);
+  EXPECT_EQ(Settings.music, 0);
+  EXPECT_EQ(musicenabled, 0);
+  EXPECT_EQ(Settings.volume, 4);
   for (Pad back : {Pad::B, Pad::Back}) {
     ClearKeys();
     PadScript(scripts(), {{5, back}});

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "main.h"
 #include "music.h"
 #include "support/headless.h"
 
@@ -330,6 +331,100 @@ TEST_F(MusicPlayer, RestartAndReplaceWhilePlayingStopFirst) {
   EXPECT_EQ(dumb_log.most_modules, 1u);
   EXPECT_TRUE(dumb_log.players.empty());
   EXPECT_TRUE(dumb_log.modules.empty());
+  EXPECT_TRUE(dumb_log.faults.empty()) << dumb_log.faults.front();
+}
+
+// The options menu's switch: music off at start-up makes no DUMB call until
+// it is switched on, which sets DUMB up, loads the menu module once and
+// plays it; off stops it, on again starts it from the beginning without a
+// second load; at the end everything is released once.
+TEST_F(MusicPlayer, TheSwitchStartsAndStopsTheMenuMusic) {
+  TempDirGuard dir;
+  CopyModule(kMenuModule);
+  musicenabled = 0;
+  InitMusic();
+  LoadGameMusic();
+  StartMusic();
+  EXPECT_EQ(dumb_log.calls, 0);
+
+  SetMusic(1);
+  EXPECT_EQ(musicenabled, 1);
+  EXPECT_EQ(dumb_log.registers, 1);
+  EXPECT_EQ(dumb_log.loads, std::vector<std::string>{kMenuModule});
+  EXPECT_EQ(dumb_log.players.size(), 1u);
+  SetMusic(1);
+  EXPECT_EQ(dumb_log.starts, 1) << "on while it plays changes nothing";
+  PollMusic();
+  SetMusic(0);
+  EXPECT_EQ(musicenabled, 0);
+  EXPECT_TRUE(dumb_log.players.empty());
+  PollMusic();
+  StartMusic();
+  EXPECT_EQ(dumb_log.polls, 1);
+  EXPECT_EQ(dumb_log.starts, 1) << "off, nothing plays";
+  SetMusic(1);
+  EXPECT_EQ(dumb_log.starts, 2);
+  EXPECT_EQ(dumb_log.start_args.back().pos, 0);
+  EXPECT_EQ(dumb_log.loads.size(), 1u);
+  EXPECT_EQ(dumb_log.registers, 1);
+
+  SetMusic(0);
+  CleanUpMusic();
+  EXPECT_EQ(dumb_log.exits, 1);
+  EXPECT_TRUE(dumb_log.modules.empty()) << "the module outlived CleanUpMusic with music off";
+  EXPECT_TRUE(dumb_log.faults.empty()) << dumb_log.faults.front();
+}
+
+// Without the module the switch plays nothing, and tries the file again at
+// the next switch on.
+TEST_F(MusicPlayer, TheSwitchWithoutAModuleStaysSilent) {
+  TempDirGuard dir;
+  musicenabled = 0;
+  SetMusic(1);
+  SetMusic(0);
+  SetMusic(1);
+  EXPECT_EQ(dumb_log.loaded, (std::vector<bool>{false, false}));
+  EXPECT_EQ(dumb_log.starts, 0);
+  CleanUpMusic();
+  EXPECT_EQ(dumb_log.exits, 1);
+  EXPECT_TRUE(dumb_log.faults.empty()) << dumb_log.faults.front();
+}
+
+// The level sets the library's digital volume, which scales effects and
+// music alike: 128 of 255 at the default as always, 0 for silence, at most
+// 255. The stream is left alone, except when the volume comes back from 0,
+// which silenced its voice for good: then it starts again.
+TEST_F(MusicPlayer, TheVolumeScalesEverythingAndRevivesTheMusicAfterSilence) {
+  const struct {
+    int level;
+    int digital;
+  } levels[] = {{5, 128}, {0, 0}, {1, 25}, {9, 230}, {10, 255}, {11, 255}, {-2, 0}};
+  for (const auto &l : levels) {
+    SetVolume(l.level);
+    int digital = -1;
+    get_volume(&digital, nullptr);
+    EXPECT_EQ(digital, l.digital) << "level " << l.level;
+  }
+
+  TempDirGuard dir;
+  CopyModule(kMenuModule);
+  musicenabled = 1;
+  InitMusic();
+  LoadGameMusic();
+  SetVolume(5);
+  StartMusic();
+  SetVolume(8);
+  SetVolume(1);
+  EXPECT_EQ(dumb_log.starts, 1);
+  SetVolume(0);
+  SetVolume(0);
+  EXPECT_EQ(dumb_log.starts, 1);
+  SetVolume(3);
+  EXPECT_EQ(dumb_log.starts, 2);
+  EXPECT_EQ(dumb_log.most_players, 1u);
+  for (const StartArgs &a : dumb_log.start_args) EXPECT_FLOAT_EQ(a.volume, 0.5f);
+  SetVolume(VOLUME_DEFAULT);
+  CleanUpMusic();
   EXPECT_TRUE(dumb_log.faults.empty()) << dumb_log.faults.front();
 }
 

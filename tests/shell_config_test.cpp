@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -15,20 +16,22 @@ namespace {
 struct ConfigCase {
   const char *name;
   const char *content;
-  SettingsRecord expected;  // filter, vsync, fullscreen, sound, music, windowscale, joystick
+  // filter, vsync, fullscreen, sound, music, windowscale, joystick, volume
+  // (VOLUME_DEFAULT when not given)
+  SettingsRecord expected;
 };
 
-const SettingsRecord kDefaults = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
+const SettingsRecord kDefaults = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1, VOLUME_DEFAULT};
 
 const ConfigCase kConfigCases[] = {
-    {"empty file keeps the defaults", "", {1, 0, 1, 1, 1, 1, 1}},
+    {"empty file keeps the defaults", "", {1, 0, 1, 1, 1, 1, 1, 5}},
     {"the file the program writes",
      "[FILTER] = DOUBLE\n[VSYNC] = YES\n[FULLSCREEN] = NO\n[WINDOWSCALE] = 2\n[SOUND] = NO\n"
-     "[MUSIC] = NO\n[JOYSTICK] = NO\n",
-     {4, 1, 0, 0, 0, 2, 0}},
-    {"a file without the window scale and joystick lines reads as 1 and YES",
+     "[MUSIC] = NO\n[VOLUME] = 8\n[JOYSTICK] = NO\n",
+     {4, 1, 0, 0, 0, 2, 0, 8}},
+    {"a file without the window scale, volume and joystick lines reads as 1, 5 and YES",
      "[FILTER] = DOUBLE\n[VSYNC] = YES\n[FULLSCREEN] = NO\n[SOUND] = NO\n[MUSIC] = NO\n",
-     {4, 1, 0, 0, 0, 1, 1}},
+     {4, 1, 0, 0, 0, 1, 1, 5}},
     {"the joystick alone", "[JOYSTICK] = NO", {1, 0, 1, 1, 1, 1, 0}},
     {"lower-case joystick value is ignored", "[JOYSTICK] = no", {1, 0, 1, 1, 1, 1, 1}},
     {"lower-case value is ignored", "[VSYNC] = yes\n[SOUND] = no\n", {1, 0, 1, 1, 1, 1, 1}},
@@ -50,6 +53,15 @@ const ConfigCase kConfigCases[] = {
     {"window scales out of range or misspelt are ignored", "[WINDOWSCALE] 0 9 10 auto 2.5 -1 03",
      {1, 0, 1, 1, 1, 1, 1}},
     {"a window scale under another section changes nothing", "[VSYNC] 4", {1, 0, 1, 1, 1, 1, 1}},
+    {"volume 0, silence", "[VOLUME] = 0", {1, 0, 1, 1, 1, 1, 1, 0}},
+    {"volume 10 and the last volume wins", "[VOLUME] = 3 [VOLUME] 10", {1, 0, 1, 1, 1, 1, 1, 10}},
+    {"volumes out of range or misspelt are ignored", "[VOLUME] 11 -1 05 five 5.0 1O",
+     {1, 0, 1, 1, 1, 1, 1, 5}},
+    {"a volume under another section changes nothing", "[WINDOWSCALE] = 2 9", {1, 0, 1, 1, 1, 2, 1, 5}},
+    // A key of another version: its value is not taken for the key before.
+    {"the value of an unknown key is not the previous key's",
+     "[VOLUME] = 3 [CAVE] = 7 [JOYSTICK] = NO [NEWKEY] = YES", {1, 0, 1, 1, 1, 1, 0, 3}},
+    {"a known key after an unknown one is read", "[CAVE] SEED [FILTER] EAGLE", {3, 0, 1, 1, 1, 1, 1}},
 };
 
 void ExpectSettings(const SettingsRecord &expected, const char *label) {
@@ -60,13 +72,17 @@ void ExpectSettings(const SettingsRecord &expected, const char *label) {
   EXPECT_EQ(Settings.music, expected.music) << label;
   EXPECT_EQ(Settings.windowscale, expected.windowscale) << label;
   EXPECT_EQ(Settings.joystick, expected.joystick) << label;
+  EXPECT_EQ(Settings.volume, expected.volume) << label;
 }
 
-// Runs ReadCFG over a file holding content, starting from the defaults.
-void ReadConfigText(const std::string &content) {
-  ASSERT_TRUE(WriteFileBytes("vortana.cfg", content));
+// Runs ReadCFG over a file holding content, starting from the defaults;
+// returns what it wrote on stderr.
+std::string ReadConfigText(const std::string &content) {
+  EXPECT_TRUE(WriteFileBytes("vortana.cfg", content));
   Settings = kDefaults;
+  testing::internal::CaptureStderr();
   ReadCFG();
+  return testing::internal::GetCapturedStderr();
 }
 
 class ConfigFile : public ::testing::Test {
@@ -95,6 +111,45 @@ TEST_F(ConfigFile, OverlongTokensAreSkipped) {
   ExpectSettings({1, 0, 1, 0, 1, 1, 1}, "overlong tokens");
 }
 
+// Every word that is neither a key nor a value of its key gets one line on
+// stderr, after the whole file is read: the value with its key and the
+// setting then in force, a word under no key, a key of another version.
+TEST_F(ConfigFile, UnknownWordsAreNamedWithWhatIsUsedInstead) {
+  const std::string prefix = "vortana: vortana.cfg: ";
+  const struct {
+    std::string content;
+    std::string told;
+  } cases[] = {
+      {"[FILTER] = EAGLE\n[VSYNC] = NO\n[VOLUME] = 0 = =\n", ""},
+      {"[VSYNC] = yes", "unknown value \"yes\" for [VSYNC], using NO\n"},
+      {"[FILTER] = EAGLE [FILTER] = BOGUS", "unknown value \"BOGUS\" for [FILTER], using EAGLE\n"},
+      {"[SOUND] maybe NO", "unknown value \"maybe\" for [SOUND], using NO\n"},
+      {"[VOLUME] = 11", "unknown value \"11\" for [VOLUME], using 5\n"},
+      {"[WINDOWSCALE] = auto", "unknown value \"auto\" for [WINDOWSCALE], using 1\n"},
+      {"hello [VSYNC] YES", "\"hello\" stands under no key, ignored\n"},
+      {"[VSYNC]=YES", "\"[VSYNC]=YES\" stands under no key, ignored\n"},
+      {"[CAVE] = SEED 42 [VOLUME] 3", "unknown key \"[CAVE]\", ignored with its value\n"},
+      {"[SOUND] " + std::string(300, 'x'),
+       "unknown value \"" + std::string(40, 'x') + "...\" for [SOUND], using YES\n"},
+      {"[MUSIC] \x1b[2Jred\x7f", "unknown value \"?[2Jred?\" for [MUSIC], using YES\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(ReadConfigText(c.content), c.told.empty() ? "" : prefix + c.told);
+  }
+}
+
+// A file of nothing but unknown words names the first few and counts the
+// rest, so that a wrong file cannot flood the terminal.
+TEST_F(ConfigFile, ManyUnknownWordsAreCounted) {
+  std::string content = "[VSYNC]";
+  for (int i = 0; i < 1000; i++) content += " w" + std::to_string(i);
+  std::string told = ReadConfigText(content);
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 9);
+  EXPECT_NE(told.find("\"w7\" for [VSYNC]"), std::string::npos);
+  EXPECT_NE(told.find("vortana: vortana.cfg: 992 more unknown words ignored\n"), std::string::npos);
+}
+
 // A token of exactly 255 characters still fits the buffer and still matches
 // nothing; the value after it is taken.
 TEST_F(ConfigFile, TokenOfMaximumLengthDoesNotSwallowTheNext) {
@@ -102,28 +157,26 @@ TEST_F(ConfigFile, TokenOfMaximumLengthDoesNotSwallowTheNext) {
   EXPECT_EQ(Settings.vsync, 1);
 }
 
-// Values out of range are written as NO, or not at all for the filter and
-// the window scale (which then read back as their defaults).
+// A setting that has no word in the file (none is read from one) is not
+// written, so that it reads back as its default.
 TEST_F(ConfigFile, WritesOneLineASetting) {
   struct WriteCase {
     SettingsRecord settings;
     const char *text;
   };
   const WriteCase cases[] = {
-      {{1, 0, 1, 1, 1, 1, 1},
+      {{1, 0, 1, 1, 1, 1, 1, 5},
        "[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n"
-       "[MUSIC] = YES\n[JOYSTICK] = YES\n"},
-      {{2, 1, 0, 0, 0, 8, 0},
+       "[MUSIC] = YES\n[VOLUME] = 5\n[JOYSTICK] = YES\n"},
+      {{2, 1, 0, 0, 0, 8, 0, 0},
        "[FILTER] = SAIX2\n[VSYNC] = YES\n[FULLSCREEN] = NO\n[WINDOWSCALE] = 8\n[SOUND] = NO\n"
-       "[MUSIC] = NO\n[JOYSTICK] = NO\n"},
-      {{3, 0, 1, 0, 1, WINDOWSCALE_AUTO, 1},
+       "[MUSIC] = NO\n[VOLUME] = 0\n[JOYSTICK] = NO\n"},
+      {{3, 0, 1, 0, 1, WINDOWSCALE_AUTO, 1, 10},
        "[FILTER] = EAGLE\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = AUTO\n[SOUND] = NO\n"
-       "[MUSIC] = YES\n[JOYSTICK] = YES\n"},
-      {{5, 2, 7, 1, -1, 9, 3},
-       "[FILTER] = DOUBLESLOW\n[VSYNC] = NO\n[FULLSCREEN] = NO\n[SOUND] = YES\n[MUSIC] = NO\n"
-       "[JOYSTICK] = NO\n"},
-      {{9, 1, 1, 1, 1, 0, 1},
-       "[VSYNC] = YES\n[FULLSCREEN] = YES\n[SOUND] = YES\n[MUSIC] = YES\n[JOYSTICK] = YES\n"},
+       "[MUSIC] = YES\n[VOLUME] = 10\n[JOYSTICK] = YES\n"},
+      {{5, 2, 7, 1, -1, 9, 3, 11}, "[FILTER] = DOUBLESLOW\n[SOUND] = YES\n"},
+      {{9, 1, 1, 0, 1, 0, 1, -1},
+       "[VSYNC] = YES\n[FULLSCREEN] = YES\n[SOUND] = NO\n[MUSIC] = YES\n[JOYSTICK] = YES\n"},
   };
   for (const WriteCase &c : cases) {
     Settings = c.settings;
@@ -135,11 +188,13 @@ TEST_F(ConfigFile, WritesOneLineASetting) {
 TEST_F(ConfigFile, WrittenFileReadsBack) {
   for (int scale : {1, 3, 8, static_cast<int>(WINDOWSCALE_AUTO)}) {
     for (int joystick : {0, 1}) {
-      Settings = {FILTER_DOUBLE, 1, 0, 0, 1, scale, joystick};
-      WriteCFG();
-      Settings = kDefaults;
-      ReadCFG();
-      ExpectSettings({FILTER_DOUBLE, 1, 0, 0, 1, scale, joystick}, "round trip");
+      for (int volume : {0, 1, 9, 10}) {
+        Settings = {FILTER_DOUBLE, 1, 0, 0, 1, scale, joystick, volume};
+        WriteCFG();
+        Settings = kDefaults;
+        ReadCFG();
+        ExpectSettings({FILTER_DOUBLE, 1, 0, 0, 1, scale, joystick, volume}, "round trip");
+      }
     }
   }
 }
@@ -152,7 +207,7 @@ TEST_F(ConfigFile, FailedWriteKeepsTheOldFile) {
   testing::internal::CaptureStderr();
   int error;
   {
-    FileSizeLimitGuard full(70);  // room for the line on stderr, not for the 78-byte file
+    FileSizeLimitGuard full(70);  // room for the line on stderr, not for the 126-byte file
     error = WriteCFG();
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -17,6 +17,7 @@ expected='[FILTER] = SAIX2
 [WINDOWSCALE] = 1
 [SOUND] = NO
 [MUSIC] = NO
+[VOLUME] = 5
 [JOYSTICK] = NO'
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
 echo "PASS"

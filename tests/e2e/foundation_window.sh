@@ -2,7 +2,7 @@
 # Started without a configuration file, the program opens full screen at the
 # desktop's own resolution with its titled window: on a 1024x768 screen the
 # menu stands 960x720 in the middle, every pixel of the frame a 3x3 square,
-# black around it. Escape quits it and it writes its seven settings and the
+# black around it. Escape quits it and it writes its eight settings and the
 # default high-score table.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
@@ -24,6 +24,7 @@ expected='[FILTER] = NORMAL
 [WINDOWSCALE] = 1
 [SOUND] = YES
 [MUSIC] = YES
+[VOLUME] = 5
 [JOYSTICK] = YES'
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
 

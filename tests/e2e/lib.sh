@@ -192,6 +192,20 @@ e2e_hold() {
   return 1
 }
 
+# e2e_press_until KEY SECONDS CHECK...: holds KEY down until CHECK succeeds
+# or the time is up, never pressing it anew: for a screen that acts once on
+# a held key and would act again on a new press (a menu's next item, an
+# option), where a slow check on a loaded machine must not count as a press
+# that was missed.
+e2e_press_until() {
+  local k=$1 seconds=$2 status=0
+  shift 2
+  xdotool keydown "$k"
+  e2e_wait "$seconds" "$@" || status=1
+  xdotool keyup "$k"
+  return $status
+}
+
 # e2e_tap_until KEY SECONDS CHECK...: for a key whose hold acts again (a
 # thrust, an option that flips), short presses until CHECK succeeds, each
 # given five seconds to show its effect before the next.
@@ -439,17 +453,51 @@ pcm.!default {
 ASOUND
 }
 
-# e2e_sound_heard: succeeds once the last second of the capture is not
-# silent (the spread of its 16-bit words exceeds 16 in 65536).
-e2e_sound_heard() {
-  local size spread second=176400
+# e2e_sound_spread [BYTES]: the spread of the 16-bit words in the last
+# BYTES (a second by default) of the capture (silence, whatever the sample
+# format, is one value repeated: 0); fails while there is not yet half as
+# much again.
+e2e_sound_spread() {
+  local size span=${1:-176400}
   size=$(stat -c %s "$E2E_CAPTURE" 2>/dev/null || echo 0)
-  [ "$size" -ge $(( second * 3 / 2 )) ] || return 1
-  spread=$(od -An -tu2 -v -j $(( (size - second) / 4 * 4 )) -N "$second" "$E2E_CAPTURE" |
+  [ "$size" -ge $(( span * 3 / 2 )) ] || return 1
+  od -An -tu2 -v -j $(( (size - span) / 4 * 4 )) -N "$span" "$E2E_CAPTURE" |
     awk '{ for (i = 1; i <= NF; i++) { n++; s += $i; q += $i * $i } }
-         END { m = s / n; v = q / n - m * m; printf "%d\n", sqrt(v > 0 ? v : 0) }')
+         END { m = s / n; v = q / n - m * m; printf "%d\n", sqrt(v > 0 ? v : 0) }'
+}
+
+# e2e_sound_heard: succeeds once the last second of the capture is not
+# silent (the spread exceeds 16 in 65536, about -66 dB below full scale).
+e2e_sound_heard() {
+  local spread
+  spread=$(e2e_sound_spread) || return 1
   [ "$spread" -gt 16 ]
 }
+
+# e2e_sound_silent: succeeds once the last quarter of a second of the
+# capture is silence.
+e2e_sound_silent() {
+  local spread
+  spread=$(e2e_sound_spread 44100) || return 1
+  [ "$spread" -eq 0 ]
+}
+
+# e2e_sound_size: the capture's length in bytes so far, a mark for
+# e2e_sound_loudest.
+e2e_sound_size() { stat -c %s "$E2E_CAPTURE" 2>/dev/null || echo 0; }
+
+# e2e_sound_loudest FROM: the largest spread of the twentieths of a second
+# of the capture after byte FROM (a sound played since then, however short).
+e2e_sound_loudest() {
+  local size
+  size=$(e2e_sound_size)
+  od -An -tu2 -v -j $(( $1 / 4 * 4 )) -N $(( (size - $1) / 4 * 4 )) "$E2E_CAPTURE" |
+    awk '{ for (i = 1; i <= NF; i++) { n++; s += $i; q += $i * $i
+             if (n == 4410) { m = s / n; v = q / n - m * m; if (v > top) top = v; n = s = q = 0 } } }
+         END { printf "%d\n", sqrt(top) }'
+}
+# e2e_sound_heard_since FROM: something was heard after byte FROM.
+e2e_sound_heard_since() { [ "$(e2e_sound_loudest "$1")" -gt 16 ]; }
 
 # e2e_table_field FILE N: the text of field N (0 to 19: place N/2, name for
 # an even N, score for an odd one) of a scores.dat, as the game reads it.
@@ -458,4 +506,143 @@ e2e_table_field() {
     [ "$b" -eq 0 ] && break
     printf "\\$(printf %03o "$b")"
   done
+}
+
+# e2e_picture NAME: the window, found anew (a changed display may have made
+# a new one), grabbed as NAME.png and brought to the logical 320 x 240 by
+# taking one pixel of each square.
+e2e_picture() {
+  e2e_find_window && e2e_grab "$1" && convert "$1.png" -sample '320x240!' "$1.png" 2>/dev/null
+}
+
+# e2e_menu_bar PNG TOP SPACING ROWS HEIGHT: the row (from 0) of the
+# lightest of ROWS bands of HEIGHT lines, SPACING apart from TOP: where a
+# menu's selection bar stands.
+e2e_menu_bar() {
+  convert "$1" -crop "281x$(( $3 * $4 ))+20+$2" +repage -colorspace gray -scale "1x$(( $3 * $4 ))!" \
+    -depth 16 txt:- |
+    awk -F'[,:() ]+' -v spacing="$3" -v height="$5" -v rows="$4" '
+      /^[0-9]/ { y = $2; if (y % spacing < height) sum[int(y / spacing)] += $4 }
+      END { best = 0; for (r = 1; r < rows; r++) if (sum[r] > sum[best]) best = r; print best }'
+}
+# The main menu's bar, by the band under each item's text.
+e2e_main_menu_bar() { e2e_menu_bar "$1" 137 30 3 7; }
+# The options menu's bar among its five rows.
+e2e_options_bar() { e2e_menu_bar "$1" 96 25 5 15; }
+
+# e2e_shows_options PNG: the options menu: the items' dots (160, 160, 32)
+# over the rows, the version text at the top.
+e2e_shows_options() {
+  [ "$(e2e_count_colour "$1" 20 95 280 120 160 160 32)" -gt 300 ] && e2e_shows_menu "$1"
+}
+
+# e2e_options_state PNG: what a step of the selection changes: the bar's row
+# and the items of the other rows (the selected one shimmers).
+e2e_options_state() {
+  local bar
+  bar=$(e2e_options_bar "$1")
+  echo "$bar $(convert "$1" -alpha off -fill black \
+    -draw "rectangle 0,$(( 90 + 25 * bar )) 319,$(( 117 + 25 * bar ))" \
+    -crop 320x130+0+90 +repage -fuzz 4% -transparent 'rgb(160,160,32)' -alpha extract \
+    -format '%#' info:)"
+}
+e2e_options_moved() {
+  e2e_picture step && e2e_shows_options step.png && [ "$(e2e_options_state step.png)" != "$1" ]
+}
+
+# e2e_options_step KEY: in the options menu, Up or Down held until the
+# selection has moved (by one item: the menu acts once on a held key).
+e2e_options_step() {
+  local before
+  e2e_wait 10 e2e_picture step || return 1
+  before=$(e2e_options_state step.png)
+  e2e_press_until "$1" 20 e2e_options_moved "$before"
+}
+
+# e2e_open_options: from the main menu, Down until the bar is on "options",
+# then Space until the options menu shows.
+e2e_open_options() {
+  e2e_press_until Down 20 e2e_main_bar_is 1 || return 1
+  e2e_press_until space 20 e2e_options_shown
+}
+e2e_main_bar_is() { e2e_picture bar && e2e_shows_menu bar.png && [ "$(e2e_main_menu_bar bar.png)" = "$1" ]; }
+e2e_options_shown() { e2e_picture shown && e2e_shows_options shown.png; }
+
+# The stand-in gamepad (fakepad.c, preloaded): e2e_pad_setup writes
+# PADDED_BIN, the program with the stand-in device for every start (run it
+# with VORTANA_BIN=$PADDED_BIN e2e_run; REAL_BIN is the program without),
+# and the device's event pipe held open as descriptor 5 (so that the game's
+# reads find no end of file) and its log pad.log, in the test's folder.
+e2e_pad_setup() {
+  REAL_BIN=$VORTANA_BIN
+  PADDED_BIN=$E2E_DIR/padded.sh
+  cat > "$PADDED_BIN" <<EOF
+#!/bin/sh
+LD_PRELOAD="$VORTANA_FAKEPAD" VORTANA_FAKEPAD_EVENTS="$E2E_DIR/pad.fifo" \\
+  VORTANA_FAKEPAD_LOG="$E2E_DIR/pad.log" exec "$REAL_BIN" "\$@"
+EOF
+  chmod +x "$PADDED_BIN"
+  mkfifo pad.fifo
+  exec 5<>pad.fifo  # held open, so that the game's reads find no end of file
+  : > pad.log
+}
+
+# pad_bytes TYPE NUMBER VALUE: one event of the kernel's joystick API (type
+# 1 a button, 2 an axis) as an escaped string for printf.
+pad_bytes() {
+  local v=$(( $3 & 0xffff ))
+  printf '\\000\\000\\000\\000\\%03o\\%03o\\%03o\\%03o' $(( v & 255 )) $(( v >> 8 )) "$1" "$2"
+}
+
+# pad_event TYPE NUMBER VALUE: writes one event into the device.
+pad_event() {
+  printf "$(pad_bytes "$@")" >&5
+}
+
+# pad_read_since LINES TYPE NUMBER VALUE: waits until the game's driver has
+# read the event, after the first LINES lines of the device's log.
+pad_read_since() {
+  local i
+  for i in $(seq 1000); do
+    tail -n +"$(( $1 + 1 ))" pad.log | grep -q "^read type $2 number $3 value $4\$" && return 0
+    sleep 0.02
+  done
+  e2e_fail "the driver did not read the event $2 $3 $4"
+}
+
+# pad_set TYPE NUMBER VALUE: holds a button or an axis from the driver's
+# next poll on.
+pad_set() {
+  local before
+  before=$(wc -l < pad.log)
+  pad_event "$@"
+  pad_read_since "$before" "$@"
+}
+
+# pad_press_release BUTTON: a press and its release in one write, so that
+# they reach the device together; the device gives one event a poll, so the
+# game sees the button held for one frame.
+pad_press_release() {
+  printf "$(pad_bytes 1 "$1" 1)$(pad_bytes 1 "$1" 0)" >&5
+}
+
+# pad_tap BUTTON: the press and release, once the driver has read both.
+pad_tap() {
+  local before
+  before=$(wc -l < pad.log)
+  pad_press_release "$1"
+  pad_read_since "$before" 1 "$1" 0
+}
+
+# e2e_options_text_left PNG: where the selected item's dots begin: a value
+# one character longer begins 8 pixels further left.
+e2e_options_text_left() {
+  local bar
+  bar=$(e2e_options_bar "$1")
+  convert "$1" -crop "320x20+0+$(( 95 + 25 * bar ))" +repage -alpha off -fuzz 4% \
+    -transparent 'rgb(160,160,32)' -alpha extract -negate -trim -format '%[fx:page.x]' info:
+}
+# e2e_options_longer X: the selected item's text now begins left of X - 4.
+e2e_options_longer() {
+  e2e_picture long && e2e_shows_options long.png && [ "$(e2e_options_text_left long.png)" -lt $(( $1 - 4 )) ]
 }

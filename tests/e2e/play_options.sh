@@ -49,13 +49,13 @@ switch() { e2e_tap_until space 15 "$@"; }
 
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
 e2e_tap_until Down 15 bar_on_options || e2e_fail "Down did not move the bar to \"options\""
-e2e_hold space 15 is_full || e2e_fail "the options menu does not fill the screen"
+e2e_press_until space 30 is_full || e2e_fail "the options menu does not fill the screen"
 switch is_windowed || e2e_fail "the first item did not turn to \"windowed\" in a 320x240 window"
 kill -0 "$E2E_PID" || e2e_fail "the program ended at the switch"
 switch is_full || e2e_fail "the first item did not turn back to \"fullscreen\" filling the screen"
 switch is_windowed || e2e_fail "the second switch to a window failed"
 e2e_wait_window
-e2e_hold Escape 10 is_menu || e2e_fail "the main menu did not come back in the window"
+e2e_press_until Escape 20 is_menu || e2e_fail "the main menu did not come back in the window"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 grep -qx '\[FULLSCREEN\] = NO' vortana.cfg || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"

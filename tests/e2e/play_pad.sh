@@ -16,65 +16,7 @@ printf '[FULLSCREEN] = NO\n' > vortana.cfg
 rm -f Map.FMP
 "$VORTANA_OPENLEVEL" Map.FMP || e2e_fail "cannot write the open level"
 
-# The program with the stand-in device, for every start (e2e_run included).
-REAL_BIN=$VORTANA_BIN
-PADDED_BIN=$E2E_DIR/padded.sh
-cat > "$PADDED_BIN" <<EOF
-#!/bin/sh
-LD_PRELOAD="$VORTANA_FAKEPAD" VORTANA_FAKEPAD_EVENTS="$E2E_DIR/pad.fifo" \\
-  VORTANA_FAKEPAD_LOG="$E2E_DIR/pad.log" exec "$REAL_BIN" "\$@"
-EOF
-chmod +x "$PADDED_BIN"
-mkfifo pad.fifo
-exec 5<>pad.fifo  # held open, so that the game's reads find no end of file
-: > pad.log
-
-# pad_bytes TYPE NUMBER VALUE: one event of the kernel's joystick API (type
-# 1 a button, 2 an axis) as an escaped string for printf.
-pad_bytes() {
-  local v=$(( $3 & 0xffff ))
-  printf '\\000\\000\\000\\000\\%03o\\%03o\\%03o\\%03o' $(( v & 255 )) $(( v >> 8 )) "$1" "$2"
-}
-
-# pad_event TYPE NUMBER VALUE: writes one event into the device.
-pad_event() {
-  printf "$(pad_bytes "$@")" >&5
-}
-
-# pad_read_since LINES TYPE NUMBER VALUE: waits until the game's driver has
-# read the event, after the first LINES lines of the device's log.
-pad_read_since() {
-  local i
-  for i in $(seq 1000); do
-    tail -n +"$(( $1 + 1 ))" pad.log | grep -q "^read type $2 number $3 value $4\$" && return 0
-    sleep 0.02
-  done
-  e2e_fail "the driver did not read the event $2 $3 $4"
-}
-
-# pad_set TYPE NUMBER VALUE: holds a button or an axis from the driver's
-# next poll on.
-pad_set() {
-  local before
-  before=$(wc -l < pad.log)
-  pad_event "$@"
-  pad_read_since "$before" "$@"
-}
-
-# pad_press_release BUTTON: a press and its release in one write, so that
-# they reach the device together; the device gives one event a poll, so the
-# game sees the button held for one frame.
-pad_press_release() {
-  printf "$(pad_bytes 1 "$1" 1)$(pad_bytes 1 "$1" 0)" >&5
-}
-
-# pad_tap BUTTON: the press and release, once the driver has read both.
-pad_tap() {
-  local before
-  before=$(wc -l < pad.log)
-  pad_press_release "$1"
-  pad_read_since "$before" 1 "$1" 0
-}
+e2e_pad_setup
 
 # The buttons and axes of an Xbox-style pad under the Linux joystick API.
 A=0 B=1 START=7 STICK_Y=1
