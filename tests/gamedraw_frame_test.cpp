@@ -40,10 +40,12 @@ class GameFrame : public worldtest::WorldTest {
     gHiScoreMode = 0;
     WorldTest::TearDown();
   }
-  // A frame long after any message was set clears it.
+  // A frame long after any message was set clears it; its keys are read
+  // after it, as the loops read them.
   void FlushMessage() {
     gameticks = 100000 * 60;
     DrawGame();
+    GameKeys();
   }
   // One frame whose keys were read with the key held, as the game loop
   // reads them after each frame; the key is let go again by the next read.
@@ -333,7 +335,10 @@ TEST_F(Screenshots, F3TakesOneScreenshotAPress) {
   gScreenshotNo = 4;
   clear_to_color(screen, makecol(200, 10, 30));
   key[KEY_F3] = 1;
-  for (int f = 0; f < 5; f++) DrawGame();
+  for (int f = 0; f < 5; f++) {
+    DrawGame();
+    GameKeys();
+  }
   EXPECT_EQ(gScreenshotNo, 5);
   PALETTE palette;
   BITMAP *shot = load_bitmap("dump4.bmp", palette);
@@ -341,7 +346,7 @@ TEST_F(Screenshots, F3TakesOneScreenshotAPress) {
   EXPECT_EQ(getpixel(shot, 5, 5), makecol(200, 10, 30)) << "not the frame being composed";
   destroy_bitmap(shot);
   key[KEY_F3] = 0;
-  DrawGame();
+  GameKeys();
   FrameWithKey(KEY_F3);
   DrawGame();
   FrameWithKey(KEY_F3);
@@ -360,16 +365,19 @@ TEST_F(Screenshots, AFailedScreenshotIsTold) {
     SCOPED_TRACE(ingame ? "in a game" : "in the menu");
     FlushMessage();
     gScreenshotNo = 2;
-    time_lapsed = 5;
+    gameticks = 5 * 60;
     testing::internal::CaptureStderr();
     {
       FileSizeLimitGuard full(4096);  // room for the line on stderr, not for the picture
       key[KEY_F3] = 1;
-      if (ingame)
+      if (ingame) {
         DrawGame();
-      else
+        GameKeys();
+      } else {
         ScreenShotKey();
+      }
       key[KEY_F3] = 0;
+      ScreenShotKey();  // the key let go
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "vortana: cannot save the screenshot dump2.bmp: File too large\n");
@@ -379,7 +387,7 @@ TEST_F(Screenshots, AFailedScreenshotIsTold) {
           << entry.path() << " is left";
     DrawGame();
     EXPECT_EQ(MessageShown(kShown), ingame);
-    time_lapsed = 8;
+    gameticks = 8 * 60;
     DrawGame();
     DrawGame();
     EXPECT_FALSE(MessageShown(kShown));
