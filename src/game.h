@@ -217,6 +217,13 @@ int StartRun(const RunRecord &run);
 int SimulateRun(const RunRecord &run, RunRecord *outcome);
 // The version of the game, as runs record it.
 const char *GameVersion(void);
+// Why a run cannot be flown again here, or "" when it can: another version
+// of the game or of the cave generator, or a level (gLevelFile) other than
+// the one it was flown on.
+std::string RunCaveFault(const RunRecord &run);
+// Chooses and makes ready the run's cave (carving a seeded one that is not
+// kept), then says what RunCaveFault says.
+std::string PrepareRunCave(const RunRecord &run);
 
 // A hash of everything that decides the rest of a run: the records, the
 // hazards, the clock, the world's generator, the carried state and the

@@ -24,9 +24,6 @@ int gamewonpressed = 0;
 
 enum { NAME_PLACES = 10 };
 
-// The high-score table the scores and their runs go to.
-const char kTableId[] = "classic";
-
 struct ResultScreen {
   BitmapPtr background;
   int scorepos;
@@ -196,9 +193,9 @@ void SetSaveFailure(ResultScreen *s, int error) {
 // the entry that dropped out; standard error says why a run is not kept.
 void KeepEntryRun(int place, const RunRecord &run) {
   std::string why;
-  if (!SaveEntryRun(kTableId, place, run, &why))
+  if (!SaveEntryRun(CaveTableId(), place, run, &why))
     std::fprintf(stderr, "vortana: cannot keep the run of the new high score: %s\n", why.c_str());
-  PruneEntryRuns(kTableId);
+  PruneEntryRuns(CaveTableId());
 }
 
 // Enters the score and saves the table at once, so that a crash or a kill

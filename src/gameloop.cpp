@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "game.h"
@@ -18,9 +19,6 @@
 #include "run.h"
 
 namespace {
-
-// The high-score table the entries' runs belong to.
-const char kTableId[] = "classic";
 
 // Runs the owed ticks of a played game, each with the controls as they are
 // when it runs; stops at the tick that ends the game and returns what it
@@ -81,7 +79,7 @@ struct EntryPicker {
 unsigned KeptRuns(void) {
   unsigned runs = 0;
   for (int place = 0; place < HISCORE_PLACES; place++)
-    if (access(EntryRunPath(kTableId, place).c_str(), R_OK) == 0) runs |= 1u << place;
+    if (access(EntryRunPath(CaveTableId(), place).c_str(), R_OK) == 0) runs |= 1u << place;
   return runs;
 }
 
@@ -115,7 +113,8 @@ void PickEntry(EntryPicker *p) {
 void WatchEntry(int place) {
   RunRecord run;
   std::string why;
-  if (!LoadRun(EntryRunPath(kTableId, place).c_str(), &run, &why)) {
+  if (!LoadRun(EntryRunPath(CaveTableId(), place).c_str(), &run, &why) ||
+      !(why = RunCaveFault(run)).empty()) {
     std::fprintf(stderr, "vortana: cannot watch the run of place %d: %s\n", place + 1, why.c_str());
     return;
   }

@@ -2,6 +2,8 @@
 // ended, and a run flown again from its start with its recorded inputs.
 #include <string>
 
+#include "carve.h"
+#include "cave.h"
 #include "game.h"
 #include "main.h"
 #include "map.h"
@@ -24,7 +26,11 @@ void ApplyShipSetting(int ship) {
 bool BeginRun(RunRecord *run, uint64_t seed, std::string *reason) {
   *run = RunRecord{};
   run->version = kGameVersion;
-  run->cave = RUN_CAVE_CLASSIC;
+  if (CaveIsSeeded()) {
+    run->cave = RUN_CAVE_SEEDED;
+    run->caveseed = CaveSeed();
+    run->generator = level::kGeneratorVersion;
+  }
   if (!HashFile(gLevelFile, &run->levelhash, reason)) return false;
   run->level = difficulty[DIFF_LEVEL];
   run->gravity = difficulty[DIFF_GRAVITY];
@@ -66,3 +72,32 @@ int SimulateRun(const RunRecord &run, RunRecord *outcome) {
 }
 
 const char *GameVersion(void) { return kGameVersion; }
+
+std::string RunCaveFault(const RunRecord &run) {
+  if (run.version != kGameVersion)
+    return "recorded by version " + run.version + " of the game, this is version " + kGameVersion;
+  if (run.cave == RUN_CAVE_SEEDED && run.generator != level::kGeneratorVersion)
+    return "recorded in cave " + std::to_string(run.caveseed) + " as version " +
+           std::to_string(run.generator) + " of the cave generator carved it; this game carves "
+           "with version " + std::to_string(level::kGeneratorVersion) + " and cannot fly it again";
+  uint64_t hash = 0;
+  std::string why;
+  if (!HashFile(gLevelFile, &hash, &why)) return std::string("the level ") + gLevelFile + ": " + why;
+  if (hash != run.levelhash) {
+    if (run.cave == RUN_CAVE_SEEDED)
+      return "the cave " + std::to_string(run.caveseed) + " carved here is not the one it was flown in";
+    return std::string("recorded on another level than ") + gLevelFile;
+  }
+  return "";
+}
+
+std::string PrepareRunCave(const RunRecord &run) {
+  bool carvable = run.cave == RUN_CAVE_CLASSIC || run.generator == level::kGeneratorVersion;
+  if (run.version != kGameVersion || !carvable) return RunCaveFault(run);
+  if (run.cave == RUN_CAVE_SEEDED)
+    ChooseSeededCave(run.caveseed);
+  else
+    ChooseClassicCave();
+  if (PrepareCave(nullptr) != 0) return "its cave cannot be carved";
+  return RunCaveFault(run);
+}

@@ -16,18 +16,6 @@
 
 namespace {
 
-// Why a run cannot be flown on this game and level, or "" when it can.
-std::string Unplayable(const RunRecord &run) {
-  if (run.version != GameVersion())
-    return "recorded by version " + run.version + " of the game, this is version " + GameVersion();
-  if (run.cave != RUN_CAVE_CLASSIC) return "recorded in a cave this game cannot carve";
-  uint64_t hash = 0;
-  std::string why;
-  if (!HashFile(gLevelFile, &hash, &why)) return std::string("the level ") + gLevelFile + ": " + why;
-  if (hash != run.levelhash) return std::string("recorded on another level than ") + gLevelFile;
-  return "";
-}
-
 // What differs between the recorded result and the re-simulated one, or ""
 // when they match.
 std::string Differences(const RunRecord &recorded, const RunRecord &flown) {
@@ -54,7 +42,7 @@ std::string Differences(const RunRecord &recorded, const RunRecord &flown) {
 bool VerifyFile(const char *path) {
   RunRecord run;
   std::string why;
-  if (!LoadRun(path, &run, &why) || !(why = Unplayable(run)).empty()) {
+  if (!LoadRun(path, &run, &why) || !(why = PrepareRunCave(run)).empty()) {
     std::printf("%s: not verified: %s\n", path, why.c_str());
     return false;
   }
@@ -92,11 +80,11 @@ int VerifyRuns(int count, char **paths) {
 }
 
 // A file that is no run of this game and level is refused before any
-// window opens. Watching writes no setting, no score and no run.
+// window opens; a seeded cave not kept is carved first. Watching writes no setting, no score and no run.
 int ReplayRunFile(const char *path) {
   RunRecord run;
   std::string why;
-  if (!LoadRun(path, &run, &why) || !(why = Unplayable(run)).empty()) {
+  if (!LoadRun(path, &run, &why) || !(why = PrepareRunCave(run)).empty()) {
     std::fprintf(stderr, "vortana: cannot replay %s: %s\n", path, why.c_str());
     return 1;
   }
