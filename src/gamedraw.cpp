@@ -79,7 +79,6 @@ void DrawGlowingShip(void) {
     clear_to_color(Ship.scratch, makecol(255, 0, 255));
     rotate_sprite(Ship.scratch, Ship.sprite, 0, 0, itofix(Ship.tilt));
   }
-  EmitTrail({0, 0, 125});
   if (Ship.scratch)
     draw_trans_sprite(buffer, Ship.scratch, static_cast<int>(Ship.x), static_cast<int>(Ship.y));
   set_add_blender(255, 128, 64, 128);
@@ -126,25 +125,27 @@ void DrawPlayer(void) {
   switch (Ship.bonus) {
     case EFFECT_NONE: DrawShip(); break;
     case EFFECT_INVINCIBLE:
-      DrawBonusBar();
-      DrawShip();
-      EmitSparks();
-      break;
-    case EFFECT_TRANSPARENT: DrawGlowingShip(); break;
     case EFFECT_SHIELD:
       DrawBonusBar();
       DrawShip();
       break;
+    case EFFECT_TRANSPARENT: DrawGlowingShip(); break;
     case EFFECT_NOGRAVITY:
-      DrawShip();
-      DrawBonusBar();
-      EmitTrail({128, 0, 35});
-      break;
     case EFFECT_REVGRAVITY:
       DrawShip();
       DrawBonusBar();
-      EmitTrail({128, 128, 128});
       break;
+    default: break;
+  }
+}
+
+// Once a tick, so that their number does not follow the frame rate.
+void EmitShipSparkle(void) {
+  switch (Ship.bonus) {
+    case EFFECT_INVINCIBLE: EmitSparks(); break;
+    case EFFECT_TRANSPARENT: EmitTrail({0, 0, 125}); break;
+    case EFFECT_NOGRAVITY: EmitTrail({128, 0, 35}); break;
+    case EFFECT_REVGRAVITY: EmitTrail({128, 128, 128}); break;
     default: break;
   }
 }

@@ -21,6 +21,9 @@ extern unsigned gHiScoreRuns;
 extern int gHiScorePick;
 
 void DrawPlayer(void);
+// The sparks of invincibility and the trails of transparency and the
+// gravity bonuses: effect particles, emitted by the flight once a tick.
+void EmitShipSparkle(void);
 void DrawObjects(void);
 void DrawHand(void);
 // Composes one frame of play or demonstration.

@@ -5,6 +5,7 @@
 #include "display.h"
 #include "explosion.h"
 #include "game.h"
+#include "gamedraw.h"
 #include "global.h"
 #include "main.h"
 #include "tilemap.h"
@@ -138,6 +139,7 @@ int Fly(int input) {
   Fall();
   BonusTimer(bonus);
   CrashTest();
+  if (Ship.alive) EmitShipSparkle();
   return 0;
 }
 

@@ -183,7 +183,7 @@ TEST_F(ShipDrawing, InvincibilitySparksOrbitInOppositeDirections) {
     InitParticles();
     Ship.bonus = EFFECT_INVINCIBLE;
     Ship.bonusangle = c.angle;
-    DrawPlayer();
+    EmitShipSparkle();
     std::vector<Particle> sparks = Particles();
     ASSERT_EQ(sparks.size(), 2u);
     EXPECT_EQ(sparks[0].x, c.x);
@@ -195,7 +195,7 @@ TEST_F(ShipDrawing, InvincibilitySparksOrbitInOppositeDirections) {
 
 TEST_F(ShipDrawing, SparksAreReddishThenMagentaDotsThatFallAway) {
   Ship.bonus = EFFECT_INVINCIBLE;
-  for (int round = 0; round < 50; round++) DrawPlayer();
+  for (int round = 0; round < 50; round++) EmitShipSparkle();
   std::vector<Particle> sparks = Particles();
   ASSERT_EQ(sparks.size(), 100u);
   for (size_t i = 0; i < sparks.size(); i++) {
@@ -218,7 +218,7 @@ TEST_F(ShipDrawing, SparksAreReddishThenMagentaDotsThatFallAway) {
   }
 }
 
-// One trail particle 4 pixels under the ship per frame, coloured by the bonus.
+// One trail particle 4 pixels under the ship per tick, coloured by the bonus.
 TEST_F(ShipDrawing, TrailsOfTransparencyAndTheGravityBonuses) {
   const struct {
     int bonus;
@@ -232,7 +232,7 @@ TEST_F(ShipDrawing, TrailsOfTransparencyAndTheGravityBonuses) {
     Ship.bonus = c.bonus;
     Ship.bonusangle = 64;
     Ship.y = 88.5;
-    DrawPlayer();
+    EmitShipSparkle();
     std::vector<Particle> trail = Particles();
     ASSERT_EQ(trail.size(), 1u);
     EXPECT_EQ(trail[0].x, 36);
@@ -252,6 +252,15 @@ TEST_F(ShipDrawing, TrailsOfTransparencyAndTheGravityBonuses) {
 
 TEST_F(ShipDrawing, NoBonusAndTheShieldEmitNothing) {
   for (int bonus : {EFFECT_NONE, EFFECT_SHIELD}) {
+    Ship.bonus = bonus;
+    EmitShipSparkle();
+  }
+  EXPECT_TRUE(Particles().empty());
+}
+
+// Drawing only draws: the sparks and trails come from the flight's tick.
+TEST_F(ShipDrawing, DrawingTheShipEmitsNothing) {
+  for (int bonus = EFFECT_NONE; bonus <= EFFECT_REVGRAVITY; bonus++) {
     Ship.bonus = bonus;
     DrawPlayer();
   }
