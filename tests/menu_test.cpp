@@ -271,8 +271,9 @@ TEST_F(MenuTest, F3SavesAScreenshotOfThePresentedMenu) {
 
 // Options: the level, the gravity and the ship, by Right and Left.
 //
-// The items in order: 0 fullscreen, 1 level, 2 gravity, 3 ship, 4 filter,
-// 5 window, 6 sound, 7 music, 8 volume, 9 return; five rows show at a time.
+// The items in order: 0 fullscreen, 1 level, 2 gravity, 3 ship, 4 cave,
+// 5 filter, 6 window, 7 sound, 8 music, 9 volume, 10 return; five rows show
+// at a time.
 // The display is opened anew through a stand-in that records the setting it
 // was asked for and can fail.
 class OptionsTest : public MenuTest {
@@ -431,7 +432,7 @@ TEST_F(OptionsTest, RightBeforeLeftWhenBothAreHeld) {
 TEST_F(OptionsTest, ReturnLeavesOnSpaceOrRightOnly) {
   for (int leave : {KEY_SPACE, KEY_RIGHT}) {
     SCOPED_TRACE(leave);
-    Script(Then(Downs(2, 10), {{60, KEY_LEFT}, {70, leave}}));
+    Script(Then(Downs(2, 11), {{60, KEY_LEFT}, {70, leave}}));
     OptionsMenu();
     EXPECT_EQ(scripts().frames, 72);
     ClearKeys();
@@ -447,12 +448,12 @@ TEST_F(OptionsTest, TheListScrollsWithTheSelection) {
     int barrow;  // the row of the selection, which shimmers
     bool up, down;
   } cases[] = {
-      {0, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "filter: normal"}, 0, false, true},
-      {2, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "filter: normal"}, 2, false, true},
-      {3, {"level: easy", "gravity: light", "ship:   ", "filter: normal", "window: 1x"}, 2, true, true},
-      {6, {"filter: normal", "window: 1x", "sound: off", "music: on", "volume: 5"}, 2, true, true},
-      {7, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 2, true, false},
-      {9, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 4, true, false},
+      {0, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "cave: classic"}, 0, false, true},
+      {2, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "cave: classic"}, 2, false, true},
+      {3, {"level: easy", "gravity: light", "ship:   ", "cave: classic", "filter: normal"}, 2, true, true},
+      {7, {"filter: normal", "window: 1x", "sound: off", "music: on", "volume: 5"}, 2, true, true},
+      {8, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 2, true, false},
+      {10, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 4, true, false},
   };
   Settings.fullscreen = 1;
   Settings.windowscale = 1;
@@ -495,18 +496,18 @@ TEST_F(OptionsTest, EachSettingStepsBothWays) {
     int start;
     std::vector<int> seen;  // the setting after each key
   } cases[] = {
-      {"filter forward", 4, {KEY_RIGHT, KEY_SPACE, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+      {"filter forward", 5, {KEY_RIGHT, KEY_SPACE, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
        &SettingsRecord::filter, FILTER_NORMAL, {2, 3, 4, 5, 1}},
-      {"filter back", 4, {KEY_LEFT, KEY_LEFT}, &SettingsRecord::filter, FILTER_NORMAL, {5, 4}},
-      {"scale forward to AUTO and round", 5, {KEY_RIGHT, KEY_RIGHT}, &SettingsRecord::windowscale, 8,
+      {"filter back", 5, {KEY_LEFT, KEY_LEFT}, &SettingsRecord::filter, FILTER_NORMAL, {5, 4}},
+      {"scale forward to AUTO and round", 6, {KEY_RIGHT, KEY_RIGHT}, &SettingsRecord::windowscale, 8,
        {WINDOWSCALE_AUTO, 1}},
-      {"scale back", 5, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::windowscale, 2,
+      {"scale back", 6, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::windowscale, 2,
        {1, WINDOWSCALE_AUTO, 1}},
-      {"sound", 6, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::sound, 0, {1, 0, 1}},
-      {"music", 7, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::music, 1, {0, 1, 0}},
-      {"volume up to its end", 8, {KEY_RIGHT, KEY_RIGHT, KEY_SPACE}, &SettingsRecord::volume, 9,
+      {"sound", 7, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::sound, 0, {1, 0, 1}},
+      {"music", 8, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::music, 1, {0, 1, 0}},
+      {"volume up to its end", 9, {KEY_RIGHT, KEY_RIGHT, KEY_SPACE}, &SettingsRecord::volume, 9,
        {10, 10, 10}},
-      {"volume down to silence", 8, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::volume, 1,
+      {"volume down to silence", 9, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::volume, 1,
        {0, 0, 1}},
   };
   for (const auto &c : cases) {
@@ -549,7 +550,7 @@ TEST_F(OptionsTest, DisplayChangesOpenTheDisplayAnew) {
   Settings.fullscreen = 0;
   Settings.windowscale = 1;
   bool shown = false;
-  Script(Then(Downs(2, 4), {{30, KEY_RIGHT},  // filter: saix2
+  Script(Then(Downs(2, 5), {{30, KEY_RIGHT},  // filter: saix2
                             {40, KEY_DOWN},
                             {50, KEY_RIGHT},  // window: 2x
                             {60, KEY_UP},
@@ -557,14 +558,16 @@ TEST_F(OptionsTest, DisplayChangesOpenTheDisplayAnew) {
                             {70, KEY_UP},
                             {75, KEY_UP},
                             {80, KEY_UP},
-                            {90, KEY_LEFT},  // fullscreen
-                            {100, KEY_DOWN},
+                            {85, KEY_UP},
+                            {95, KEY_LEFT},  // fullscreen
                             {105, KEY_DOWN},
                             {110, KEY_DOWN},
                             {115, KEY_DOWN},
                             {120, KEY_DOWN},
-                            {130, KEY_RIGHT},  // window: 3x, not opened
-                            {140, KEY_ESC}}),
+                            {125, KEY_DOWN},
+                            {130, KEY_DOWN},
+                            {140, KEY_RIGHT},  // window: 3x, not opened
+                            {150, KEY_ESC}}),
          [&](int f) {
            if (f == 36) shown = ItemShows("window: 1x", 170);
          });
@@ -587,7 +590,7 @@ TEST_F(OptionsTest, AFailedDisplayChangeKeepsTheOneBefore) {
   Settings.fullscreen = 0;
   Settings.windowscale = 2;
   failures() = 1;
-  Script(Then(Downs(2, 5), {{40, KEY_RIGHT}, {50, KEY_DOWN}, {60, KEY_ESC}}));
+  Script(Then(Downs(2, 6), {{40, KEY_RIGHT}, {50, KEY_DOWN}, {60, KEY_ESC}}));
   testing::internal::CaptureStderr();
   OptionsMenu();
   std::string told = testing::internal::GetCapturedStderr();
@@ -607,7 +610,7 @@ TEST_F(OptionsTest, AFailedDisplayChangeKeepsTheOneBefore) {
     screen = nullptr;  // as a failed mode leaves it
     return 1;
   });
-  Script(Then(Downs(2, 4), {{30, KEY_RIGHT}, {90, KEY_ESC}}));
+  Script(Then(Downs(2, 5), {{30, KEY_RIGHT}, {90, KEY_ESC}}));
   testing::internal::CaptureStderr();
   OptionsMenu();
   told = testing::internal::GetCapturedStderr();
@@ -633,17 +636,18 @@ TEST_F(OptionsTest, ThePadChangesTheOptions) {
                         {27, Pad::DPadLeft},  // gravity: light back to strong
                         {32, Pad::Down},
                         {37, Pad::Down},
-                        {42, Pad::DPadLeft},  // filter: doubleslow
-                        {47, Pad::Down},
+                        {42, Pad::Down},
+                        {47, Pad::DPadLeft},  // filter: doubleslow
                         {52, Pad::Down},
                         {57, Pad::Down},
-                        {62, Pad::A},  // music: off
-                        {67, Pad::Down},
-                        {72, Pad::Left},  // volume: 4
-                        {77, Pad::Down},
-                        {82, Pad::A}});  // "return"
+                        {62, Pad::Down},
+                        {67, Pad::A},  // music: off
+                        {72, Pad::Down},
+                        {77, Pad::Left},  // volume: 4
+                        {82, Pad::Down},
+                        {87, Pad::A}});  // "return"
   OptionsMenu();
-  EXPECT_EQ(scripts().frames, 84);
+  EXPECT_EQ(scripts().frames, 89);
   EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
   EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
   EXPECT_EQ(Settings.filter, FILTER_DOUBLESLOW);
