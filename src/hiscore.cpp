@@ -15,6 +15,7 @@ namespace {
 
 const char kClassicFile[] = "scores.dat";
 char scorefile[64] = "scores.dat";
+bool added = false;  // an entry not yet in the table's file
 const int kRecordSize = 20;
 const int kFieldSize = 10;
 const int kFileSize = HISCORE_PLACES * kRecordSize;
@@ -122,6 +123,7 @@ void NameScoreTable(const char *id) {
 
 void SelectScoreTable(const char *id) {
   NameScoreTable(id);
+  added = false;
   FillHiScores();
   ReadScores();
 }
@@ -178,8 +180,12 @@ int WriteScores(void) {
   if (error)
     std::fprintf(stderr, "vortana: cannot save the high scores to %s: %s\n", scorefile,
                  std::strerror(error));
+  else
+    added = false;
   return error;
 }
+
+int SaveAddedScores(void) { return added ? WriteScores() : 0; }
 
 int CheckScore(int score) {
   for (int i = 0; i < HISCORE_PLACES; i++)
@@ -203,5 +209,6 @@ int AddScore(const char *name, int score) {
   ToLog(line);
   iHiScores[p] = score;
   CopyName(sHiScorers[p], name);
+  added = true;
   return p;
 }

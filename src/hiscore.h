@@ -3,7 +3,8 @@
 // seeded one ("scores-cave20261215.dat").
 //
 // Callers: start-up (SelectScoreTable, ReadScores), the result screen
-// (CheckScore, AddScore, WriteScores), the high-score demonstration (the
+// (CheckScore, AddScore, WriteScores), the options menu's cave item
+// (SaveAddedScores, SelectScoreTable), the high-score demonstration (the
 // table), shutdown (WriteScores).
 #ifndef VORTANA_HISCORE_H
 #define VORTANA_HISCORE_H
@@ -35,6 +36,10 @@ void ReadScores(void);
 // Writes the table to the file, or leaves the old file whole and says why on
 // stderr. Returns 0, or the errno value of the failure.
 int WriteScores(void);
+// Saves the table when an entry was added since it was last read or saved:
+// before another table takes its place, a save that failed at the name
+// entry is tried once more. Returns 0, or the errno value of the failure.
+int SaveAddedScores(void);
 // The place a score would take, or -1.
 int CheckScore(int score);
 // Inserts a score and returns its place, or -1 when it does not qualify.

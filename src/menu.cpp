@@ -10,6 +10,7 @@
 #include "gamedraw.h"
 #include "global.h"
 #include "main.h"
+#include "menu_internal.h"
 #include "music.h"
 
 namespace {
@@ -255,6 +256,7 @@ const OptionItem kOptions[] = {
     {LevelText, ChangeLevel, nullptr},
     {GravityText, ChangeGravity, nullptr},
     {ShipText, SwapShip, DrawShipPicture},
+    {CaveText, ChangeCave, nullptr},
     {FilterText, ChangeFilter, nullptr},
     {ScaleText, ChangeScale, nullptr},
     {SoundText, ChangeSound, nullptr},
@@ -279,6 +281,8 @@ void DrawScrollArrows(int first, int colour) {
     triangle(buffer, 306, bottom, 316, bottom, 311, bottom + 8, colour);
 }
 
+bool OnCave(int selected) { return kOptions[selected].change == ChangeCave; }
+
 void DrawOptionsMenu(int selected, BITMAP *dot) {
   DrawMenuBack();
   int first = FirstShown(selected);
@@ -291,12 +295,44 @@ void DrawOptionsMenu(int selected, BITMAP *dot) {
     if (kOptions[item].picture) kOptions[item].picture(y);
   }
   DrawScrollArrows(first, getpixel(dot, 1, 1));
+  if (OnCave(selected)) DrawCaveHint();
+}
+
+// Every key typed since the last frame, in order: the cave item takes them
+// while it is selected; elsewhere they mean nothing.
+void TakeTypedKeys(bool oncave) {
+  while (keypressed()) {
+    int typed = readkey();
+    if (oncave) TypeOnCave(typed);
+  }
+}
+
+// While a seed is typed Back drops it, rather than leaving the menu, and
+// the choose control takes it as Enter does.
+void TypingKeys(int *latch) {
+  if (BackHeld() && !*latch) {
+    EndCaveTyping(false);
+    *latch = 1;
+  }
+  if (ChooseHeld() && !*latch) {
+    EndCaveTyping(true);
+    *latch = 1;
+  }
 }
 
 // The options menu's keys; the result becomes -1 (Escape) or 1 ("return").
+// A seed typed and not chosen is dropped when the selection moves on.
 int OptionsMenuKeys(int *selected, int *latch) {
   int result = 0;
+  int from = *selected;
   MoveSelection(selected, latch, kOptionCount - 1);
+  if (*selected != from) EndCaveTyping(false);
+  TakeTypedKeys(OnCave(*selected));
+  if (CaveTyping()) {
+    TypingKeys(latch);
+    ReleaseLatch(latch);
+    return 0;
+  }
   const OptionItem &item = kOptions[*selected];
   if (BackHeld() && !*latch) result = -1;
   if (ChooseHeld() && !*latch) {
@@ -360,11 +396,12 @@ int Menu(void) {
   }
 }
 
-// The settings of the display, the game and the sound, until Escape or
-// "return".
+// The settings of the display, the game, the cave and the sound, until
+// Escape or "return".
 void OptionsMenu(void) {
   BitmapPtr dot = MakeDot(makecol(32, 0, 0), makecol(160, 160, 32));
   EnterMenu();
+  EndCaveTyping(false);
   int latch = EntryLatch();
   int selected = 0;
   int result = 0;

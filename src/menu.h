@@ -11,9 +11,9 @@ int MainMenu(void);
 void DrawTransBar(int item, int spacing, int top);
 // The main menu, entering the options menu as often as it is chosen.
 int Menu(void);
-// Full screen, level, gravity, ship, filter, window scale, sound, music and
-// volume, each applied at once; a list that scrolls. Leaves on Escape or
-// "return".
+// Full screen, level, gravity, ship, cave, filter, window scale, sound,
+// music and volume, each applied at once; a list that scrolls. Leaves on
+// Escape or "return". A new cave makes its table the one in use.
 void OptionsMenu(void);
 // What opens the display anew when the options change it: InitScreen, or a
 // test's stand-in (nullptr: InitScreen again).

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "cave.h"
+#include "game.h"
 #include "hiscore.h"
 #include "level/carve.h"
 #include "main.h"
 #include "map.h"
+#include "run.h"
 #include "support/headless.h"
 #include "tilemap.h"
 
@@ -337,6 +339,85 @@ TEST(CommandLine, Options) {
     EXPECT_EQ(err.empty(), c.status != 2) << label << ": " << err;
     if (c.status == 0) {
       EXPECT_NE(out.find("--cave"), std::string::npos) << out;
+    }
+  }
+}
+
+// What a run needs of its cave before it is flown again: the game's
+// version, the generator's version for a seeded cave, and a level of the
+// recorded hash. A seeded cave that is not kept is carved again; a run of
+// another generator version is refused before anything is carved or chosen.
+TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  std::string tool = ToolCave(kSeed);
+  ASSERT_FALSE(tool.empty()) << "the level tool did not write seed " << kSeed;
+  uint64_t toolhash = HashBytes(reinterpret_cast<const uint8_t *>(tool.data()), tool.size());
+  ASSERT_TRUE(WriteFileBytes("Map.FMP", "a classic level"));
+  uint64_t classichash = 0;
+  std::string why;
+  ASSERT_TRUE(HashFile("Map.FMP", &classichash, &why)) << why;
+
+  RunRecord classic;
+  classic.version = GameVersion();
+  classic.levelhash = classichash;
+  RunRecord seeded = classic;
+  seeded.cave = RUN_CAVE_SEEDED;
+  seeded.caveseed = kSeed;
+  seeded.generator = level::kGeneratorVersion;
+  seeded.levelhash = toolhash;
+
+  const struct {
+    const char *what;
+    RunRecord run;
+    bool removekept;    // the kept caves removed before
+    std::string fault;  // a part of the reason, or "" for none
+    bool kept;          // caves/cave3.FMP is there afterwards
+    bool carved;        // as a new file
+  } cases[] = {
+      {"classic", classic, false, "", false, false},
+      {"classic, another level", [&] { RunRecord r = classic; r.levelhash ^= 1; return r; }(),
+       false, "recorded on another level than Map.FMP", false, false},
+      {"another game version", [&] { RunRecord r = seeded; r.version = "0.1"; return r; }(),
+       false, "recorded by version 0.1 of the game", false, false},
+      {"seeded, not kept", seeded, true, "", true, true},
+      {"seeded, kept", seeded, false, "", true, false},
+      {"seeded, removed and carved again", seeded, true, "", true, true},
+      {"seeded, another cave", [&] { RunRecord r = seeded; r.levelhash ^= 1; return r; }(),
+       false, "the cave 3 carved here is not the one it was flown in", true, false},
+      {"another generator version",
+       [&] { RunRecord r = seeded; r.generator = level::kGeneratorVersion + 1; return r; }(),
+       true,
+       "as version " + std::to_string(level::kGeneratorVersion + 1) +
+           " of the cave generator carved it; this game carves with version " +
+           std::to_string(level::kGeneratorVersion),
+       false, false},
+  };
+  auto inode = [](void) -> ino_t {
+    struct stat st;
+    return stat("caves/cave3.FMP", &st) == 0 ? st.st_ino : 0;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.removekept) fs::remove_all("caves");
+    ChooseClassicCave();
+    PrepareCave(nullptr);
+    ino_t before = inode();
+    std::string fault = PrepareRunCave(c.run);
+    if (c.fault.empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+    EXPECT_EQ(inode() != 0, c.kept);
+    EXPECT_EQ(inode() != 0 && inode() != before, c.carved);
+    if (c.kept) {
+      EXPECT_TRUE(ReadFileBytes("caves/cave3.FMP") == tool);
+    }
+    if (fault.empty()) {
+      EXPECT_EQ(CaveIsSeeded(), c.run.cave == RUN_CAVE_SEEDED);
+      EXPECT_TRUE(ReadFileBytes(gLevelFile) == (c.run.cave == RUN_CAVE_SEEDED ? tool : "a classic level"))
+          << gLevelFile;
     }
   }
 }

@@ -2,16 +2,22 @@
 // script holds.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "cave.h"
 #include "controls.h"
 #include "display.h"
 #include "game.h"
 #include "gamedraw_testutil.h"
 #include "global.h"
+#include "hiscore.h"
 #include "main.h"
 #include "menu.h"
+#include "menu_internal.h"
 #include "music.h"
 #include "support/headless.h"
 
@@ -271,8 +277,9 @@ TEST_F(MenuTest, F3SavesAScreenshotOfThePresentedMenu) {
 
 // Options: the level, the gravity and the ship, by Right and Left.
 //
-// The items in order: 0 fullscreen, 1 level, 2 gravity, 3 ship, 4 filter,
-// 5 window, 6 sound, 7 music, 8 volume, 9 return; five rows show at a time.
+// The items in order: 0 fullscreen, 1 level, 2 gravity, 3 ship, 4 cave,
+// 5 filter, 6 window, 7 sound, 8 music, 9 volume, 10 return; five rows show
+// at a time.
 // The display is opened anew through a stand-in that records the setting it
 // was asked for and can fail.
 class OptionsTest : public MenuTest {
@@ -431,7 +438,7 @@ TEST_F(OptionsTest, RightBeforeLeftWhenBothAreHeld) {
 TEST_F(OptionsTest, ReturnLeavesOnSpaceOrRightOnly) {
   for (int leave : {KEY_SPACE, KEY_RIGHT}) {
     SCOPED_TRACE(leave);
-    Script(Then(Downs(2, 10), {{60, KEY_LEFT}, {70, leave}}));
+    Script(Then(Downs(2, 11), {{60, KEY_LEFT}, {70, leave}}));
     OptionsMenu();
     EXPECT_EQ(scripts().frames, 72);
     ClearKeys();
@@ -447,12 +454,12 @@ TEST_F(OptionsTest, TheListScrollsWithTheSelection) {
     int barrow;  // the row of the selection, which shimmers
     bool up, down;
   } cases[] = {
-      {0, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "filter: normal"}, 0, false, true},
-      {2, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "filter: normal"}, 2, false, true},
-      {3, {"level: easy", "gravity: light", "ship:   ", "filter: normal", "window: 1x"}, 2, true, true},
-      {6, {"filter: normal", "window: 1x", "sound: off", "music: on", "volume: 5"}, 2, true, true},
-      {7, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 2, true, false},
-      {9, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 4, true, false},
+      {0, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "cave: classic"}, 0, false, true},
+      {2, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "cave: classic"}, 2, false, true},
+      {3, {"level: easy", "gravity: light", "ship:   ", "cave: classic", "filter: normal"}, 2, true, true},
+      {7, {"filter: normal", "window: 1x", "sound: off", "music: on", "volume: 5"}, 2, true, true},
+      {8, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 2, true, false},
+      {10, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 4, true, false},
   };
   Settings.fullscreen = 1;
   Settings.windowscale = 1;
@@ -495,18 +502,18 @@ TEST_F(OptionsTest, EachSettingStepsBothWays) {
     int start;
     std::vector<int> seen;  // the setting after each key
   } cases[] = {
-      {"filter forward", 4, {KEY_RIGHT, KEY_SPACE, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+      {"filter forward", 5, {KEY_RIGHT, KEY_SPACE, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
        &SettingsRecord::filter, FILTER_NORMAL, {2, 3, 4, 5, 1}},
-      {"filter back", 4, {KEY_LEFT, KEY_LEFT}, &SettingsRecord::filter, FILTER_NORMAL, {5, 4}},
-      {"scale forward to AUTO and round", 5, {KEY_RIGHT, KEY_RIGHT}, &SettingsRecord::windowscale, 8,
+      {"filter back", 5, {KEY_LEFT, KEY_LEFT}, &SettingsRecord::filter, FILTER_NORMAL, {5, 4}},
+      {"scale forward to AUTO and round", 6, {KEY_RIGHT, KEY_RIGHT}, &SettingsRecord::windowscale, 8,
        {WINDOWSCALE_AUTO, 1}},
-      {"scale back", 5, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::windowscale, 2,
+      {"scale back", 6, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::windowscale, 2,
        {1, WINDOWSCALE_AUTO, 1}},
-      {"sound", 6, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::sound, 0, {1, 0, 1}},
-      {"music", 7, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::music, 1, {0, 1, 0}},
-      {"volume up to its end", 8, {KEY_RIGHT, KEY_RIGHT, KEY_SPACE}, &SettingsRecord::volume, 9,
+      {"sound", 7, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::sound, 0, {1, 0, 1}},
+      {"music", 8, {KEY_RIGHT, KEY_LEFT, KEY_SPACE}, &SettingsRecord::music, 1, {0, 1, 0}},
+      {"volume up to its end", 9, {KEY_RIGHT, KEY_RIGHT, KEY_SPACE}, &SettingsRecord::volume, 9,
        {10, 10, 10}},
-      {"volume down to silence", 8, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::volume, 1,
+      {"volume down to silence", 9, {KEY_LEFT, KEY_LEFT, KEY_RIGHT}, &SettingsRecord::volume, 1,
        {0, 0, 1}},
   };
   for (const auto &c : cases) {
@@ -549,7 +556,7 @@ TEST_F(OptionsTest, DisplayChangesOpenTheDisplayAnew) {
   Settings.fullscreen = 0;
   Settings.windowscale = 1;
   bool shown = false;
-  Script(Then(Downs(2, 4), {{30, KEY_RIGHT},  // filter: saix2
+  Script(Then(Downs(2, 5), {{30, KEY_RIGHT},  // filter: saix2
                             {40, KEY_DOWN},
                             {50, KEY_RIGHT},  // window: 2x
                             {60, KEY_UP},
@@ -557,14 +564,16 @@ TEST_F(OptionsTest, DisplayChangesOpenTheDisplayAnew) {
                             {70, KEY_UP},
                             {75, KEY_UP},
                             {80, KEY_UP},
-                            {90, KEY_LEFT},  // fullscreen
-                            {100, KEY_DOWN},
+                            {85, KEY_UP},
+                            {95, KEY_LEFT},  // fullscreen
                             {105, KEY_DOWN},
                             {110, KEY_DOWN},
                             {115, KEY_DOWN},
                             {120, KEY_DOWN},
-                            {130, KEY_RIGHT},  // window: 3x, not opened
-                            {140, KEY_ESC}}),
+                            {125, KEY_DOWN},
+                            {130, KEY_DOWN},
+                            {140, KEY_RIGHT},  // window: 3x, not opened
+                            {150, KEY_ESC}}),
          [&](int f) {
            if (f == 36) shown = ItemShows("window: 1x", 170);
          });
@@ -587,7 +596,7 @@ TEST_F(OptionsTest, AFailedDisplayChangeKeepsTheOneBefore) {
   Settings.fullscreen = 0;
   Settings.windowscale = 2;
   failures() = 1;
-  Script(Then(Downs(2, 5), {{40, KEY_RIGHT}, {50, KEY_DOWN}, {60, KEY_ESC}}));
+  Script(Then(Downs(2, 6), {{40, KEY_RIGHT}, {50, KEY_DOWN}, {60, KEY_ESC}}));
   testing::internal::CaptureStderr();
   OptionsMenu();
   std::string told = testing::internal::GetCapturedStderr();
@@ -607,7 +616,7 @@ TEST_F(OptionsTest, AFailedDisplayChangeKeepsTheOneBefore) {
     screen = nullptr;  // as a failed mode leaves it
     return 1;
   });
-  Script(Then(Downs(2, 4), {{30, KEY_RIGHT}, {90, KEY_ESC}}));
+  Script(Then(Downs(2, 5), {{30, KEY_RIGHT}, {90, KEY_ESC}}));
   testing::internal::CaptureStderr();
   OptionsMenu();
   told = testing::internal::GetCapturedStderr();
@@ -633,17 +642,18 @@ TEST_F(OptionsTest, ThePadChangesTheOptions) {
                         {27, Pad::DPadLeft},  // gravity: light back to strong
                         {32, Pad::Down},
                         {37, Pad::Down},
-                        {42, Pad::DPadLeft},  // filter: doubleslow
-                        {47, Pad::Down},
+                        {42, Pad::Down},
+                        {47, Pad::DPadLeft},  // filter: doubleslow
                         {52, Pad::Down},
                         {57, Pad::Down},
-                        {62, Pad::A},  // music: off
-                        {67, Pad::Down},
-                        {72, Pad::Left},  // volume: 4
-                        {77, Pad::Down},
-                        {82, Pad::A}});  // "return"
+                        {62, Pad::Down},
+                        {67, Pad::A},  // music: off
+                        {72, Pad::Down},
+                        {77, Pad::Left},  // volume: 4
+                        {82, Pad::Down},
+                        {87, Pad::A}});  // "return"
   OptionsMenu();
-  EXPECT_EQ(scripts().frames, 84);
+  EXPECT_EQ(scripts().frames, 89);
   EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
   EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
   EXPECT_EQ(Settings.filter, FILTER_DOUBLESLOW);
@@ -673,6 +683,223 @@ TEST_F(OptionsTest, MenuReturnsToAFreshMainMenu) {
   EXPECT_EQ(Menu(), MENU_PLAY);
   EXPECT_EQ(scripts().frames, 37);
   EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+}
+
+// The cave item, the fifth: Right and Left step through the classic cave,
+// today's and a new seed; digits typed on it make a seed, chosen with Enter
+// or the choose control. The chosen cave's table is the one in use at once.
+class CaveItemTest : public OptionsTest {
+ protected:
+  void SetUp() override {
+    OptionsTest::SetUp();
+    ChooseClassicCave();
+    SelectScoreTable("classic");
+  }
+  void TearDown() override {
+    ChooseClassicCave();
+    SelectScoreTable("classic");
+    OptionsTest::TearDown();
+  }
+  // What the choice is now, as the item names it.
+  static std::string Kind(void) {
+    if (!CaveIsSeeded()) return "classic";
+    return CaveSeed() == CaveSeedOfDay(std::time(nullptr)) ? "today" : "seed";
+  }
+  static std::string TableFile(void) {
+    return CaveIsSeeded() ? std::string("scores-") + CaveTableId() + ".dat" : "scores.dat";
+  }
+  static std::string ItemText(void) {
+    char line[32];
+    CaveText(line, sizeof line);
+    return line;
+  }
+  // The cave item's hint line, as the menu draws it, in the help's green.
+  static bool HintShows(const char *text) {
+    FONT *f = DataFont();
+    return playtest::DotTextAt(buffer, f, text, (RESX - text_length(f, text)) / 2,
+                               RESY - text_height(f) - 2, 1, makecol(128, 224, 92));
+  }
+};
+
+TEST_F(CaveItemTest, RightAndLeftStepThroughClassicTodayAndANewSeed) {
+  const struct {
+    std::vector<int> keys;
+    std::vector<std::string> kinds;  // after each key
+  } cases[] = {
+      {{KEY_RIGHT, KEY_SPACE, KEY_RIGHT, KEY_RIGHT}, {"today", "seed", "classic", "today"}},
+      {{KEY_LEFT, KEY_LEFT, KEY_LEFT}, {"seed", "today", "classic"}},
+  };
+  for (const auto &c : cases) {
+    ChooseClassicCave();
+    SelectScoreTable("classic");
+    std::vector<Press> presses = Downs(2, 4);
+    std::vector<int> frames;
+    int at = 30;
+    for (int k : c.keys) {
+      presses.push_back({at, k});
+      frames.push_back(at + 4);
+      at += 10;
+    }
+    presses.push_back({at, KEY_ESC});
+    std::vector<std::string> kinds;
+    std::vector<uint32_t> seeds;
+    Script(presses, [&](int f) {
+      for (int when : frames) {
+        if (f != when) continue;
+        kinds.push_back(Kind());
+        seeds.push_back(CaveSeed());
+        EXPECT_STREQ(ScoreFileName(), TableFile().c_str()) << "after key " << kinds.size();
+        EXPECT_LE(CaveSeed(), static_cast<uint32_t>(CAVE_SEED_MAX));
+      }
+    });
+    OptionsMenu();
+    EXPECT_EQ(kinds, c.kinds);
+    ClearKeys();
+  }
+}
+
+// The item shows the choice; a new seed is shown whole, with the command
+// that flies it again in the hint line, so that it can be shared.
+TEST_F(CaveItemTest, TheItemAndItsHintShowTheChoice) {
+  std::vector<bool> shown;
+  std::string seedtext, sharetext;
+  // At frame 40 the selection is on the filter, the cave one row up (120).
+  Script(Then(Downs(2, 4), {{25, KEY_RIGHT}, {35, KEY_DOWN}, {45, KEY_UP}, {50, KEY_RIGHT},
+                            {60, KEY_DOWN}, {70, KEY_ESC}}),
+         [&](int f) {
+           if (f == 22) shown.push_back(HintShows("the shipped cave, or type a seed"));
+           if (f == 32) {
+             char hint[48];
+             std::snprintf(hint, sizeof hint, "today's cave for everyone: %u",
+                           static_cast<unsigned>(CaveSeed()));
+             shown.push_back(HintShows(hint));
+           }
+           if (f == 40) {
+             shown.push_back(ItemShows("cave: today", 120));
+             shown.push_back(!HintShows("the shipped cave, or type a seed"));
+           }
+           if (f == 56) {
+             seedtext = "cave: " + std::to_string(CaveSeed());
+             sharetext = "share it: vortana --cave " + std::to_string(CaveSeed());
+             shown.push_back(HintShows(sharetext.c_str()));
+           }
+           if (f == 66) shown.push_back(ItemShows(seedtext.c_str(), 120));
+         });
+  OptionsMenu();
+  EXPECT_EQ(shown, std::vector<bool>(6, true)) << seedtext;
+}
+
+// Typing a seed: each case types its characters on an item (the cave, or
+// the level to show that typing elsewhere does nothing), then holds a
+// control. '\b' is Backspace, '\n' Enter, 'E' the keypad's Enter.
+TEST_F(CaveItemTest, TypingASeed) {
+  const struct {
+    int item;
+    const char *typed;
+    std::vector<int> then;  // controls held after the typing, in order
+    const char *shown;      // the item after the typing, before the controls
+    int64_t seed;           // the seed chosen at the end, -1 for the classic cave
+  } cases[] = {
+      {4, "4242\n", {}, "cave: 4242", 4242},
+      {4, "4242E", {}, "cave: 4242", 4242},
+      {4, "123456789", {KEY_SPACE}, "cave: 12345678_", 12345678},
+      {4, "99999999\n", {}, "cave: 99999999", 99999999},
+      {4, "007\n", {}, "cave: 7", 7},
+      {4, "0\n", {}, "cave: 0", 0},
+      {4, "12\b3", {KEY_RIGHT}, "cave: 13_", 13},
+      {4, "4a2", {KEY_LEFT, KEY_SPACE}, "cave: 42_", 42},
+      {4, "5\b\n", {}, "cave: classic", -1},
+      {4, "42", {KEY_ESC}, "cave: 42_", -1},
+      {4, "42", {KEY_DOWN, KEY_UP, KEY_LEFT}, "cave: 42_", -1},  // Left: to a new seed
+      {1, "42\n", {KEY_DOWN, KEY_DOWN, KEY_DOWN}, "cave: classic", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    ChooseClassicCave();
+    SelectScoreTable("classic");
+    std::vector<Press> presses = Downs(2, c.item);
+    int typedat = 30;
+    int at = typedat + 2 * static_cast<int>(std::strlen(c.typed)) + 6;
+    int shownat = at - 2;
+    for (int k : c.then) {
+      presses.push_back({at, k});
+      at += 10;
+    }
+    int end = at + 10;
+    presses.push_back({end, KEY_ESC});
+    std::string shown;
+    bool typing = true;
+    Script(presses, [&](int f) {
+      int i = (f - typedat) / 2;
+      if (f >= typedat && (f - typedat) % 2 == 0 && i < static_cast<int>(std::strlen(c.typed))) {
+        char t = c.typed[i];
+        if (t == '\n') playtest::Type(13, KEY_ENTER);
+        else if (t == 'E') playtest::Type(13, KEY_ENTER_PAD);
+        else if (t == '\b') playtest::Type(8, KEY_BACKSPACE);
+        else if (t == 'a') playtest::Type('a', KEY_A);
+        else playtest::Type(t, KEY_0 + (t - '0'));
+      }
+      if (f == shownat) shown = ItemText();
+      if (f == end - 2) typing = CaveTyping();
+    });
+    OptionsMenu();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_FALSE(typing);
+    EXPECT_EQ(scripts().frames, end + 2) << "Escape while typing left the menu";
+    if (c.then.size() == 3 && c.then[2] == KEY_LEFT) {
+      EXPECT_EQ(Kind(), "seed") << "Left, after the typing was dropped, steps the cave";
+    } else if (c.seed < 0) {
+      EXPECT_FALSE(CaveIsSeeded());
+    } else {
+      EXPECT_TRUE(CaveIsSeeded());
+      EXPECT_EQ(CaveSeed(), static_cast<uint32_t>(c.seed));
+    }
+    EXPECT_STREQ(ScoreFileName(), TableFile().c_str());
+    ClearKeys();
+  }
+}
+
+// The pad cannot type: right and A step forward, left back, B leaves.
+TEST_F(CaveItemTest, ThePadStepsTheCave) {
+  FakePadGuard pad;
+  std::vector<std::string> kinds;
+  PadScript(scripts(),
+            {{2, Pad::Down}, {7, Pad::Down}, {12, Pad::DPadDown}, {17, Pad::Down},
+             {22, Pad::Right}, {32, Pad::A}, {42, Pad::DPadLeft}, {52, Pad::Left}, {62, Pad::B}},
+            [&](int f) {
+              if (f == 28 || f == 38 || f == 48 || f == 58) kinds.push_back(Kind());
+            });
+  OptionsMenu();
+  EXPECT_EQ(kinds, (std::vector<std::string>{"today", "seed", "today", "classic"}));
+  EXPECT_EQ(scripts().frames, 64);
+}
+
+// The new cave's table is read at once; the old one is written only when
+// it holds an entry not yet saved (a save that failed at the name entry).
+TEST_F(CaveItemTest, TheChosenCavesTableIsTheOneInUse) {
+  namespace fs = std::filesystem;
+  ChooseSeededCave(CaveSeedOfDay(std::time(nullptr)));
+  SelectScoreTable(CaveTableId());
+  AddScore("TODAY", 999);
+  ASSERT_EQ(WriteScores(), 0);
+  std::string today = ScoreFileName();
+  std::string todaybytes = ReadFileBytes(today);
+  ChooseClassicCave();
+  SelectScoreTable("classic");
+
+  std::vector<std::string> leaders;
+  Script(Then(Downs(2, 4), {{25, KEY_RIGHT}, {35, KEY_LEFT}, {45, KEY_RIGHT}, {55, KEY_LEFT},
+                            {65, KEY_ESC}}),
+         [&](int f) {
+           if (f == 31 || f == 41 || f == 51 || f == 61) leaders.push_back(sHiScorers[0]);
+           if (f == 31) {
+             EXPECT_FALSE(fs::exists("scores.dat")) << "the classic table written unchanged";
+          }
+           if (f == 43) AddScore("LOST", 500);  // as if its save had failed
+         });
+  OptionsMenu();
+  EXPECT_EQ(leaders, (std::vector<std::string>{"TODAY", "PLY1", "TODAY", "LOST"}));
+  EXPECT_TRUE(ReadFileBytes(today) == todaybytes) << "today's table was written";
 }
 
 }  // namespace

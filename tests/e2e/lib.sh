@@ -646,3 +646,14 @@ e2e_options_text_left() {
 e2e_options_longer() {
   e2e_picture long && e2e_shows_options long.png && [ "$(e2e_options_text_left long.png)" -lt $(( $1 - 4 )) ]
 }
+# e2e_options_shorter X: the selected item's text now begins right of X + 4.
+e2e_options_shorter() {
+  e2e_picture short && e2e_shows_options short.png && [ "$(e2e_options_text_left short.png)" -gt $(( $1 + 4 )) ]
+}
+# e2e_options_text_at X: the selected item's text begins within 4 pixels of
+# X (the jitter of the selected item moves it by up to 2).
+e2e_options_text_at() {
+  local x
+  e2e_picture at && e2e_shows_options at.png && x=$(e2e_options_text_left at.png) &&
+    [ "$x" -ge $(( $1 - 4 )) ] && [ "$x" -le $(( $1 + 4 )) ]
+}

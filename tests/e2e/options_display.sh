@@ -31,7 +31,7 @@ main_menu() { e2e_picture now && e2e_shows_menu now.png && ! e2e_shows_options n
 
 e2e_wait 20 main_menu || e2e_fail "the menu did not appear"
 e2e_open_options || e2e_fail "the options menu did not open"
-for step in 1 2 3 4 5; do
+for step in 1 2 3 4 5 6; do
   e2e_options_step Down || e2e_fail "Down did not reach the window scale (step $step)"
 done
 # The display is made anew at each change, so a press gets its own time to

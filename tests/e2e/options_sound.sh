@@ -30,7 +30,7 @@ e2e_wait 20 main_menu || e2e_fail "the menu did not appear"
 # Within the main menu's ten idle seconds, before its demonstration starts.
 e2e_open_options || e2e_fail "the options menu did not open"
 e2e_wait 30 e2e_sound_heard || e2e_fail "no menu music in the capture"
-steps 7 Down  # music
+steps 8 Down  # music
 change Right e2e_sound_silent || e2e_fail "music off: the capture is not silent ($(e2e_sound_spread))"
 steps 1 Down  # volume
 louder=100000
@@ -59,7 +59,7 @@ e2e_wait_window
 e2e_wait 20 main_menu || e2e_fail "the menu did not appear the second time"
 e2e_open_options || e2e_fail "the options menu did not open the second time"
 e2e_wait 20 e2e_sound_silent || e2e_fail "sound and music off, yet the capture is not silent ($(e2e_sound_spread))"
-steps 7 Down  # music
+steps 8 Down  # music
 change Right e2e_sound_heard || e2e_fail "music on: no music in the capture"
 steps 1 Down  # volume
 change Left e2e_sound_silent || e2e_fail "the volume at 0: the capture is not silent ($(e2e_sound_spread))"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The options menu with only the stand-in gamepad (fakepad.c, preloaded, as
 # in play_pad.sh), the sound output captured to a file: the stick opens the
-# options and moves through them; right on the window scale opens a 640x480
+# options and moves through them; right on the cave turns "classic" to
+# "today" and left turns it back; right on the window scale opens a 640x480
 # window at once; A switches sound off and music off, and the capture falls
 # silent; the d-pad lowers the volume; B goes back and quits, and every
 # change is in vortana.cfg.
@@ -45,7 +46,14 @@ e2e_wait 10 e2e_main_bar_is 1 || e2e_fail "the stick did not move the bar to \"o
 pad_tap $A
 e2e_wait 10 e2e_options_shown || e2e_fail "A did not open the options menu"
 e2e_wait 30 e2e_sound_heard || e2e_fail "no menu music in the capture"
-for step in 1 2 3 4 5; do pad_step $STICK_Y 32767; done  # the window scale
+for step in 1 2 3 4; do pad_step $STICK_Y 32767; done  # the cave
+e2e_picture cave && left=$(e2e_options_text_left cave.png) || e2e_fail "no picture of the options"
+pad_move $STICK_X 32767
+e2e_wait 10 e2e_options_shorter "$left" || e2e_fail "right did not turn \"cave: classic\" to \"cave: today\""
+pad_move $DPAD_X -32767
+e2e_wait 10 e2e_options_text_at "$left" || e2e_fail "left did not turn the cave back to \"cave: classic\""
+pad_step $STICK_Y 32767  # the filter
+pad_step $STICK_Y 32767  # the window scale
 pad_move $STICK_X 32767
 e2e_wait 20 window_640 || e2e_fail "right on the window scale did not open a 640x480 window ($(e2e_window_size))"
 pad_step $STICK_Y 32767  # sound

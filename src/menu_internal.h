@@ -1,0 +1,24 @@
+// What the options menu (menu.cpp) takes from its cave item (menu_cave.cpp).
+#ifndef VORTANA_MENU_INTERNAL_H
+#define VORTANA_MENU_INTERNAL_H
+
+#include <cstddef>
+
+// The item's text: "cave: classic", "cave: today", "cave: 31337", or the
+// seed being typed with its cursor ("cave: 42_").
+void CaveText(char *line, size_t size);
+// Right (+1) and Left (-1) step through the classic cave, today's and a new
+// seed, around; the chosen cave's table becomes the one in use.
+void ChangeCave(int step);
+// The line under the items while the cave item is selected: what the
+// choice is, how to share a seed, what the keys do while one is typed.
+void DrawCaveHint(void);
+// A key from the keyboard buffer (readkey's value) typed while the item is
+// selected: a digit, Backspace, or Enter, which chooses the typed seed.
+void TypeOnCave(int typed);
+// Whether a seed is being typed.
+bool CaveTyping(void);
+// Ends the typing: the typed seed is chosen (true) or dropped (false).
+void EndCaveTyping(bool choose);
+
+#endif
