@@ -69,10 +69,13 @@ e2e_start_x() {
 }
 
 # e2e_try_x DISPLAY SCREEN: starts Xvfb on that display; fails when the
-# server ends instead (the number is taken).
+# server ends instead (the number is taken). Without -noreset the server
+# starts over each time its last client leaves, and a program that connects
+# meanwhile is refused: the tests' own short-lived clients (xdotool, import)
+# would make the game's start fail now and then.
 e2e_try_x() {
   rm -f "$E2E_DIR/display"
-  Xvfb "$1" -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$E2E_DIR/display" >/dev/null 2>&1 &
+  Xvfb "$1" -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$E2E_DIR/display" >/dev/null 2>&1 &
   E2E_XVFB_PID=$!
   e2e_wait 10 e2e_x_settled
   [ -s "$E2E_DIR/display" ]
