@@ -137,7 +137,7 @@ e2e_find_window() {
 # on it. (In a full-screen mode the titled window stays hidden and the
 # picture is a child of a screen-sized window that grabs the keyboard.)
 e2e_wait_window() {
-  e2e_wait 20 e2e_window_or_exit || e2e_fail "the window did not appear"
+  e2e_wait 60 e2e_window_or_exit || e2e_fail "the window did not appear"
   if [ -z "$E2E_WINDOW" ] && e2e_lost_connection; then
     # Seen once on a loaded CI machine, with the server answering xset just
     # before: an environment fault, not the game's, so one more start.
@@ -206,7 +206,22 @@ e2e_press_until() {
   xdotool keydown "$k"
   e2e_wait "$seconds" "$@" || status=1
   xdotool keyup "$k"
+  e2e_frame_after_release
   return $status
+}
+
+# e2e_frame_after_release: waits (five seconds at most) until the program
+# has shown a frame after a key was let go. A menu lets a control act again
+# only after a frame with none held, so a next key pressed before such a
+# frame, as a loaded machine may draw none for a while, would do nothing.
+# The menus' selected item shimmers: a new frame is a new picture.
+e2e_frame_after_release() {
+  import -window root "$E2E_DIR/released.png" 2>/dev/null || return 0
+  e2e_wait 5 e2e_screen_changed "$E2E_DIR/released.png" || true
+}
+e2e_screen_changed() {
+  import -window root "$E2E_DIR/since.png" 2>/dev/null &&
+    [ "$(compare -metric AE "$1" "$E2E_DIR/since.png" null: 2>&1)" != 0 ]
 }
 
 # e2e_tap_until KEY SECONDS CHECK...: for a key whose hold acts again (a

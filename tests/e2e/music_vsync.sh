@@ -56,7 +56,7 @@ options_shown() { is_menu && lighter 102 "$UNLIT_TOP"; }
 # menu's ten idle seconds end), with sound heard.
 to_options() {
   use "$1"
-  e2e_wait 20 e2e_find_window || e2e_fail "$1: the window did not appear"
+  e2e_wait 60 e2e_find_window || e2e_fail "$1: the window did not appear: $(cat "$E2E_DIR/$1/stderr.txt")"
   WINDOW[$1]=$E2E_WINDOW
   xdotool windowfocus "$E2E_WINDOW" >/dev/null 2>&1
   e2e_wait 20 is_menu || e2e_fail "$1: the menu did not appear"
