@@ -54,6 +54,7 @@ class GoldenTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    SetEffectsMade(true);
     UnInitGame();
     RestoreCarriedState(CarriedState{});
     Ship.sprite = nullptr;
@@ -105,9 +106,9 @@ std::string ResultDifferences(const RunRecord &recorded, const RunRecord &flown)
 
 class GoldenRun : public GoldenTest, public ::testing::WithParamInterface<const char *> {};
 
-// The verification's own path (SimulateRun) gives the recorded result; flown
-// again tick by tick, every checkpoint's world hash is the recorded one and
-// the run shows what it is kept for.
+// The verification's own path (SimulateRun, without effects) gives the
+// recorded result; flown again tick by tick, every checkpoint's world hash is
+// the recorded one and the run shows what it is kept for.
 TEST_P(GoldenRun, FliesAsRecorded) {
   const std::string name = GetParam();
   RunRecord run;
@@ -118,13 +119,19 @@ TEST_P(GoldenRun, FliesAsRecorded) {
   ASSERT_EQ(SimulateRun(run, &simulated), 0) << LevelError();
   EXPECT_EQ(ResultDifferences(run, simulated), "") << "golden run " << name << " re-simulated";
 
-  RunRecord watched;
-  golden::Watch watch;
-  ASSERT_EQ(golden::WatchRunAgain(run, &watched, &watch), 0) << LevelError();
-  EXPECT_EQ(golden::CompareCheckpoints(check.checkpoints, watch.checkpoints), "")
-      << "golden run " << name;
-  EXPECT_EQ(golden::ScenarioList(check.covers & ~watch.seen), "")
-      << "golden run " << name << " no longer shows these scenarios";
+  // The effects decide nothing: the world runs the same with them and without.
+  for (bool effects : {true, false}) {
+    SCOPED_TRACE(effects ? "with the effects" : "without the effects");
+    SetEffectsMade(effects);
+    RunRecord watched;
+    golden::Watch watch;
+    ASSERT_EQ(golden::WatchRunAgain(run, &watched, &watch), 0) << LevelError();
+    SetEffectsMade(true);
+    EXPECT_EQ(golden::CompareCheckpoints(check.checkpoints, watch.checkpoints), "")
+        << "golden run " << name;
+    EXPECT_EQ(golden::ScenarioList(check.covers & ~watch.seen), "")
+        << "golden run " << name << " no longer shows these scenarios";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, GoldenRun, ::testing::ValuesIn(kGoldenRuns),
