@@ -1,7 +1,6 @@
 // The world simulation headless: whole levels flown with nothing drawn, and
 // the ticks of a bomb wave with hundreds of particles and shock circles.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "main.h"
 #include "map.h"
 #include "support/headless.h"
+#include "thread_clock.h"
 #include "tilemap.h"
 
 namespace {
@@ -151,14 +151,6 @@ void BM_BombWaveTick(benchmark::State &state) {
       benchmark::Counter(static_cast<double>(circles), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BombWaveTick)->Unit(benchmark::kMicrosecond);
-
-// CPU time of this thread in seconds: the machine is shared, so wall time
-// would count other programs' turns.
-double ThreadSeconds(void) {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + now.tv_nsec * 1e-9;
-}
 
 // Only the ticks that drop a bomb (10 to 49 explosion passes), timed alone.
 void BM_BombDropTick(benchmark::State &state) {
