@@ -217,12 +217,14 @@ void RestoreWorld(const WorldCopy &c) {
   for (const Circle &k : c.circles) AddCircle(k.x, k.y, k.radius, k.r, k.g, k.b, k.maxradius, k.step);
 }
 
-// The hard run flown to a tick: the world as the autopilot would find it.
-bool FlyTo(const GoldenScene &scene, int tick) {
-  if (StartRun(scene.run) != 0) return false;
-  for (int i = 0; i < tick; i++)
-    if (PlayTick(scene.run.inputs[static_cast<size_t>(i)]) != TICK_GOING) return false;
-  return true;
+// The hard run flown to the benchmark's first argument, a tick: the world as
+// the autopilot would find it. False, the benchmark skipped, when it cannot.
+bool FlyTo(const GoldenScene &scene, benchmark::State &state) {
+  bool flown = scene.ok && StartRun(scene.run) == 0;
+  for (int i = 0; flown && i < state.range(0); i++)
+    flown = PlayTick(scene.run.inputs[static_cast<size_t>(i)]) == TICK_GOING;
+  if (!flown) state.SkipWithError(scene.ok ? "the run ended before that tick" : scene.why.c_str());
+  return flown;
 }
 
 int CountParticles(void) {
@@ -239,10 +241,7 @@ void BM_CopyWorld(benchmark::State &state) {
   GoldenScene scene(0);
   int tick = static_cast<int>(state.range(0));
   SetEffectsMade(state.range(1) != 0);
-  if (!scene.ok || !FlyTo(scene, tick)) {
-    state.SkipWithError(scene.ok ? "the run ended before that tick" : scene.why.c_str());
-    return;
-  }
+  if (!FlyTo(scene, state)) return;
   int input = scene.run.inputs[static_cast<size_t>(tick)];
   WorldCopy copy;
   SaveWorld(copy);
@@ -266,11 +265,7 @@ BENCHMARK(BM_CopyWorld)
 // The copy alone, saved and put back.
 void BM_CopyWorldOnly(benchmark::State &state) {
   GoldenScene scene(0);
-  int tick = static_cast<int>(state.range(0));
-  if (!scene.ok || !FlyTo(scene, tick)) {
-    state.SkipWithError(scene.ok ? "the run ended before that tick" : scene.why.c_str());
-    return;
-  }
+  if (!FlyTo(scene, state)) return;
   WorldCopy copy;
   for (auto _ : state) {
     SaveWorld(copy);
@@ -285,10 +280,7 @@ BENCHMARK(BM_CopyWorldOnly)->Arg(300)->Arg(1500)->Arg(4000)->ArgName("tick")->Un
 void BM_PredictTick(benchmark::State &state) {
   GoldenScene scene(0);
   int tick = static_cast<int>(state.range(0));
-  if (!scene.ok || !FlyTo(scene, tick)) {
-    state.SkipWithError(scene.ok ? "the run ended before that tick" : scene.why.c_str());
-    return;
-  }
+  if (!FlyTo(scene, state)) return;
   pilot::ForgetRock();
   pilot::Setting setting = pilot::CaptureSetting();
   pilot::Flight now = pilot::CaptureFlight();
