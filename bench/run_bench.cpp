@@ -6,7 +6,8 @@
 //   longest game, 72,800 ticks, verifies in well under a second).
 // - BM_PlayGoldenRun: the ticks alone, the effects made as in the game, each
 //   with its input pushed into a RunRecord as the game loop records it, and
-//   not: recording must add no measurable time per tick.
+//   not: recording must add no measurable time per tick. BM_RecordInputs
+//   times the recording alone, BM_StartGoldenRun the level's loading.
 // - BM_CopyWorld, BM_CopyWorldOnly, BM_PredictTick: what the autopilot would
 //   pay to look ahead with the game's own tick on a copy of the world
 //   (everything a tick touches, saved and put back), and the copy alone,
@@ -102,6 +103,22 @@ void BM_VerifyGoldenRun(benchmark::State &state) {
 }
 BENCHMARK(BM_VerifyGoldenRun)->Arg(0)->Arg(1)->ArgName("run")->Unit(benchmark::kMillisecond);
 
+// Argument: the run. What a verification spends before its first tick: the
+// level loaded and the world set up (StartRun).
+void BM_StartGoldenRun(benchmark::State &state) {
+  GoldenScene scene(static_cast<int>(state.range(0)));
+  if (!scene.ok) {
+    state.SkipWithError(scene.why.c_str());
+    return;
+  }
+  for (auto _ : state)
+    if (StartRun(scene.run) != 0) {
+      state.SkipWithError(LevelError());
+      break;
+    }
+}
+BENCHMARK(BM_StartGoldenRun)->Arg(0)->ArgName("run")->Unit(benchmark::kMillisecond);
+
 // The run's ticks from the start StartRun made, the input of each pushed
 // into *record first when it is given, as the game loop records a game; the
 // thread's processor time they took.
@@ -152,6 +169,27 @@ void BM_PlayGoldenRun(benchmark::State &state) {
   state.counters["recording_ns_per_tick"] = perrecorded - perplain;
 }
 BENCHMARK(BM_PlayGoldenRun)->Arg(0)->Arg(1)->ArgName("run")->MinTime(3)->Unit(benchmark::kMillisecond);
+
+// Argument: the run. The recording alone, as the game loop does it: every
+// input of the run pushed into a fresh RunRecord, in ticks (items) per
+// second: the cost that BM_PlayGoldenRun's difference is too noisy to show
+// on a busy machine.
+void BM_RecordInputs(benchmark::State &state) {
+  GoldenScene scene(static_cast<int>(state.range(0)));
+  if (!scene.ok) {
+    state.SkipWithError(scene.why.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    RunRecord record;
+    for (uint8_t input : scene.run.inputs) record.inputs.push_back(input);
+    benchmark::DoNotOptimize(record.inputs.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                         static_cast<int64_t>(scene.run.inputs.size()));
+}
+BENCHMARK(BM_RecordInputs)->Arg(0)->Arg(1)->ArgName("run")->Unit(benchmark::kMicrosecond);
 
 // Everything a played tick reads and writes, the effects included: the
 // records, the hazards, the clock, the generators' states, the speed keys'
