@@ -124,6 +124,7 @@ int Count(Circle *c) {
 // A game in the middle of a bomb wave, run long enough for the lists to
 // reach their steady size.
 void StartBombWave(void) {
+  UnInitGame();
   InitGame(5);
   Ship.bonus = EFFECT_TRANSPARENT;
   Ship.bonustime = 1 << 30;
@@ -134,12 +135,22 @@ void StartBombWave(void) {
   }
 }
 
+// The wave begun again, untimed, once the level has scrolled to its end:
+// completing it ends the wave.
+void KeepBombWave(benchmark::State &state) {
+  if (bombwave == 1) return;
+  state.PauseTiming();
+  StartBombWave();
+  state.ResumeTiming();
+}
+
 // Every tick of the wave, bomb or not.
 void BM_BombWaveTick(benchmark::State &state) {
   WorldScene scene;
   StartBombWave();
   long particles = 0, circles = 0;
   for (auto _ : state) {
+    KeepBombWave(state);
     bombwavestart = GameSeconds();
     ProcessGame(0);
     particles += Count(first);
@@ -159,7 +170,10 @@ void BM_BombDropTick(benchmark::State &state) {
   long particles = 0, circles = 0;
   for (auto _ : state) {
     bombwavestart = GameSeconds();
-    while (bombwavecounter < 4) ProcessGame(0);
+    while (bombwavecounter < 4) {
+      KeepBombWave(state);
+      ProcessGame(0);
+    }
     double start = ThreadSeconds();
     ProcessGame(0);
     state.SetIterationTime(ThreadSeconds() - start);
