@@ -1,7 +1,6 @@
 // The world simulation headless: whole levels flown with nothing drawn, and
 // the ticks of a bomb wave with hundreds of particles and shock circles.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "main.h"
 #include "map.h"
 #include "support/headless.h"
+#include "thread_clock.h"
 #include "tilemap.h"
 
 namespace {
@@ -124,6 +124,7 @@ int Count(Circle *c) {
 // A game in the middle of a bomb wave, run long enough for the lists to
 // reach their steady size.
 void StartBombWave(void) {
+  UnInitGame();
   InitGame(5);
   Ship.bonus = EFFECT_TRANSPARENT;
   Ship.bonustime = 1 << 30;
@@ -134,12 +135,22 @@ void StartBombWave(void) {
   }
 }
 
+// The wave begun again, untimed, once the level has scrolled to its end:
+// completing it ends the wave.
+void KeepBombWave(benchmark::State &state) {
+  if (bombwave == 1) return;
+  state.PauseTiming();
+  StartBombWave();
+  state.ResumeTiming();
+}
+
 // Every tick of the wave, bomb or not.
 void BM_BombWaveTick(benchmark::State &state) {
   WorldScene scene;
   StartBombWave();
   long particles = 0, circles = 0;
   for (auto _ : state) {
+    KeepBombWave(state);
     bombwavestart = GameSeconds();
     ProcessGame(0);
     particles += Count(first);
@@ -152,14 +163,6 @@ void BM_BombWaveTick(benchmark::State &state) {
 }
 BENCHMARK(BM_BombWaveTick)->Unit(benchmark::kMicrosecond);
 
-// CPU time of this thread in seconds: the machine is shared, so wall time
-// would count other programs' turns.
-double ThreadSeconds(void) {
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + now.tv_nsec * 1e-9;
-}
-
 // Only the ticks that drop a bomb (10 to 49 explosion passes), timed alone.
 void BM_BombDropTick(benchmark::State &state) {
   WorldScene scene;
@@ -167,7 +170,10 @@ void BM_BombDropTick(benchmark::State &state) {
   long particles = 0, circles = 0;
   for (auto _ : state) {
     bombwavestart = GameSeconds();
-    while (bombwavecounter < 4) ProcessGame(0);
+    while (bombwavecounter < 4) {
+      KeepBombWave(state);
+      ProcessGame(0);
+    }
     double start = ThreadSeconds();
     ProcessGame(0);
     state.SetIterationTime(ThreadSeconds() - start);

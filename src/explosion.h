@@ -48,6 +48,13 @@ extern Circle *firstcircle;
 extern Circle *currentcircle;
 extern ParticleGenerator generators[MAX_GENERATORS];
 
+// Whether effects are made at all: on, but off while a run is flown again
+// only to learn its result (SimulateRun). Off, nothing is added to the
+// lists and no generator or explosion starts; the world never reads them, so
+// it runs the same, without the bomb waves' hundreds of particles to move.
+void SetEffectsMade(bool on);
+bool EffectsMade(void);
+
 int AddParticle(double x, double y, double vx, double vy, double ay, int r, int g, int b,
                 int life, BITMAP *sprite, int size, int scrolls);
 void MoveParticles(void);

@@ -207,10 +207,10 @@ void SetSpeedKeyDelay(int ticks);
 // set it up, which leaves the carried state as it found it) through one
 // input byte per tick to EndRun, given what the last tick ended in. StartRun sets the world up at a run's start: its settings, ship,
 // carried state and seed (0, or 1 when the level could not be loaded);
-// SimulateRun flies the run again from there and fills *outcome with what
-// the re-simulation ended in: its result fields, and as its inputs the ticks
-// that were run before the game ended. StartRun and SimulateRun change the
-// level, gravity and ship settings.
+// SimulateRun flies the run again from there, without effects, and fills
+// *outcome with what the re-simulation ended in: its result fields, and as
+// its inputs the ticks that were run before the game ended. StartRun and
+// SimulateRun change the level, gravity and ship settings.
 bool BeginRun(RunRecord *run, uint64_t seed, std::string *reason);
 void EndRun(RunRecord *run, int result);
 int StartRun(const RunRecord &run);

@@ -4,6 +4,7 @@
 
 #include "carve.h"
 #include "cave.h"
+#include "explosion.h"
 #include "game.h"
 #include "main.h"
 #include "map.h"
@@ -60,12 +61,16 @@ int StartRun(const RunRecord &run) {
   return InitGame(run.seed);
 }
 
+// Only the result is wanted: the effects, which decide nothing, are left out.
 int SimulateRun(const RunRecord &run, RunRecord *outcome) {
   *outcome = run;
   if (StartRun(run) != 0) return 1;
+  bool effects = EffectsMade();
+  SetEffectsMade(false);
   int result = TICK_GOING;
   size_t ticks = 0;
   while (ticks < run.inputs.size() && result == TICK_GOING) result = PlayTick(run.inputs[ticks++]);
+  SetEffectsMade(effects);
   outcome->inputs.resize(ticks);
   EndRun(outcome, result);
   return 0;

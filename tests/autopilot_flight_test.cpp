@@ -1,7 +1,8 @@
 // The autopilot flying whole levels made for the purpose: a straight tunnel,
 // steep climbs, steep dives, platform shafts, a fork with a dead end, bonuses
 // it cannot avoid, and a level that cannot be flown, which it must report as
-// lost without running on.
+// lost without running on; asked to, it crashes into a platform. What the
+// golden runs' watch says each flight showed is checked with it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,8 @@ class AutopilotFlightTest : public WorldTest {
     setup.levelfile = path.c_str();
     setup.ticklimit = ticklimit;
     setup.frame = Watch;
+    setup.intoplatform = intoplatform;
+    setup.watch = &watch;
     pilot::RunResult result;
     RestoreCarriedState(CarriedState{});
     EXPECT_EQ(pilot::FlyGame(setup, &result), 0);
@@ -80,7 +83,12 @@ class AutopilotFlightTest : public WorldTest {
     EXPECT_EQ(r.mismatches, 0);
   }
 
+  // The scenarios the flight showed, as the golden runs name them.
+  std::string Seen() const { return golden::ScenarioList(watch.seen); }
+
   std::string path;
+  bool intoplatform = false;
+  golden::Watch watch;
 };
 
 // The whole level one tunnel of four rows: nothing slows the autopilot, so it
@@ -95,6 +103,9 @@ TEST_F(AutopilotFlightTest, FliesAStraightTunnelAtTopSpeed) {
   ExpectWon(r, 3);
   EXPECT_EQ(r.ticks, 8100);
   EXPECT_EQ(r.distance, 72800);
+  EXPECT_EQ(Seen(), "completed");
+  ASSERT_EQ(watch.checkpoints.size(), 8100u / golden::kCheckEvery + 2);
+  EXPECT_EQ(watch.checkpoints.back().tick, 8100);
 }
 
 // A passage of five rows that climbs 7 rows in 21 columns (or, not `climbs`,
@@ -143,6 +154,20 @@ TEST_P(SlopeTest, PassesThePlatformsOfAShaft) {
   EXPECT_EQ(platformspassed, placed);
 }
 
+// Asked to, it crashes into the first platform of the shaft, and the watch
+// tells that crash from one into rock.
+TEST_P(SlopeTest, CrashesIntoAPlatformWhenAsked) {
+  Carve([](int) { return Rows{3, 10}; });
+  SetCell(level, 40, 6, worldtest::SpawnBlock(SPAWN_PLATFORM_DOWN));
+  intoplatform = true;
+  pilot::RunResult r = Fly(3, GetParam());
+  EXPECT_TRUE(r.crashed);
+  EXPECT_TRUE(r.platform);
+  EXPECT_EQ(r.mismatches, 0);
+  EXPECT_EQ(platformspassed, 0);
+  EXPECT_EQ(Seen(), "crash-platform");
+}
+
 INSTANTIATE_TEST_SUITE_P(Gravities, SlopeTest, ::testing::Values(0, 1, 2));
 
 // Twelve open rows that fork at column 600 around a rock band in rows 6 and
@@ -178,6 +203,7 @@ TEST_F(AutopilotFlightTest, ReportsALevelThatCannotBeFlownAsLost) {
   EXPECT_GE(r.distance, 15950);
   EXPECT_LE(r.distance, 15950 + 8);
   EXPECT_GT(r.lostcourse, 0);
+  EXPECT_EQ(Seen(), "crash-rock");
 }
 
 TEST_F(AutopilotFlightTest, StopsAtTheTickLimit) {
@@ -195,6 +221,7 @@ struct BonusCase {
   const char *name;
   int kind;
   int effect;
+  const char *scenario;  // as the golden runs' watch names it
 };
 
 class BonusTest : public AutopilotFlightTest, public ::testing::WithParamInterface<BonusCase> {};
@@ -206,14 +233,15 @@ TEST_P(BonusTest, CopesWithABonusItCannotAvoid) {
     SetCell(level, 60, r, worldtest::BonusBlock(GetParam().kind));
   ExpectWon(Fly(1, 2), 1);
   EXPECT_TRUE(effectsseen & (1 << GetParam().effect));
+  EXPECT_NE(Seen().find(GetParam().scenario), std::string::npos) << Seen();
 }
 
 const BonusCase kBonusCases[] = {
-    {"Invincibility", KIND_INVINCIBILITY, EFFECT_INVINCIBLE},
-    {"Shield", KIND_SHIELD, EFFECT_SHIELD},
-    {"Transparency", KIND_TRANSPARENCY, EFFECT_TRANSPARENT},
-    {"NoGravity", KIND_NOGRAVITY, EFFECT_NOGRAVITY},
-    {"ReverseGravity", KIND_REVGRAVITY, EFFECT_REVGRAVITY},
+    {"Invincibility", KIND_INVINCIBILITY, EFFECT_INVINCIBLE, "bonus-invincibility"},
+    {"Shield", KIND_SHIELD, EFFECT_SHIELD, "bonus-shield"},
+    {"Transparency", KIND_TRANSPARENCY, EFFECT_TRANSPARENT, "bonus-transparency"},
+    {"NoGravity", KIND_NOGRAVITY, EFFECT_NOGRAVITY, "bonus-nogravity"},
+    {"ReverseGravity", KIND_REVGRAVITY, EFFECT_REVGRAVITY, "bonus-revgravity"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BonusTest, ::testing::ValuesIn(kBonusCases),

@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <string>
 
 #include "display.h"
@@ -26,8 +27,8 @@ void PrepareGame(const RunSetup &setup) {
   gDemoMode = 0;
   gHiScoreMode = 0;
   gLevelFile = setup.levelfile;
-  Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-  Ship.tilts = 1;
+  Ship.sprite = DataBitmap(setup.ship ? OBJ_SHIP_STEADY : OBJ_SHIP_TILTING);
+  Ship.tilts = setup.ship ? 0 : 1;
   levelwon = 0;
 }
 
@@ -56,8 +57,10 @@ int FlyTick(const RunSetup &setup, Planner &planner, int tick, RunResult *result
   Flight expected = now;
   PredictTick(expected, planner.setting, keys);
   int input = KeysInput(keys);
+  if (std::binary_search(setup.handticks.begin(), setup.handticks.end(), tick)) input |= INPUT_HAND;
   if (setup.record) setup.record->inputs.push_back(static_cast<uint8_t>(input));
   int ended = PlayTick(input);
+  if (setup.watch) golden::WatchTick(*setup.watch, input, ended);
   if (ended == TICK_WON) levelwon = 1;
   if (!flying) return ended != TICK_GOING;
   if (!expected.bored && !SameFlight(CaptureFlight(), expected)) result->mismatches += 1;
@@ -87,8 +90,10 @@ int FlyGame(const RunSetup &setup, RunResult *result) {
     return 1;
   }
   result->loaded = 1;
+  if (setup.watch) golden::StartWatch(*setup.watch);
   Planner planner;
   StartPlanner(planner, setup.cruise);
+  planner.intoplatform = setup.intoplatform;
   int tick = 0;
   while (!FlyTick(setup, planner, tick, result)) {
     if (setup.frame) setup.frame();
@@ -99,6 +104,7 @@ int FlyGame(const RunSetup &setup, RunResult *result) {
     }
   }
   Summarise(planner, result);
+  if (setup.watch) golden::EndWatch(*setup.watch);
   if (setup.record) EndRun(setup.record, levelwon ? TICK_WON : TICK_OVER);
   bombwave = 0;
   rendershake = 0;
@@ -119,6 +125,7 @@ void PrintRun(std::FILE *out, const RunSetup &setup, const RunResult &r) {
   }
   if (r.timedout) std::fprintf(out, " stopped at the tick limit");
   if (r.mismatches) std::fprintf(out, " (prediction missed %d ticks)", r.mismatches);
+  if (setup.watch) std::fprintf(out, "; seen: %s", golden::ScenarioList(setup.watch->seen).c_str());
   std::fprintf(out, "\n");
 }
 

@@ -4,7 +4,9 @@
 #define VORTANA_AUTOPILOT_PILOT_H
 
 #include <cstdio>
+#include <vector>
 
+#include "golden.h"
 #include "run.h"
 
 namespace pilot {
@@ -18,6 +20,10 @@ struct RunSetup {
   int ticklimit = 80000;    // a run never takes longer than this
   void (*frame)(void) = nullptr;  // called after every tick (drawing in the soak)
   RunRecord *record = nullptr;  // when set, receives the run as the game records it
+  golden::Watch *watch = nullptr;  // when set, watches the game tick by tick
+  int ship = 0;                    // 0 the tilting ship, 1 the steady one
+  std::vector<int> handticks;      // ticks (from 0, ascending) with the hand key held
+  bool intoplatform = false;       // steer into the first platform that can be reached
 };
 
 struct RunResult {

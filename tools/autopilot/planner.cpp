@@ -205,12 +205,25 @@ Keys KeysFor(const Search &search, const Flight &f, Choice choice) {
   return k;
 }
 
-// The height the search steers the ship's top edge towards: the middle of
-// the passage a little ahead, or of the wider gap that a platform coming by
-// leaves at its worst.
+// The platform the ship is steered into, when asked: the nearest in play
+// that has not yet passed the ship, or nullptr.
+const Body *Chased(const Planner &p, const Flight &f) {
+  if (!p.intoplatform) return nullptr;
+  const Body *next = nullptr;
+  for (const Body &b : f.platforms) {
+    if (b.state != STATE_ACTIVE || b.x + 32 <= static_cast<int>(p.setting.shipx)) continue;
+    if (!next || b.x < next->x) next = &b;
+  }
+  return next;
+}
+
+// The height the search steers the ship's top edge towards: the platform it
+// is asked to crash into, or the middle of the passage a little ahead, or of
+// the wider gap that a platform coming by leaves at its worst.
 double TargetHeight(const Search &search, const Flight &f, int depth) {
   const Planner &p = *search.planner;
   const Setting &s = p.setting;
+  if (const Body *chased = Chased(p, f)) return chased->y + 8.0 - s.shiph / 2.0;
   int shipx = static_cast<int>(s.shipx);
   int ahead = f.speed * 24 + s.shipw;
   int left = std::clamp((f.scrollx + shipx) / 16, 0, LEVEL_COLUMNS - 1);
@@ -290,6 +303,10 @@ bool Dfs(Search &search, const Flight &f, int depth) {
     Flight next = f;
     PredictTick(next, search.planner->setting, k);
     search.nodes += 1;
+    if (search.planner->intoplatform && next.crashed && next.platform) {
+      search.path.push_back(k);
+      return true;
+    }
     if (next.touched || (!next.alive && !next.won)) continue;
     search.path.push_back(k);
     if (search.path.size() > search.deepest.size()) search.deepest = search.path;
@@ -321,14 +338,17 @@ std::vector<int> Targets(const Planner &p) {
 // Tries the speeds in turn, each first along the last course, then afresh.
 // While no course is found the search from scratch runs only now and then: a
 // ship that cannot be saved would otherwise spend the whole budget each tick.
+// While a platform is chased the last course, made before it came into
+// sight, is not tried.
 bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
   std::vector<int> targets = Targets(p);
-  bool afresh = p.failing % kRetryTicks == 0;
+  bool afresh = p.failing % kRetryTicks == 0 || Chased(p, now);
+  bool warm = !p.plan.empty() && !Chased(p, now);
   bool platforms = PlatformsNear(p, now);
   for (int target : targets) {
     std::vector<Spans> spans;
     for (int attempt = 0; attempt < 2; attempt++) {
-      if (attempt == 0 && p.plan.empty()) continue;
+      if (attempt == 0 && !warm) continue;
       if (attempt == 1 && !afresh) continue;
       Search search;
       search.planner = &p;

@@ -28,6 +28,9 @@ struct Planner {
   long nodes = 0;          // ticks predicted while searching, in all
   int lostcourse = 0;      // ticks on which no full course was found
   int failing = 0;         // ticks since a full course was last found
+  // For recording a run that ends so: it steers into the first platform it
+  // can reach, and a crash into a platform counts as a course found.
+  bool intoplatform = false;
 };
 
 // Sets up for the game InitGame has just begun: reads the level's passage.
