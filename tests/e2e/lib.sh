@@ -26,9 +26,29 @@ e2e_setup() {
 # server still shutting down removes its socket files after a new one may
 # have taken the display number.
 e2e_cleanup() {
+  e2e_stop_busy_loops
   e2e_stop "${E2E_PID:-}"
   e2e_stop "${E2E_XVFB_PID:-}"
   cd / && rm -rf "$E2E_DIR"
+}
+
+# e2e_busy_loops N: N processes that keep a core busy each until
+# e2e_stop_busy_loops or the end of the test, so that a loaded machine draws
+# the program's frames late and in batches of ticks.
+e2e_busy_loops() {
+  local i
+  for i in $(seq "$1"); do
+    sh -c 'while :; do :; done' &
+    E2E_BUSY_PIDS="${E2E_BUSY_PIDS:-} $!"
+  done
+}
+e2e_stop_busy_loops() {
+  local p
+  for p in ${E2E_BUSY_PIDS:-}; do
+    kill "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+  done
+  E2E_BUSY_PIDS=""
 }
 
 # e2e_stop PID: TERM, then KILL if it is still there after five seconds.
