@@ -349,23 +349,28 @@ e2e_screen_now() {
   e2e_screen now.png
 }
 
-# e2e_lose_game [SECONDS]: from the menu, a game kept up by a few thrusts and
-# then left to fall, until one ends on the result screen (a loss within the
-# first second has none); four tries, each game given SECONDS (20) to start
-# (a seeded cave is carved first). Sets E2E_ATTEMPT.
+# e2e_lose_game [SECONDS [FLIGHT]]: from the menu, a game flown by the
+# command FLIGHT (e2e_few_thrusts: a few thrusts) and then left to fall,
+# until one ends on the result screen (a loss within the first second has
+# none); four tries, each game given SECONDS (20) to start (a seeded cave is
+# carved first). Sets E2E_ATTEMPT.
 e2e_lose_game() {
-  local tap ended start=${1:-20}
+  local ended start=${1:-20} flight=${2:-e2e_few_thrusts}
   for E2E_ATTEMPT in 1 2 3 4; do
     e2e_tap_until space "$start" e2e_game_started || e2e_fail "Space did not start a game"
-    for tap in 1 2 3; do
-      e2e_key Up 0.3
-      sleep 0.3
-    done
+    "$flight"
     e2e_wait 20 e2e_game_ended || e2e_fail "the game did not end"
     ended=$(e2e_screen_now)
     [ "$ended" = result ] && return 0
   done
   e2e_fail "no game lasted a second"
+}
+e2e_few_thrusts() {
+  local tap
+  for tap in 1 2 3; do
+    e2e_key Up 0.3
+    sleep 0.3
+  done
 }
 # A game seen, or the result of one that ended at once.
 e2e_game_started() {
@@ -665,4 +670,40 @@ e2e_options_text_left() {
 # e2e_options_longer X: the selected item's text now begins left of X - 4.
 e2e_options_longer() {
   e2e_picture long && e2e_shows_options long.png && [ "$(e2e_options_text_left long.png)" -lt $(( $1 - 4 )) ]
+}
+
+# Run files (docs/run-format.md). e2e_run_ticks FILE: the tick count of
+# its header.
+e2e_run_ticks() { od -An -tu4 --endian=little -j 94 -N 4 "$1" | tr -d ' '; }
+
+# e2e_run_result FILE: the result it records, as "END DISTANCE SCORE
+# SECONDS" (the file's last 13 bytes).
+e2e_run_result() {
+  local size
+  size=$(stat -c %s "$1") || return 1
+  echo $(od -An -tu1 -j $(( size - 13 )) -N 1 "$1") \
+    $(od -An -tu4 --endian=little -j $(( size - 12 )) -N 12 "$1")
+}
+
+# e2e_verify_line FILE: the line of vortana --verify for the file when it
+# flies again to the distance, score and ticks it records.
+e2e_verify_line() {
+  local result
+  read -r -a result <<<"$(e2e_run_result "$1")"
+  echo "$1: score ${result[2]}, distance ${result[1]} m, $(e2e_run_ticks "$1") ticks: matches"
+}
+
+# e2e_entry_run TABLE ID PLACE: the file that keeps the run of the entry at
+# PLACE (0 to 9) of the table file TABLE, whose id is ID:
+# runs/ID-SCORE-NAME-K.vrun, the name in hexadecimal, K counting the entries
+# of that name and score from the top.
+e2e_entry_run() {
+  local name score k=1 above
+  name=$(e2e_table_field "$1" $(( 2 * $3 )))
+  score=$(e2e_table_field "$1" $(( 2 * $3 + 1 )))
+  for above in $(seq 0 $(( $3 - 1 ))); do
+    [ "$(e2e_table_field "$1" $(( 2 * above )))" = "$name" ] &&
+      [ "$(e2e_table_field "$1" $(( 2 * above + 1 )))" = "$score" ] && k=$(( k + 1 ))
+  done
+  echo "runs/$2-$score-$(printf '%s' "$name" | od -An -tx1 -v | tr -d ' \n')-$k.vrun"
 }

@@ -1,0 +1,57 @@
+#!/bin/bash
+# A game flown with the keyboard on a loaded machine (two busy loops beside
+# the program, so that its frames come late, each after a batch of ticks),
+# lost, the name typed: the game's run, runs/last.vrun, and the new entry's
+# run in runs/ are the same file, and vortana --verify flies both again to
+# exactly the score the table holds and the run records, with its distance
+# and ticks.
+. "$(dirname "$0")/lib.sh"
+e2e_setup
+printf '[FULLSCREEN] = NO\n' > vortana.cfg
+e2e_low_scores
+
+e2e_busy_loops 2
+e2e_start_x
+e2e_run
+e2e_wait_window
+
+at_menu() { [ "$(e2e_screen_now)" = menu ]; }
+name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
+# Short thrusts, half the time, as long as the ship lasts (the cave's walls
+# soon end a flight without a look at the screen); faster, the hand and
+# slower between the first of them.
+flight() {
+  local pulse
+  for pulse in $(seq 20); do
+    e2e_key Up 0.1
+    case $pulse in 1) e2e_key Right 0.1 ;; 2) e2e_key 5 0.1 ;; 3) e2e_key Left 0.1 ;; *) sleep 0.1 ;; esac
+  done
+}
+
+e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
+e2e_lose_game 20 flight
+e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
+for k in shift+v shift+r 1; do
+  e2e_type "$k" || e2e_fail "the name entry did not take $k"
+done
+e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
+e2e_quit
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+
+[ "$(e2e_table_field scores.dat 0)" = "VR1      " ] ||
+  e2e_fail "place 1 holds the name '$(e2e_table_field scores.dat 0)'"
+score=$(e2e_table_field scores.dat 1)
+read -r end distance recorded seconds <<<"$(e2e_run_result runs/last.vrun)"
+[ "$end" = 1 ] || e2e_fail "runs/last.vrun records the end $end, not a crash"
+[ "$recorded" = "$score" ] || e2e_fail "runs/last.vrun records the score $recorded, the table holds $score"
+entry=$(e2e_entry_run scores.dat classic 0)
+cmp -s runs/last.vrun "$entry" || e2e_fail "the entry's run $entry is not the game's: $(ls runs)"
+[ "$(ls runs | wc -l)" = 2 ] || e2e_fail "runs/ holds more than the two runs: $(ls runs)"
+
+env -u DISPLAY "$VORTANA_BIN" --verify runs/last.vrun "$entry" >verify.txt 2>verify.err ||
+  e2e_fail "--verify exit status $? ($(cat verify.txt verify.err))"
+printf '%s\n%s\n' "$(e2e_verify_line runs/last.vrun)" "$(e2e_verify_line "$entry")" > expected.txt
+cmp -s verify.txt expected.txt || e2e_fail "--verify said: $(cat verify.txt verify.err)"
+[ ! -s verify.err ] || e2e_fail "--verify wrote to stderr: $(cat verify.err)"
+echo "PASS: game over after attempt $E2E_ATTEMPT, score $score over $distance m in $seconds s" \
+  "and $(e2e_run_ticks runs/last.vrun) ticks, the same in the table, the run and both verifications"
