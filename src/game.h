@@ -203,9 +203,9 @@ void RestoreCarriedState(const CarriedState &carry);
 int SpeedKeyDelay(void);
 void SetSpeedKeyDelay(int ticks);
 
-// Runs. A played game is recorded from BeginRun (called before InitGame)
-// through one input byte per tick to EndRun, given what the last tick ended
-// in. StartRun sets the world up at a run's start: its settings, ship,
+// Runs. A played game is recorded from BeginRun (called once InitGame has
+// set it up, which leaves the carried state as it found it) through one
+// input byte per tick to EndRun, given what the last tick ended in. StartRun sets the world up at a run's start: its settings, ship,
 // carried state and seed (0, or 1 when the level could not be loaded);
 // SimulateRun flies the run again from there and fills *outcome with what
 // the re-simulation ended in: its result fields, and as its inputs the ticks

@@ -138,10 +138,11 @@ void EndEffects(void) {
 // victory scene, and a game that lasted a second or more the result screen.
 int Game(void) {
   uint64_t seed = FreshSeed();
+  if (InitGame(seed) != 0) return 1;
   RunRecord run;
   std::string why;
-  if (!BeginRun(&run, seed, &why) || InitGame(seed) != 0) {
-    if (!why.empty()) std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, why.c_str());
+  if (!BeginRun(&run, seed, &why)) {
+    std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, why.c_str());
     return 1;
   }
   gDemoMode = 0;

@@ -80,12 +80,12 @@ void Summarise(const Planner &planner, RunResult *result) {
 int FlyGame(const RunSetup &setup, RunResult *result) {
   *result = RunResult{};
   PrepareGame(setup);
+  if (InitGame(setup.seed) != 0) return 1;
   std::string why;
   if (setup.record && !BeginRun(setup.record, setup.seed, &why)) {
     std::fprintf(stderr, "autopilot: %s: %s\n", setup.levelfile, why.c_str());
     return 1;
   }
-  if (InitGame(setup.seed) != 0) return 1;
   result->loaded = 1;
   Planner planner;
   StartPlanner(planner, setup.cruise);
