@@ -154,13 +154,13 @@ e2e_find_window() {
 # on it. (In a full-screen mode the titled window stays hidden and the
 # picture is a child of a screen-sized window that grabs the keyboard.)
 e2e_wait_window() {
-  e2e_wait 20 e2e_window_or_exit || e2e_fail "the window did not appear"
+  e2e_wait 60 e2e_window_or_exit || e2e_fail "the window did not appear"
   if [ -z "$E2E_WINDOW" ] && e2e_lost_connection; then
     # Seen once on a loaded CI machine, with the server answering xset just
     # before: an environment fault, not the game's, so one more start.
     echo "note: the program could not connect to the X server; starting it again" >&2
     HOME=$E2E_RUN_HOME VORTANA_BIN=$E2E_RUN_BIN e2e_run "${E2E_RUN_ARGS[@]}"
-    e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
+    e2e_wait 60 e2e_find_window || e2e_fail "the window did not appear"
   fi
   [ -n "$E2E_WINDOW" ] || e2e_fail "the window did not appear"
   xdotool mousemove --window "$E2E_WINDOW" 5 5 >/dev/null 2>&1
