@@ -349,28 +349,23 @@ e2e_screen_now() {
   e2e_screen now.png
 }
 
-# e2e_lose_game [SECONDS [FLIGHT]]: from the menu, a game flown by the
-# command FLIGHT (e2e_few_thrusts: a few thrusts) and then left to fall,
-# until one ends on the result screen (a loss within the first second has
-# none); four tries, each game given SECONDS (20) to start (a seeded cave is
-# carved first). Sets E2E_ATTEMPT.
+# e2e_lose_game [SECONDS]: from the menu, a game kept up by a few thrusts and
+# then left to fall, until one ends on the result screen (a loss within the
+# first second has none); four tries, each game given SECONDS (20) to start
+# (a seeded cave is carved first). Sets E2E_ATTEMPT.
 e2e_lose_game() {
-  local ended start=${1:-20} flight=${2:-e2e_few_thrusts}
+  local tap ended start=${1:-20}
   for E2E_ATTEMPT in 1 2 3 4; do
     e2e_tap_until space "$start" e2e_game_started || e2e_fail "Space did not start a game"
-    "$flight"
+    for tap in 1 2 3; do
+      e2e_key Up 0.3
+      sleep 0.3
+    done
     e2e_wait 20 e2e_game_ended || e2e_fail "the game did not end"
     ended=$(e2e_screen_now)
     [ "$ended" = result ] && return 0
   done
   e2e_fail "no game lasted a second"
-}
-e2e_few_thrusts() {
-  local tap
-  for tap in 1 2 3; do
-    e2e_key Up 0.3
-    sleep 0.3
-  done
 }
 # A game seen, or the result of one that ended at once.
 e2e_game_started() {
@@ -706,4 +701,62 @@ e2e_entry_run() {
       [ "$(e2e_table_field "$1" $(( 2 * above + 1 )))" = "$score" ] && k=$(( k + 1 ))
   done
   echo "runs/$2-$score-$(printf '%s' "$name" | od -An -tx1 -v | tr -d ' \n')-$k.vrun"
+}
+
+# e2e_last_run: which runs/last.vrun is there now (its inode; nothing
+# without one). A game that ends saves a new file in its place, so the
+# game goes on while e2e_last_run gives what it gave at its start, and a
+# flight can stop pressing its keys before the result screen takes them.
+e2e_last_run() { stat -c %i runs/last.vrun 2>/dev/null; }
+
+# e2e_lose_recorded_game START FLIGHT: from the menu, games started by the
+# command START and flown by FLIGHT until one is lost on the result screen;
+# four tries. Each game's end is known from its run, saved before the result
+# screen: FLIGHT gets what e2e_last_run gave before the game and stops when
+# the game has saved a new one, and the run's game time says whether the
+# result screen follows (a loss within the first second has none). Sets
+# E2E_ATTEMPT.
+e2e_lose_recorded_game() {
+  local before end distance score seconds games=""
+  for E2E_ATTEMPT in 1 2 3 4; do
+    before=$(e2e_last_run)
+    "$1" || e2e_fail "no game started"
+    "$2" "$before"
+    e2e_wait 30 e2e_run_saved "$before" || e2e_fail "the game did not end"
+    read -r end distance score seconds <<<"$(e2e_run_result runs/last.vrun)"
+    if [ "$end" = 1 ] && [ "$seconds" -gt 0 ]; then
+      e2e_wait 20 e2e_result_now && return 0
+      e2e_fail "no result screen after a game lost after $seconds s"
+    fi
+    games="$games; end $end after $(e2e_run_ticks runs/last.vrun) ticks"
+    e2e_wait 20 e2e_game_ended || e2e_fail "the game did not return to the menu"
+  done
+  e2e_fail "no game lasted a second (the runs:${games#;})"
+}
+e2e_run_saved() { [ "$(e2e_last_run)" != "$1" ]; }
+e2e_result_now() { [ "$(e2e_screen_now)" = result ]; }
+
+# e2e_check_entry_run NAME: after a lost game whose score took place 1 of
+# the classic table under NAME (padded to nine places), and the program has
+# ended: runs/last.vrun records a crash and the score of the table, the
+# entry's run is the same file and the only other one in runs/, and
+# vortana --verify, without a display, flies both again to that score,
+# distance and tick count. Sets E2E_RUN_SUMMARY.
+e2e_check_entry_run() {
+  local end distance recorded seconds score entry
+  [ "$(e2e_table_field scores.dat 0)" = "$1" ] ||
+    e2e_fail "place 1 holds the name '$(e2e_table_field scores.dat 0)'"
+  score=$(e2e_table_field scores.dat 1)
+  read -r end distance recorded seconds <<<"$(e2e_run_result runs/last.vrun)"
+  [ "$end" = 1 ] || e2e_fail "runs/last.vrun records the end $end, not a crash"
+  [ "$recorded" = "$score" ] || e2e_fail "runs/last.vrun records the score $recorded, the table holds $score"
+  entry=$(e2e_entry_run scores.dat classic 0)
+  cmp -s runs/last.vrun "$entry" || e2e_fail "the entry's run $entry is not the game's: $(ls runs)"
+  [ "$(ls runs | wc -l)" = 2 ] || e2e_fail "runs/ holds more than the two runs: $(ls runs)"
+  env -u DISPLAY "$VORTANA_BIN" --verify runs/last.vrun "$entry" >verify.txt 2>verify.err ||
+    e2e_fail "--verify exit status $? ($(cat verify.txt verify.err))"
+  printf '%s\n%s\n' "$(e2e_verify_line runs/last.vrun)" "$(e2e_verify_line "$entry")" > expected.txt
+  cmp -s verify.txt expected.txt || e2e_fail "--verify said: $(cat verify.txt verify.err)"
+  [ ! -s verify.err ] || e2e_fail "--verify wrote to stderr: $(cat verify.err)"
+  E2E_RUN_SUMMARY="score $score over $distance m in $seconds s and $(e2e_run_ticks runs/last.vrun) ticks"
 }

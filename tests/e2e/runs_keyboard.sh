@@ -16,20 +16,22 @@ e2e_run
 e2e_wait_window
 
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
+start() { e2e_tap_until space 20 e2e_game_started; }
 name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 # Short thrusts, half the time, as long as the ship lasts (the cave's walls
 # soon end a flight without a look at the screen); faster, the hand and
-# slower between the first of them.
+# slower between the first of them. They stop when the game saves its run.
 flight() {
   local pulse
   for pulse in $(seq 20); do
+    e2e_run_saved "$1" && return 0
     e2e_key Up 0.1
     case $pulse in 1) e2e_key Right 0.1 ;; 2) e2e_key 5 0.1 ;; 3) e2e_key Left 0.1 ;; *) sleep 0.1 ;; esac
   done
 }
 
-e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
-e2e_lose_game 20 flight
+e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+e2e_lose_recorded_game start flight
 e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
 for k in shift+v shift+r 1; do
   e2e_type "$k" || e2e_fail "the name entry did not take $k"
@@ -38,20 +40,5 @@ e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 
-[ "$(e2e_table_field scores.dat 0)" = "VR1      " ] ||
-  e2e_fail "place 1 holds the name '$(e2e_table_field scores.dat 0)'"
-score=$(e2e_table_field scores.dat 1)
-read -r end distance recorded seconds <<<"$(e2e_run_result runs/last.vrun)"
-[ "$end" = 1 ] || e2e_fail "runs/last.vrun records the end $end, not a crash"
-[ "$recorded" = "$score" ] || e2e_fail "runs/last.vrun records the score $recorded, the table holds $score"
-entry=$(e2e_entry_run scores.dat classic 0)
-cmp -s runs/last.vrun "$entry" || e2e_fail "the entry's run $entry is not the game's: $(ls runs)"
-[ "$(ls runs | wc -l)" = 2 ] || e2e_fail "runs/ holds more than the two runs: $(ls runs)"
-
-env -u DISPLAY "$VORTANA_BIN" --verify runs/last.vrun "$entry" >verify.txt 2>verify.err ||
-  e2e_fail "--verify exit status $? ($(cat verify.txt verify.err))"
-printf '%s\n%s\n' "$(e2e_verify_line runs/last.vrun)" "$(e2e_verify_line "$entry")" > expected.txt
-cmp -s verify.txt expected.txt || e2e_fail "--verify said: $(cat verify.txt verify.err)"
-[ ! -s verify.err ] || e2e_fail "--verify wrote to stderr: $(cat verify.err)"
-echo "PASS: game over after attempt $E2E_ATTEMPT, score $score over $distance m in $seconds s" \
-  "and $(e2e_run_ticks runs/last.vrun) ticks, the same in the table, the run and both verifications"
+e2e_check_entry_run "VR1      "
+echo "PASS: game over after attempt $E2E_ATTEMPT, $E2E_RUN_SUMMARY, the same in the table, the run and both verifications"
