@@ -16,17 +16,22 @@ e2e_run
 e2e_wait_window
 
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-start() { e2e_tap_until space 20 e2e_game_started; }
+# Space starts a game from the menu and thrusts in it: the flight's presses
+# follow at once, as a ship left alone for half a second is lost within the
+# first second, before a result screen; if the menu missed the first press,
+# the next starts the game.
+start() { e2e_key space 0.1; }
 name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 # Short thrusts, half the time, as long as the ship lasts (the cave's walls
 # soon end a flight without a look at the screen); faster, the hand and
-# slower between the first of them. They stop when the game saves its run.
+# slower between the first of them. They stop when the game saves its run
+# (the name entry, which follows, empties the keyboard buffer first).
 flight() {
   local pulse
-  for pulse in $(seq 20); do
+  for pulse in $(seq 60); do
     e2e_run_saved "$1" && return 0
-    e2e_key Up 0.1
-    case $pulse in 1) e2e_key Right 0.1 ;; 2) e2e_key 5 0.1 ;; 3) e2e_key Left 0.1 ;; *) sleep 0.1 ;; esac
+    e2e_key space 0.1
+    case $pulse in 2) e2e_key Right 0.1 ;; 3) e2e_key 5 0.1 ;; 4) e2e_key Left 0.1 ;; *) sleep 0.1 ;; esac
   done
 }
 
