@@ -356,7 +356,7 @@ e2e_screen_now() {
 e2e_lose_game() {
   local tap ended start=${1:-20}
   for E2E_ATTEMPT in 1 2 3 4; do
-    e2e_tap_until space "$start" e2e_game_started || e2e_fail "Space did not start a game"
+    e2e_start_thrusting "$start" || e2e_fail "Space did not start a game"
     for tap in 1 2 3; do
       e2e_key Up 0.3
       sleep 0.3
@@ -366,6 +366,22 @@ e2e_lose_game() {
     [ "$ended" = result ] && return 0
   done
   e2e_fail "no game lasted a second"
+}
+# e2e_start_thrusting SECONDS: Space tapped over and over from the menu
+# until a game is seen: the first tap starts it and the others keep the ship
+# up while the game is looked for, as a ship left alone for half a second is
+# lost within its first second, and a loaded machine may take that long to
+# take a screenshot. Each tap ends before the next begins and before this
+# returns.
+e2e_start_thrusting() {
+  local stop=$E2E_DIR/thrust.stop tapper seen=0
+  rm -f "$stop"
+  ( while [ ! -e "$stop" ]; do e2e_key space 0.1; sleep 0.1; done ) &
+  tapper=$!
+  e2e_wait "$1" e2e_game_started && seen=1
+  : > "$stop"
+  wait "$tapper"
+  [ "$seen" = 1 ]
 }
 # A game seen, or the result of one that ended at once.
 e2e_game_started() {
