@@ -389,16 +389,21 @@ e2e_lose_game() {
 # until a game is seen: the first tap starts it and the others keep the ship
 # up while the game is looked for, as a ship left alone for half a second is
 # lost within its first second, and a loaded machine may take that long to
-# take a screenshot. Each tap ends before the next begins and before this
-# returns.
+# take a screenshot. The taps are one xdotool command, held and let go for
+# 0.15 s each (thrust half the time holds the ship about level), so that a
+# loaded machine, slow to start a process, does not stretch the gaps; Space
+# is let go when this returns.
 e2e_start_thrusting() {
-  local stop=$E2E_DIR/thrust.stop tapper seen=0
-  rm -f "$stop"
-  ( while [ ! -e "$stop" ]; do e2e_key space 0.1; sleep 0.1; done ) &
+  local tapper seen=0 taps=() i
+  for (( i = 0; i < $1 * 4; i++ )); do
+    taps+=(keydown space sleep 0.15 keyup space sleep 0.15)
+  done
+  xdotool "${taps[@]}" &
   tapper=$!
   e2e_wait "$1" e2e_game_started && seen=1
-  : > "$stop"
-  wait "$tapper"
+  kill "$tapper" 2>/dev/null
+  wait "$tapper" 2>/dev/null
+  xdotool keyup space
   [ "$seen" = 1 ]
 }
 # A game seen, or the result of one that ended at once.
