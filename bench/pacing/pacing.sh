@@ -97,21 +97,6 @@ report() {
           m, sd, p1, p99, gap[n], short + 0, long + 0, requests / frames }'
 }
 
-busy_loops() {
-  local i
-  BUSY_PIDS=""
-  for i in $(seq "$1"); do
-    sh -c 'while :; do :; done' &
-    BUSY_PIDS="$BUSY_PIDS $!"
-  done
-}
-stop_busy_loops() {
-  local p
-  for p in $BUSY_PIDS; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  BUSY_PIDS=""
-}
-trap 'stop_busy_loops; e2e_cleanup' EXIT
-
 printf '%-28s %7s %7s %6s %7s %7s %7s %6s %6s %8s\n' "" frames/s "mean ms" "sd ms" "1% ms" \
   "99% ms" "max ms" "<12ms" ">21ms" requests
 hz=$(getconf CLK_TCK)
@@ -120,7 +105,7 @@ for busy in ${PACING_BUSY:-0 2}; do
     printf '[FILTER] = NORMAL\n[FULLSCREEN] = YES\n[VSYNC] = %s\n[SOUND] = NO\n[MUSIC] = NO\n' \
       "$vsync" > vortana.cfg
     e2e_start_x 1920x1080x24
-    busy_loops "$busy"
+    e2e_busy_loops "$busy"
     VORTANA_BIN=$PROBED_BIN e2e_run
     e2e_wait_window
     e2e_wait 30 screen_is menu || e2e_fail "the menu did not appear"
@@ -131,7 +116,7 @@ for busy in ${PACING_BUSY:-0 2}; do
     measure PLAY
     e2e_hold Escape 15 screen_is menu || e2e_fail "Escape did not leave the game"
     e2e_quit
-    stop_busy_loops
+    e2e_stop_busy_loops
     e2e_stop_x
     label="VSYNC $vsync, $busy busy loops"
     report "menu, $label" "$MENU_START" "$MENU_END"

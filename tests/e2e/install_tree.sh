@@ -3,7 +3,8 @@
 # its place, the desktop entry and the man page pass their checkers, the
 # icons are the ship enlarged with nearest-neighbour sampling, and the
 # launcher makes the player's folder, links the data into it and runs the
-# game there, which then writes its settings, scores and screenshots there.
+# game there, which then writes its settings, scores and screenshots there;
+# a run file named from the folder the command is given in is found.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 
@@ -60,7 +61,8 @@ MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$MANPAGE" >/dev/null 2>man-war
 [ ! -s man-warnings.txt ] || e2e_fail "man warns: $(cat man-warnings.txt)"
 MANWIDTH=200 man -l "$MANPAGE" >man.txt 2>/dev/null
 for text in '^NAME' '^SYNOPSIS' '^DESCRIPTION' '^FILES' '\[FILTER\]' '\[VSYNC\]' '\[FULLSCREEN\]' \
-  '\[SOUND\]' '\[MUSIC\]' '\[WINDOWSCALE\]' '\[JOYSTICK\]' 'DOUBLESLOW' '^OPTIONS' '--cave classic|today|random|SEED' "$SHARED/\$"; do
+  '\[SOUND\]' '\[MUSIC\]' '\[WINDOWSCALE\]' '\[JOYSTICK\]' 'DOUBLESLOW' '^OPTIONS' '--cave classic|today|random|SEED' \
+  '--replay FILE' '--verify FILE' '^RUNS' "$SHARED/\$"; do
   grep -q -- "$text" man.txt || e2e_fail "the man page lacks '$text'"
 done
 
@@ -114,6 +116,21 @@ launch HOME="$HOME1" XDG_DATA_HOME="$E2E_DIR/a file/data"
 launch
 [ "$LAUNCH_STATUS" -eq 1 ] && grep -q '^vortana: neither HOME nor XDG_DATA_HOME is set' launch.err ||
   e2e_fail "without HOME: status $LAUNCH_STATUS, $(cat launch.err)"
+
+# Runs given to --verify through the launcher: a name relative to the folder
+# the command is given in, and the player's own runs/last.vrun.
+PILOT=$VORTANA_BINARY_DIR/tools/autopilot/vortana_autopilot
+mkdir -p "$E2E_DIR/a run" "$HOME1/.local/share/vortana/runs"
+cd "$E2E_DIR/a run" || e2e_fail "cannot enter $E2E_DIR/a run"
+"$PILOT" --dir "$SHARED" --level 3 --gravity 2 --seeds 1 --ticks 400 --record flown.vrun >pilot.txt 2>&1
+[ -s flown.vrun ] || e2e_fail "the autopilot wrote no run: $(cat pilot.txt)"
+cp flown.vrun "$HOME1/.local/share/vortana/runs/last.vrun"
+env -i PATH="$PATH" HOME="$HOME1" "$LAUNCHER" --verify flown.vrun runs/last.vrun >verify.out 2>verify.err ||
+  e2e_fail "--verify through the launcher: status $? ($(cat verify.out verify.err))"
+printf '%s\n%s\n' "$(e2e_verify_line "$E2E_DIR/a run/flown.vrun")" \
+  "$(cd "$HOME1/.local/share/vortana" && e2e_verify_line runs/last.vrun)" >expected.out
+cmp -s verify.out expected.out || e2e_fail "--verify through the launcher said: $(cat verify.out verify.err)"
+cd "$E2E_DIR" || exit 1
 
 # The game itself, started by the launcher for a player with an empty home:
 # a screenshot in the menu, then Escape; everything it writes is in the

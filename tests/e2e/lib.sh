@@ -26,9 +26,29 @@ e2e_setup() {
 # server still shutting down removes its socket files after a new one may
 # have taken the display number.
 e2e_cleanup() {
+  e2e_stop_busy_loops
   e2e_stop "${E2E_PID:-}"
   e2e_stop "${E2E_XVFB_PID:-}"
   cd / && rm -rf "$E2E_DIR"
+}
+
+# e2e_busy_loops N: N processes that keep a core busy each until
+# e2e_stop_busy_loops or the end of the test, so that a loaded machine draws
+# the program's frames late and in batches of ticks.
+e2e_busy_loops() {
+  local i
+  for i in $(seq "$1"); do
+    sh -c 'while :; do :; done' &
+    E2E_BUSY_PIDS="${E2E_BUSY_PIDS:-} $!"
+  done
+}
+e2e_stop_busy_loops() {
+  local p
+  for p in ${E2E_BUSY_PIDS:-}; do
+    kill "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+  done
+  E2E_BUSY_PIDS=""
 }
 
 # e2e_stop PID: TERM, then KILL if it is still there after five seconds.
@@ -143,7 +163,7 @@ e2e_wait_window() {
     # before: an environment fault, not the game's, so one more start.
     echo "note: the program could not connect to the X server; starting it again" >&2
     HOME=$E2E_RUN_HOME VORTANA_BIN=$E2E_RUN_BIN e2e_run "${E2E_RUN_ARGS[@]}"
-    e2e_wait 20 e2e_find_window || e2e_fail "the window did not appear"
+    e2e_wait 60 e2e_find_window || e2e_fail "the window did not appear"
   fi
   [ -n "$E2E_WINDOW" ] || e2e_fail "the window did not appear"
   xdotool mousemove --window "$E2E_WINDOW" 5 5 >/dev/null 2>&1
@@ -354,7 +374,7 @@ e2e_screen_now() {
 e2e_lose_game() {
   local tap ended start=${1:-20}
   for E2E_ATTEMPT in 1 2 3 4; do
-    e2e_tap_until space "$start" e2e_game_started || e2e_fail "Space did not start a game"
+    e2e_start_thrusting "$start" || e2e_fail "Space did not start a game"
     for tap in 1 2 3; do
       e2e_key Up 0.3
       sleep 0.3
@@ -364,6 +384,27 @@ e2e_lose_game() {
     [ "$ended" = result ] && return 0
   done
   e2e_fail "no game lasted a second"
+}
+# e2e_start_thrusting SECONDS: Space tapped over and over from the menu
+# until a game is seen: the first tap starts it and the others keep the ship
+# up while the game is looked for, as a ship left alone for half a second is
+# lost within its first second, and a loaded machine may take that long to
+# take a screenshot. The taps are one xdotool command, held and let go for
+# 0.15 s each (thrust half the time holds the ship about level), so that a
+# loaded machine, slow to start a process, does not stretch the gaps; Space
+# is let go when this returns.
+e2e_start_thrusting() {
+  local tapper seen=0 taps=() i
+  for (( i = 0; i < $1 * 4; i++ )); do
+    taps+=(keydown space sleep 0.15 keyup space sleep 0.15)
+  done
+  xdotool "${taps[@]}" &
+  tapper=$!
+  e2e_wait "$1" e2e_game_started && seen=1
+  kill "$tapper" 2>/dev/null
+  wait "$tapper" 2>/dev/null
+  xdotool keyup space
+  [ "$seen" = 1 ]
 }
 # A game seen, or the result of one that ended at once.
 e2e_game_started() {
@@ -674,4 +715,98 @@ e2e_options_text_at() {
   local x
   e2e_picture at && e2e_shows_options at.png && x=$(e2e_options_text_left at.png) &&
     [ "$x" -ge $(( $1 - 4 )) ] && [ "$x" -le $(( $1 + 4 )) ]
+}
+
+# Run files (docs/run-format.md). e2e_run_ticks FILE: the tick count of
+# its header.
+e2e_run_ticks() { od -An -tu4 --endian=little -j 94 -N 4 "$1" | tr -d ' '; }
+
+# e2e_run_result FILE: the result it records, as "END DISTANCE SCORE
+# SECONDS" (the file's last 13 bytes).
+e2e_run_result() {
+  local size
+  size=$(stat -c %s "$1") || return 1
+  echo $(od -An -tu1 -j $(( size - 13 )) -N 1 "$1") \
+    $(od -An -tu4 --endian=little -j $(( size - 12 )) -N 12 "$1")
+}
+
+# e2e_verify_line FILE: the line of vortana --verify for the file when it
+# flies again to the distance, score and ticks it records.
+e2e_verify_line() {
+  local result
+  read -r -a result <<<"$(e2e_run_result "$1")"
+  echo "$1: score ${result[2]}, distance ${result[1]} m, $(e2e_run_ticks "$1") ticks: matches"
+}
+
+# e2e_entry_run TABLE ID PLACE: the file that keeps the run of the entry at
+# PLACE (0 to 9) of the table file TABLE, whose id is ID:
+# runs/ID-SCORE-NAME-K.vrun, the name in hexadecimal, K counting the entries
+# of that name and score from the top.
+e2e_entry_run() {
+  local name score k=1 above
+  name=$(e2e_table_field "$1" $(( 2 * $3 )))
+  score=$(e2e_table_field "$1" $(( 2 * $3 + 1 )))
+  for above in $(seq 0 $(( $3 - 1 ))); do
+    [ "$(e2e_table_field "$1" $(( 2 * above )))" = "$name" ] &&
+      [ "$(e2e_table_field "$1" $(( 2 * above + 1 )))" = "$score" ] && k=$(( k + 1 ))
+  done
+  echo "runs/$2-$score-$(printf '%s' "$name" | od -An -tx1 -v | tr -d ' \n')-$k.vrun"
+}
+
+# e2e_last_run: which runs/last.vrun is there now (its inode; nothing
+# without one). A game that ends saves a new file in its place, so the
+# game goes on while e2e_last_run gives what it gave at its start, and a
+# flight can stop pressing its keys before the result screen takes them.
+e2e_last_run() { stat -c %i runs/last.vrun 2>/dev/null; }
+
+# e2e_lose_recorded_game START FLIGHT: from the menu, games started by the
+# command START and flown by FLIGHT until one is lost on the result screen;
+# four tries. Each game's end is known from its run, saved before the result
+# screen: FLIGHT gets what e2e_last_run gave before the game and stops when
+# the game has saved a new one, and the run's game time says whether the
+# result screen follows (a loss within the first second has none). Sets
+# E2E_ATTEMPT.
+e2e_lose_recorded_game() {
+  local before end distance score seconds games=""
+  for E2E_ATTEMPT in 1 2 3 4; do
+    before=$(e2e_last_run)
+    "$1" || e2e_fail "no game started"
+    "$2" "$before"
+    e2e_wait 30 e2e_run_saved "$before" || e2e_fail "the game did not end"
+    read -r end distance score seconds <<<"$(e2e_run_result runs/last.vrun)"
+    if [ "$end" = 1 ] && [ "$seconds" -gt 0 ]; then
+      e2e_wait 20 e2e_result_now && return 0
+      e2e_fail "no result screen after a game lost after $seconds s"
+    fi
+    games="$games; end $end after $(e2e_run_ticks runs/last.vrun) ticks"
+    e2e_wait 20 e2e_game_ended || e2e_fail "the game did not return to the menu"
+  done
+  e2e_fail "no game lasted a second (the runs:${games#;})"
+}
+e2e_run_saved() { [ "$(e2e_last_run)" != "$1" ]; }
+e2e_result_now() { [ "$(e2e_screen_now)" = result ]; }
+
+# e2e_check_entry_run NAME: after a lost game whose score took place 1 of
+# the classic table under NAME (padded to nine places), and the program has
+# ended: runs/last.vrun records a crash and the score of the table, the
+# entry's run is the same file and the only other one in runs/, and
+# vortana --verify, without a display, flies both again to that score,
+# distance and tick count. Sets E2E_RUN_SUMMARY.
+e2e_check_entry_run() {
+  local end distance recorded seconds score entry
+  [ "$(e2e_table_field scores.dat 0)" = "$1" ] ||
+    e2e_fail "place 1 holds the name '$(e2e_table_field scores.dat 0)'"
+  score=$(e2e_table_field scores.dat 1)
+  read -r end distance recorded seconds <<<"$(e2e_run_result runs/last.vrun)"
+  [ "$end" = 1 ] || e2e_fail "runs/last.vrun records the end $end, not a crash"
+  [ "$recorded" = "$score" ] || e2e_fail "runs/last.vrun records the score $recorded, the table holds $score"
+  entry=$(e2e_entry_run scores.dat classic 0)
+  cmp -s runs/last.vrun "$entry" || e2e_fail "the entry's run $entry is not the game's: $(ls runs)"
+  [ "$(ls runs | wc -l)" = 2 ] || e2e_fail "runs/ holds more than the two runs: $(ls runs)"
+  env -u DISPLAY "$VORTANA_BIN" --verify runs/last.vrun "$entry" >verify.txt 2>verify.err ||
+    e2e_fail "--verify exit status $? ($(cat verify.txt verify.err))"
+  printf '%s\n%s\n' "$(e2e_verify_line runs/last.vrun)" "$(e2e_verify_line "$entry")" > expected.txt
+  cmp -s verify.txt expected.txt || e2e_fail "--verify said: $(cat verify.txt verify.err)"
+  [ ! -s verify.err ] || e2e_fail "--verify wrote to stderr: $(cat verify.err)"
+  E2E_RUN_SUMMARY="score $score over $distance m in $seconds s and $(e2e_run_ticks runs/last.vrun) ticks"
 }
