@@ -14,7 +14,7 @@ namespace {
 using worldtest::SetCell;
 using worldtest::WorldTest;
 
-// A keyed stream of numbers of the test's own (the game draws from rand()).
+// A keyed stream of numbers of the test's own, apart from the world's generator.
 struct Lcg {
   uint32_t state;
   uint32_t Next(uint32_t range) {
