@@ -4,8 +4,9 @@
 # preloaded, which writes the moment of every request that puts a picture
 # on the X server. Requests less than 4 ms apart make one frame. For the
 # options menu (a menu without a time-out) and for play in a cave without
-# walls, PACING_SECONDS each, it prints frames a second, the mean, standard
-# deviation, 1st and 99th percentile and longest of the gaps between frames,
+# walls, thrust held, PACING_SECONDS each, it prints frames a second, the
+# mean, standard deviation, 1st and 99th percentile and longest of the gaps
+# between frames,
 # the gaps under 12 ms and over 21 ms, and requests a frame; then the
 # processor time of the game and the X server together during the menu.
 # Every run is made with [VSYNC] = NO and YES, once on a quiet machine and
@@ -113,7 +114,12 @@ for busy in ${PACING_BUSY:-0 2}; do
     measure MENU
     e2e_hold Escape 15 main_shown || e2e_fail "Escape did not leave the options menu"
     e2e_hold space 15 screen_is play || e2e_fail "Space did not start a game"
+    # Thrust held: its exhaust changes every frame. A frame that shows
+    # nothing new (the ship at the top of a bounce in the empty cave) is
+    # not sent, and would count as a long gap.
+    xdotool keydown space
     measure PLAY
+    xdotool keyup space
     e2e_hold Escape 15 screen_is menu || e2e_fail "Escape did not leave the game"
     e2e_quit
     e2e_stop_busy_loops
