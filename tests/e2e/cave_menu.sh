@@ -20,7 +20,6 @@ classic_time=$(stat -c %Y scores.dat)
 e2e_start_x
 
 main_menu() { e2e_picture now && e2e_shows_menu now.png && ! e2e_shows_options now.png; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 
 # to_cave_item: from the main menu into the options, down to the cave (the
 # fifth item); sets left, where its text begins.
@@ -38,10 +37,7 @@ to_cave_item() {
 fly() {
   e2e_press_until Escape 20 main_menu || e2e_fail "Escape did not go back to the main menu"
   e2e_lose_game 90
-  e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
-  for k in shift+k 9; do
-    e2e_type "$k" || e2e_fail "the name entry did not take $k"
-  done
+  e2e_enter_name shift+k 9
   e2e_hold Return 10 main_menu || e2e_fail "Enter did not end the name entry"
   cp runs/last.vrun "$1.vrun" || e2e_fail "no runs/last.vrun after the game on $1"
 }

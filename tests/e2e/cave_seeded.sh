@@ -16,7 +16,6 @@ classic_time=$(stat -c %Y scores.dat)
 e2e_start_x
 
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 # A game seen with the cave's name in the playfield's top right corner, in
 # the HUD's gold. A game that ends before it is seen is left for the menu,
 # so that the next Space starts another.
@@ -42,10 +41,7 @@ fly() {
   e2e_wait_window
   e2e_wait 20 at_menu || e2e_fail "the menu did not appear with --cave $argument"
   e2e_lose_game 90
-  e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
-  for k in shift+k 9; do
-    e2e_type "$k" || e2e_fail "the name entry did not take $k"
-  done
+  e2e_enter_name shift+k 9
   e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
   seed=""
   for s in "$@"; do [ -e "caves/cave$s.FMP" ] && seed=$s; done

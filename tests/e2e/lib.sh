@@ -274,6 +274,14 @@ e2e_has_window_of_size() {
 e2e_quit() { e2e_press_exit Escape; }
 e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
+# e2e_cfg_holds LINE...: each line stands, whole, in vortana.cfg.
+e2e_cfg_holds() {
+  local line
+  for line in "$@"; do
+    grep -qxF "$line" vortana.cfg || e2e_fail "no \"$line\" in vortana.cfg: $(cat vortana.cfg)"
+  done
+}
+
 # Waits for the program to exit; sets E2E_STATUS.
 e2e_wait_exit() {
   local i=0
@@ -330,6 +338,17 @@ e2e_bmp_whole() {
 e2e_shows_menu() { [ "$(e2e_count_colour "$1" 280 0 40 8 64 192 64)" -gt 20 ]; }
 e2e_shows_result() { [ "$(e2e_count_colour "$1" 40 5 240 70 255 32 32)" -gt 50 ]; }
 e2e_shows_name_entry() { [ "$(e2e_count_colour "$1" 16 140 288 8 255 255 255)" -gt 100 ]; }
+# The result screen asks for a name.
+e2e_name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
+# e2e_enter_name KEY...: once the result screen asks for a name, each key
+# typed into it and seen taken.
+e2e_enter_name() {
+  local k
+  e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name"
+  for k in "$@"; do
+    e2e_type "$k" || e2e_fail "the name entry did not take $k"
+  done
+}
 e2e_shows_play() { [ "$(e2e_count_colour "$1" 12 228 32 8 220 180 60)" -gt 20 ]; }
 # The pause as it waits to resume: "PAUSE" at twice the size of its label
 # in the middle, and nothing of it above (as in the steps of its zoom).

@@ -23,6 +23,14 @@ steps() {
 # change KEY CHECK...: KEY held until its effect reaches the capture (the
 # menu acts once on a held key).
 change() { e2e_press_until "$1" 20 "${@:2}"; }
+# leave_saved LINE...: back to the main menu and out, with the settings
+# saved in vortana.cfg.
+leave_saved() {
+  e2e_press_until Escape 20 main_menu || e2e_fail "Escape did not go back to the main menu"
+  e2e_quit
+  [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+  e2e_cfg_holds "$@"
+}
 
 e2e_run
 e2e_wait_window
@@ -46,12 +54,7 @@ done
 steps 2 Up  # sound
 e2e_picture now && left=$(e2e_options_text_left now.png) || e2e_fail "no picture of the options"
 change Right e2e_options_longer "$left" || e2e_fail "\"sound: on\" did not turn to \"sound: off\""
-e2e_press_until Escape 20 main_menu || e2e_fail "Escape did not go back to the main menu"
-e2e_quit
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-for line in '[SOUND] = NO' '[MUSIC] = NO' '[VOLUME] = 1'; do
-  grep -qxF "$line" vortana.cfg || e2e_fail "no \"$line\" in vortana.cfg: $(cat vortana.cfg)"
-done
+leave_saved '[SOUND] = NO' '[MUSIC] = NO' '[VOLUME] = 1'
 
 rm -f "$E2E_CAPTURE"
 e2e_run
@@ -64,10 +67,5 @@ change Right e2e_sound_heard || e2e_fail "music on: no music in the capture"
 steps 1 Down  # volume
 change Left e2e_sound_silent || e2e_fail "the volume at 0: the capture is not silent ($(e2e_sound_spread))"
 change Right e2e_sound_heard || e2e_fail "the volume from 0 to 1: no music in the capture"
-e2e_press_until Escape 20 main_menu || e2e_fail "Escape did not go back to the main menu"
-e2e_quit
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-for line in '[SOUND] = NO' '[MUSIC] = YES' '[VOLUME] = 1'; do
-  grep -qxF "$line" vortana.cfg || e2e_fail "no \"$line\" in vortana.cfg: $(cat vortana.cfg)"
-done
+leave_saved '[SOUND] = NO' '[MUSIC] = YES' '[VOLUME] = 1'
 echo "PASS: music off and on, sound off, the volume to silence and back, at once and saved"

@@ -14,12 +14,11 @@ e2e_run
 e2e_wait_window
 
 is_menu() { e2e_shot seen && e2e_shows_menu seen.png; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 
 e2e_wait 20 is_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
 
-e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
+e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name"
 # Typed as quickly as a typist can, several keys a frame: all of them count.
 xdotool type --delay 10 "Quick E2E"
 e2e_hold Return 10 is_menu || e2e_fail "Enter did not end the name entry"

@@ -68,8 +68,6 @@ e2e_wait 10 main_menu || e2e_fail "B did not go back to the main menu"
 pad_press_release $B
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-for line in '[WINDOWSCALE] = 2' '[SOUND] = NO' '[MUSIC] = NO' '[VOLUME] = 4' '[JOYSTICK] = YES'; do
-  grep -qxF "$line" vortana.cfg || e2e_fail "no \"$line\" in vortana.cfg: $(cat vortana.cfg)"
-done
+e2e_cfg_holds '[WINDOWSCALE] = 2' '[SOUND] = NO' '[MUSIC] = NO' '[VOLUME] = 4' '[JOYSTICK] = YES'
 grep -q unanswered pad.log && e2e_fail "the driver asked what the stand-in does not answer: $(cat pad.log)"
 echo "PASS: the pad changed the window scale, sound, music and volume at once, and they were saved"

@@ -53,7 +53,6 @@ e2e_run
 e2e_wait_window
 
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 # The failure line: white text between the results and the name.
 failure_shown() {
   e2e_grab now && e2e_shows_result now.png && ! e2e_shows_name_entry now.png &&
@@ -62,7 +61,7 @@ failure_shown() {
 
 e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
-e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
+e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name"
 [ "$(e2e_count_colour now.png 0 158 320 12 255 255 255)" -lt 10 ] ||
   e2e_fail "white on the failure line's rows before any save"
 e2e_type shift+r || e2e_fail "the name entry did not take R"

@@ -12,14 +12,10 @@ e2e_run
 e2e_wait_window
 
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 
 e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
-e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
-for k in shift+k 9; do
-  e2e_type "$k" || e2e_fail "the name entry did not take $k"
-done
+e2e_enter_name shift+k 9
 e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
 kill -KILL "$E2E_PID"
 wait "$E2E_PID" 2>/dev/null

@@ -8,7 +8,6 @@ e2e_start_x
 
 is_menu() { e2e_grab now && e2e_shows_menu now.png; }
 is_result() { e2e_grab now && e2e_shows_result now.png; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 in_game() { e2e_grab now && e2e_shows_play now.png; }
 
 # start_program: a fresh run with the window at 1:1 and the menu showing.
@@ -37,10 +36,7 @@ stops_cleanly INT "during a game"
 e2e_low_scores
 start_program
 e2e_lose_game
-e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
-for k in shift+s shift+i shift+g; do
-  e2e_type "$k" || e2e_fail "the name entry did not take $k"
-done
+e2e_enter_name shift+s shift+i shift+g
 stops_cleanly HUP "during the name entry"
 e2e_unscrambled scores.dat > table.txt
 name=$(head -10 table.txt | while read -r b; do [ "$b" -ne 0 ] && printf "\\$(printf %03o "$b")"; done)

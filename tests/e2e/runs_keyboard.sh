@@ -21,7 +21,6 @@ at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # first second, before a result screen; if the menu missed the first press,
 # the next starts the game.
 start() { e2e_key space 0.1; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 # Short thrusts, half the time, as long as the ship lasts (the cave's walls
 # soon end a flight without a look at the screen); faster, the hand and
 # slower between the first of them. They stop when the game saves its run
@@ -37,10 +36,7 @@ flight() {
 
 e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
 e2e_lose_recorded_game start flight
-e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
-for k in shift+v shift+r 1; do
-  e2e_type "$k" || e2e_fail "the name entry did not take $k"
-done
+e2e_enter_name shift+v shift+r 1
 e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"

@@ -19,7 +19,6 @@ at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # thrusting: the flight's presses follow at once, as a ship left alone for
 # half a second is lost within the first second, before a result screen.
 start() { pad_set 1 $A 1; }
-name_asked() { e2e_grab now && e2e_shows_name_entry now.png; }
 # A's presses, held for a moment each, keep the ship up as long as it
 # lasts; the stick right and left between the first of them. They stop when
 # the game saves its run (the result screen takes only a press begun once
@@ -45,7 +44,7 @@ VORTANA_BIN=$PADDED_BIN e2e_run
 e2e_wait_window
 e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
 e2e_lose_recorded_game start flight
-e2e_wait 10 name_asked || e2e_fail "the result screen did not ask for a name"
+e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name"
 pad_tap $A
 e2e_wait 20 at_menu || e2e_fail "A did not take the name"
 pad_press_release $B
