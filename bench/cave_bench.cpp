@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "cave.h"
-#include "map.h"
+#include "app/cave.h"
+#include "core/world/map.h"
 
 namespace {
 

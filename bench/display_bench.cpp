@@ -14,11 +14,11 @@
 #include <random>
 #include <vector>
 
-#include "display.h"
-#include "global.h"
-#include "main.h"
-#include "scalers/kernels.h"
-#include "scalers/scalers.h"
+#include "platform/display.h"
+#include "platform/global.h"
+#include "app/main.h"
+#include "presentation/scalers/kernels.h"
+#include "presentation/scalers/scalers.h"
 #include "support/headless.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "explosion.h"
-#include "game.h"
-#include "gamedraw.h"
-#include "global.h"
-#include "main.h"
-#include "map.h"
-#include "scalers/scalers.h"
+#include "platform/display.h"
+#include "presentation/explosion.h"
+#include "core/world/game.h"
+#include "presentation/gamedraw.h"
+#include "platform/global.h"
+#include "app/main.h"
+#include "core/world/map.h"
+#include "presentation/scalers/scalers.h"
 #include "support/headless.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "level/passage.h"
+#include "core/cave/passage.h"
 #include "support/headless.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include <vector>
 
 #include "autopilot/predict.h"
-#include "display.h"
-#include "explosion.h"
-#include "game.h"
-#include "global.h"
-#include "main.h"
-#include "map.h"
-#include "run.h"
+#include "platform/display.h"
+#include "presentation/explosion.h"
+#include "core/world/game.h"
+#include "platform/global.h"
+#include "app/main.h"
+#include "core/world/map.h"
+#include "core/run/run.h"
 #include "thread_clock.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "fmp/fmpwriter.h"
+#include "platform/display.h"
+#include "core/level/fmpwriter.h"
 #include "support/headless.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace {
 

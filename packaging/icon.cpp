@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
+#include "app/main.h"
 #include "png.h"
 
 namespace {

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "cave.h"
-#include "game.h"
-#include "hiscore.h"
-#include "level/carve.h"
-#include "main.h"
-#include "map.h"
-#include "run.h"
+#include "app/cave.h"
+#include "core/world/game.h"
+#include "app/hiscore.h"
+#include "core/cave/carve.h"
+#include "app/main.h"
+#include "core/world/map.h"
+#include "core/run/run.h"
 #include "support/headless.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "main.h"
+#include "platform/controls.h"
+#include "app/main.h"
 #include "support/headless.h"
 
 namespace {

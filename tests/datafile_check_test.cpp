@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "main.h"
+#include "app/main.h"
 #include "support/headless.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
+#include "app/main.h"
 #include "support/headless.h"
 
 namespace {

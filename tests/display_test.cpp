@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "display.h"
-#include "display_internal.h"
-#include "global.h"
-#include "main.h"
-#include "scalers/scalers.h"
+#include "platform/display.h"
+#include "platform/display_internal.h"
+#include "platform/global.h"
+#include "app/main.h"
+#include "presentation/scalers/scalers.h"
 #include "support/headless.h"
 
 namespace {

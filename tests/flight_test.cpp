@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "controls.h"
+#include "platform/controls.h"
 #include "world_fixture.h"
 
 namespace {

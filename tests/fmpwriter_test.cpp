@@ -1,5 +1,5 @@
 // The FMP writer's byte layout, worked out by hand from the file format.
-#include "fmp/fmpwriter.h"
+#include "core/level/fmpwriter.h"
 
 #include <gtest/gtest.h>
 

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "controls.h"
-#include "display.h"
-#include "game.h"
-#include "gamedraw.h"
+#include "platform/controls.h"
+#include "platform/display.h"
+#include "core/world/game.h"
+#include "presentation/gamedraw.h"
 #include "gamedraw_testutil.h"
-#include "global.h"
-#include "hiscore.h"
-#include "main.h"
-#include "music.h"
+#include "platform/global.h"
+#include "app/hiscore.h"
+#include "app/main.h"
+#include "platform/music.h"
 #include "support/headless.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "gamedraw.h"
+#include "presentation/gamedraw.h"
 #include "gamedraw_testutil.h"
-#include "hiscore.h"
+#include "app/hiscore.h"
 #include "world_fixture.h"
 
 namespace {

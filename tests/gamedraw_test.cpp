@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "display.h"
-#include "explosion.h"
-#include "game.h"
-#include "gamedraw.h"
+#include "platform/display.h"
+#include "presentation/explosion.h"
+#include "core/world/game.h"
+#include "presentation/gamedraw.h"
 #include "gamedraw_testutil.h"
-#include "main.h"
+#include "app/main.h"
 #include "support/headless.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <functional>
 
-#include "global.h"
-#include "main.h"
+#include "platform/global.h"
+#include "app/main.h"
 
 namespace playtest {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "gamedraw.h"
+#include "presentation/gamedraw.h"
 #include "gamedraw_testutil.h"
-#include "hiscore.h"
-#include "music.h"
-#include "run.h"
+#include "app/hiscore.h"
+#include "platform/music.h"
+#include "core/run/run.h"
 #include "world_fixture.h"
 
 namespace {

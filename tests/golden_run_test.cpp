@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "autopilot/golden.h"
-#include "display.h"
-#include "explosion.h"
-#include "game.h"
-#include "global.h"
-#include "main.h"
-#include "map.h"
-#include "run.h"
+#include "platform/display.h"
+#include "presentation/explosion.h"
+#include "core/world/game.h"
+#include "platform/global.h"
+#include "app/main.h"
+#include "core/world/map.h"
+#include "core/run/run.h"
 #include "support/headless.h"
 
 namespace {

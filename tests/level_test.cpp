@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "level/passage.h"
+#include "core/cave/passage.h"
 #include "support/headless.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace {
 

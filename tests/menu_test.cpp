@@ -8,17 +8,17 @@
 #include <functional>
 #include <string>
 
-#include "cave.h"
-#include "controls.h"
-#include "display.h"
-#include "game.h"
+#include "app/cave.h"
+#include "platform/controls.h"
+#include "platform/display.h"
+#include "core/world/game.h"
 #include "gamedraw_testutil.h"
-#include "global.h"
-#include "hiscore.h"
-#include "main.h"
-#include "menu.h"
-#include "menu_internal.h"
-#include "music.h"
+#include "platform/global.h"
+#include "app/hiscore.h"
+#include "app/main.h"
+#include "app/menu.h"
+#include "app/menu_internal.h"
+#include "platform/music.h"
 #include "support/headless.h"
 
 namespace {

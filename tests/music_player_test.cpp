@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
-#include "music.h"
+#include "app/main.h"
+#include "platform/music.h"
 #include "support/headless.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "display.h"
-#include "explosion.h"
+#include "platform/display.h"
+#include "presentation/explosion.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "hiscore.h"
-#include "run.h"
+#include "app/hiscore.h"
+#include "core/run/run.h"
 #include "support/headless.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "scalers/kernels.h"
-#include "scalers/scalers.h"
+#include "platform/display.h"
+#include "presentation/scalers/kernels.h"
+#include "presentation/scalers/scalers.h"
 #include "support/headless.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "main.h"
+#include "app/main.h"
 #include "support/headless.h"
 
 namespace {

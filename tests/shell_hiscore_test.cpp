@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hiscore.h"
+#include "app/hiscore.h"
 #include "support/headless.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "global.h"
+#include "platform/global.h"
 #include "support/headless.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "display.h"
-#include "global.h"
+#include "platform/display.h"
+#include "platform/global.h"
 #include "support/headless.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "global.h"
+#include "platform/global.h"
 
 namespace {
 

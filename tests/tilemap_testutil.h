@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fmp/fmpwriter.h"
+#include "core/level/fmpwriter.h"
 #include "support/headless.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace tiletest {
 

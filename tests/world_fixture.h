@@ -9,16 +9,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display.h"
-#include "explosion.h"
-#include "fmp/fmpwriter.h"
-#include "game.h"
-#include "global.h"
-#include "main.h"
-#include "map.h"
+#include "platform/display.h"
+#include "presentation/explosion.h"
+#include "core/level/fmpwriter.h"
+#include "core/world/game.h"
+#include "platform/global.h"
+#include "app/main.h"
+#include "core/world/map.h"
 #include "support/headless.h"
 #include "support/testlevel.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace worldtest {
 

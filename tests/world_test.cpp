@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "gamedraw.h"
+#include "presentation/gamedraw.h"
 #include "world_fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "display.h"
-#include "main.h"
+#include "platform/display.h"
+#include "app/main.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "fmp/fmpwriter.h"
-#include "game.h"
-#include "map.h"
-#include "tilemap.h"
+#include "core/level/fmpwriter.h"
+#include "core/world/game.h"
+#include "core/world/map.h"
+#include "core/level/tilemap.h"
 
 namespace worldtest {
 

@@ -25,7 +25,7 @@
 
 #include "golden.h"
 #include "options.h"
-#include "run.h"
+#include "core/run/run.h"
 #include "pilot.h"
 #include "session.h"
 

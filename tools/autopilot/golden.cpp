@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "global.h"
+#include "platform/global.h"
 
 namespace golden {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "run.h"
+#include "core/world/game.h"
+#include "core/run/run.h"
 
 namespace golden {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "display.h"
-#include "game.h"
-#include "global.h"
-#include "main.h"
-#include "map.h"
+#include "platform/display.h"
+#include "core/world/game.h"
+#include "platform/global.h"
+#include "app/main.h"
+#include "core/world/map.h"
 #include "planner.h"
 #include "predict.h"
 

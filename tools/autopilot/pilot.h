@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "golden.h"
-#include "run.h"
+#include "core/run/run.h"
 
 namespace pilot {
 

@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "display.h"
-#include "game.h"
-#include "map.h"
-#include "tilemap.h"
+#include "platform/display.h"
+#include "core/world/game.h"
+#include "core/world/map.h"
+#include "core/level/tilemap.h"
 
 namespace pilot {
 

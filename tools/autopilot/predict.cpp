@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "display.h"
-#include "game.h"
-#include "global.h"
-#include "map.h"
-#include "tilemap.h"
+#include "platform/display.h"
+#include "core/world/game.h"
+#include "platform/global.h"
+#include "core/world/map.h"
+#include "core/level/tilemap.h"
 
 namespace pilot {
 

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "cave.h"
-#include "map.h"
+#include "app/cave.h"
+#include "core/world/map.h"
 #include "options.h"
 #include "pilot.h"
 #include "session.h"

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "explosion.h"
-#include "game.h"
-#include "main.h"
-#include "map.h"
+#include "presentation/explosion.h"
+#include "core/world/game.h"
+#include "app/main.h"
+#include "core/world/map.h"
 #include "support/headless.h"
 
 namespace pilot {

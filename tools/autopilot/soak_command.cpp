@@ -20,12 +20,12 @@
 #include <cstring>
 #include <string>
 
-#include "display.h"
-#include "explosion.h"
-#include "game.h"
-#include "gamedraw.h"
-#include "global.h"
-#include "main.h"
+#include "platform/display.h"
+#include "presentation/explosion.h"
+#include "core/world/game.h"
+#include "presentation/gamedraw.h"
+#include "platform/global.h"
+#include "app/main.h"
 #include "options.h"
 #include "pilot.h"
 #include "session.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main.h"
+#include "app/main.h"
 #include "paint.h"
 #include "png.h"
 

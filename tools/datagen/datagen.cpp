@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "font.h"
-#include "main.h"
+#include "app/main.h"
 #include "pictures.h"
 
 namespace {

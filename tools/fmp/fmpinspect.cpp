@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "png.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace {
 

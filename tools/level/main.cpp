@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "carve.h"
-#include "fmpwriter.h"
+#include "core/cave/carve.h"
+#include "core/level/fmpwriter.h"
 #include "preview.h"
 
 namespace {

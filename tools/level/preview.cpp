@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "layout.h"
+#include "core/cave/layout.h"
 #include "png.h"
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace level {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "core/run/run.h"
 
 namespace {
 

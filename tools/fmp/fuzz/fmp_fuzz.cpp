@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tilemap.h"
+#include "core/level/tilemap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fmpwriter.h"
+#include "core/level/fmpwriter.h"
 
 namespace {
 

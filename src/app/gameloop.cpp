@@ -1,0 +1,303 @@
+// The played game and the attract demonstration as fixed-step loops, the
+// pause screen and the silencing of the game's samples.
+#include <unistd.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "app/cave.h"
+#include "platform/controls.h"
+#include "platform/display.h"
+#include "core/world/game.h"
+#include "presentation/gamedraw.h"
+#include "platform/global.h"
+#include "app/hiscore.h"
+#include "app/main.h"
+#include "core/world/map.h"
+#include "platform/music.h"
+#include "core/run/run.h"
+
+namespace {
+
+// Runs the owed ticks of a played game, each with the controls as they are
+// when it runs; stops at the tick that ends the game and returns what it
+// ended in (TICK_*).
+int PlayTicks(RunRecord *run) {
+  while (speed_counter > 0) {
+    speed_counter -= 1;
+    int input = TickInput();
+    run->inputs.push_back(static_cast<uint8_t>(input));
+    int result = PlayTick(input);
+    if (result != TICK_GOING) return result;
+  }
+  return TICK_GOING;
+}
+
+// Keeps the run of the game just ended as the last run; a run that cannot be
+// saved costs the game nothing, and standard error says why.
+void SaveLastRun(const RunRecord &run) {
+  std::string why;
+  if (!SaveRun(RUN_LAST_PATH, run, &why))
+    std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
+}
+
+// The owed ticks of a demonstration: only the hand can be set off.
+void DemoTicks(void) {
+  while (speed_counter > 0) {
+    speed_counter -= 1;
+    ProcessGame(TickInput() & INPUT_HAND);
+  }
+}
+
+void StartEngine(void) {
+  if (!Settings.sound) return;
+  play_sample(DataSample(OBJ_SND_ENGINE), 64, 128, 1000 + 100 * (Map.speed - Map.minspeed), 1);
+}
+
+// The pause label drawn over the frozen picture at n times its size. The
+// picture is the presented one at its own size, enlarged to the screen as
+// the frames are.
+void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
+  int w = n * label->w;
+  int h = n * label->h;
+  stretch_sprite(work, label, (work->w - w) / 2, (work->h - h) / 2, w, h);
+  vsync();
+  ShowPicture(work);
+  blit(saved, work, 0, 0, 0, 0, work->w, work->h);
+}
+
+// The high-score demonstration's choice of an entry's run: Up and Down move
+// over the entries that have one, a press each, and Enter or the choose
+// control takes it.
+struct EntryPicker {
+  int latch;   // a control held from before, not a new press
+  int chosen;  // the place whose run is to be watched, or -1
+};
+
+// The table's entries whose runs are kept.
+unsigned KeptRuns(void) {
+  unsigned runs = 0;
+  for (int place = 0; place < HISCORE_PLACES; place++)
+    if (access(EntryRunPath(CaveTableId(), place).c_str(), R_OK) == 0) runs |= 1u << place;
+  return runs;
+}
+
+EntryPicker StartPicker(void) {
+  gHiScoreRuns = gHiScoreMode ? KeptRuns() : 0;
+  gHiScorePick = -1;
+  return {MenuControlHeld() || key[KEY_ENTER], -1};
+}
+
+// The next place with a run from `from` in steps of `step`, or `from`.
+int NextRun(int from, int step) {
+  for (int place = from + step; place >= 0 && place < HISCORE_PLACES; place += step)
+    if (gHiScoreRuns & (1u << place)) return place;
+  return from;
+}
+
+void PickEntry(EntryPicker *p) {
+  if (!gHiScoreRuns) return;
+  bool up = SelectUpHeld(), down = SelectDownHeld();
+  bool take = ChooseHeld() || key[KEY_ENTER];
+  if (!p->latch && (up || down)) {
+    int from = gHiScorePick >= 0 ? gHiScorePick : (up ? HISCORE_PLACES : -1);
+    gHiScorePick = NextRun(from, up ? -1 : 1);
+  } else if (!p->latch && take && gHiScorePick >= 0) {
+    p->chosen = gHiScorePick;
+  }
+  p->latch = up || down || take;
+}
+
+// The run of the entry at place, watched without the menu's music.
+void WatchEntry(int place) {
+  RunRecord run;
+  std::string why;
+  if (!LoadRun(EntryRunPath(CaveTableId(), place).c_str(), &run, &why) ||
+      !(why = RunCaveFault(run)).empty()) {
+    std::fprintf(stderr, "vortana: cannot watch the run of place %d: %s\n", place + 1, why.c_str());
+    return;
+  }
+  StopMusic();
+  WatchRun(run);
+  StartMusic();
+}
+
+// The presentation effects and the bomb wave end with every game and
+// demonstration, so that none carries into the menu or the next game.
+void EndEffects(void) {
+  rendershake = 0;
+  bombwave = 0;
+  bombwavecounter = 0;
+}
+
+}  // namespace
+
+// One played game; 0 when it ran, 1 when the level could not be loaded. The
+// loop ends at the tick that ends the game or at Back; a won level shows the
+// victory scene, and a game that lasted a second or more the result screen.
+int Game(void) {
+  uint64_t seed = FreshSeed();
+  if (InitGame(seed) != 0) return 1;
+  RunRecord run;
+  std::string why;
+  if (!BeginRun(&run, seed, &why)) {
+    std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, why.c_str());
+    return 1;
+  }
+  gDemoMode = 0;
+  gHiScoreMode = 0;
+  InstallGameTimer();
+  StartEngine();
+  int result = TICK_GOING;
+  while (result == TICK_GOING) {
+    WaitForTick();
+    result = PlayTicks(&run);
+    DrawGame();
+    RenderScreen();
+    PollControls();
+    if (result != TICK_GOING) break;
+    GameKeys();
+    if (BackHeld() || quitrequested) break;
+  }
+  EndEffects();
+  StopGameTimer();
+  StopSamples();
+  EndRun(&run, result);
+  SaveLastRun(run);
+  if (result == TICK_WON) GameWon();
+  if (Ship.deathtime > 0) GameOver(&run);
+  return 0;
+}
+
+// One demonstration of at most 31 seconds, from somewhere in the first 4000
+// pixels of the level; 0 when it ran, 1 when the level could not be loaded.
+int Demo(void) {
+  if (InitGame(FreshSeed()) != 0) return 1;
+  Map.speed = 4;
+  Map.scrollx = WorldRandom() % 4000;
+  EntryPicker picker = StartPicker();
+  InstallGameTimer();
+  do {
+    WaitForTick();
+    DemoTicks();
+    DrawGame();
+    RenderScreen();
+    PollControls();
+    PollMusic();
+    GameKeys();
+    if (gHiScoreMode) PickEntry(&picker);
+  } while (!BackHeld() && !quitrequested && picker.chosen < 0 &&
+           (GameSeconds() <= 30 || gHiScorePick >= 0));
+  EndEffects();
+  StopGameTimer();
+  gHiScorePick = -1;
+  if (picker.chosen >= 0) WatchEntry(picker.chosen);
+  return 0;
+}
+
+namespace {
+
+// The owed ticks of a watched run, four a tick while the fast control is
+// held; stops at the tick that ends the game or at the run's last input.
+int WatchTicks(const RunRecord &run, size_t *next) {
+  while (speed_counter > 0) {
+    speed_counter -= 1;
+    for (int n = FastHeld() ? 4 : 1; n > 0; n--) {
+      if (*next >= run.inputs.size()) return TICK_OVER;
+      int result = PlayTick(run.inputs[(*next)++]);
+      if (result != TICK_GOING) return result;
+    }
+  }
+  return *next < run.inputs.size() ? TICK_GOING : TICK_OVER;
+}
+
+// The settings a watched run replaces for its time.
+struct PlayerSettings {
+  int level, gravity;
+  BITMAP *ship;
+  int tilts;
+};
+
+PlayerSettings TakePlayerSettings(void) {
+  return {difficulty[DIFF_LEVEL], difficulty[DIFF_GRAVITY], Ship.sprite, Ship.tilts};
+}
+
+void PutPlayerSettings(const PlayerSettings &p) {
+  difficulty[DIFF_LEVEL] = p.level;
+  difficulty[DIFF_GRAVITY] = p.gravity;
+  Ship.sprite = p.ship;
+  Ship.tilts = p.tilts;
+}
+
+}  // namespace
+
+int WatchRun(const RunRecord &run) {
+  PlayerSettings player = TakePlayerSettings();
+  if (StartRun(run) != 0) {
+    PutPlayerSettings(player);
+    return 1;
+  }
+  gReplayMode = 1;
+  InstallGameTimer();
+  StartEngine();
+  size_t next = 0;
+  int result = TICK_GOING;
+  while (result == TICK_GOING) {
+    WaitForTick();
+    result = WatchTicks(run, &next);
+    DrawGame();
+    RenderScreen();
+    PollControls();
+    GameKeys();
+    if (BackHeld() || quitrequested) break;
+  }
+  EndEffects();
+  StopGameTimer();
+  StopSamples();
+  gReplayMode = 0;
+  PutPlayerSettings(player);
+  return 0;
+}
+
+// The pause: the clock stands still, "PAUSE" zooms in over the frozen
+// picture, waits for the pause control or thrust (looking once a tick) and
+// zooms out again.
+void PauseGame(void) {
+  HoldGameClock();
+  FONT *f = DataFont();
+  int tw = 2 * text_length(f, "PAUSE");
+  int th = 2 * text_height(f);
+  BitmapPtr saved(create_bitmap(PictureWidth(), PictureHeight()));
+  BitmapPtr work(create_bitmap(PictureWidth(), PictureHeight()));
+  BitmapPtr label(create_bitmap(tw, th));
+  bool zoom = saved && work && label;
+  if (zoom) {
+    clear_to_color(label.get(), makecol(255, 0, 255));
+    GrabPicture(saved.get());
+    blit(saved.get(), work.get(), 0, 0, 0, 0, work->w, work->h);
+    DrawText("PAUSE", label.get(), f, 0, 0, 2, 0, nullptr, makecol(255, 128, 64));
+  }
+  clear_keybuf();
+  for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
+  // The pads were last read before the zoom: the control that paused may
+  // have been let go since.
+  PollControls();
+  while (!ResumeHeld() && !quitrequested) {
+    speed_counter = 0;
+    WaitForTick();
+    PollControls();
+  }
+  for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
+  clear_keybuf();
+  ReleaseGameClock();
+}
+
+// Stops the engine, the explosions and the five bonus sounds.
+void StopSamples(void) {
+  if (!Settings.sound) return;
+  for (int index : {OBJ_SND_ENGINE, OBJ_SND_SHIP_EXPLODE, OBJ_SND_BOMB, OBJ_SND_BLAST,
+                    OBJ_SND_REVGRAVITY, OBJ_SND_NOGRAVITY, OBJ_SND_INVINCIBILITY, OBJ_SND_SHIELD,
+                    OBJ_SND_TRANSPARENCY})
+    stop_sample(DataSample(index));
+}

@@ -1,0 +1,94 @@
+// The command line: one table of the options, each with what follows it, its
+// line of help and the function that takes it.
+#include <cstdio>
+#include <cstring>
+
+#include "app/cave.h"
+#include "app/main.h"
+
+namespace {
+
+struct CommandOption {
+  const char *name;
+  const char *value;  // the word that follows the option, nullptr for none
+  const char *help;
+  int (*take)(const char *value);  // COMMAND_RUN, or the status to exit with
+  // Instead of take: an option that takes every word after it (at least one).
+  int (*takeall)(int count, char **words);
+};
+
+int TakeCave(const char *value) {
+  char why[192];
+  if (ChooseCaveByName(value, why, sizeof why) != 0) {
+    std::fprintf(stderr, "vortana: --cave: %s\n", why);
+    return 2;
+  }
+  if (std::strcmp(value, "random") == 0)
+    std::printf("vortana: flying cave %u (vortana --cave %u flies it again)\n",
+                static_cast<unsigned>(CaveSeed()), static_cast<unsigned>(CaveSeed()));
+  return COMMAND_RUN;
+}
+
+int TakeHelp(const char *);
+
+const CommandOption kOptions[] = {
+    {"--cave", "classic|today|random|SEED",
+     "the cave to fly: the shipped one (the default), today's (seed YYYYMMDD of\n"
+     "      the UTC date), a new one, or the one carved from SEED (0 to 99999999)",
+     TakeCave, nullptr},
+    {"--replay", "FILE",
+     "watch a recorded run (runs/last.vrun is the last game) in the window, then\n"
+     "      quit; F or the pad's first button held plays it four times as fast",
+     ReplayRunFile, nullptr},
+    {"--verify", "FILE...",
+     "fly recorded runs again without a window or sound and say for each whether\n"
+     "      it comes to the score it recorded; the status is 0 when all do",
+     nullptr, VerifyRuns},
+    {"--help", nullptr, "print this help and quit", TakeHelp, nullptr},
+};
+
+int TakeHelp(const char *) {
+  std::printf("usage: vortana [OPTION]...\n");
+  for (const CommandOption &option : kOptions) {
+    std::printf("  %s%s%s\n      %s\n", option.name, option.value ? " " : "",
+                option.value ? option.value : "", option.help);
+  }
+  return 0;
+}
+
+const CommandOption *FindOption(const char *name) {
+  for (const CommandOption &option : kOptions)
+    if (std::strcmp(option.name, name) == 0) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
+int ReadCommandLine(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    const CommandOption *option = FindOption(argv[i]);
+    if (!option) {
+      std::fprintf(stderr, "vortana: unknown option \"%.60s\" (vortana --help lists them)\n",
+                   argv[i]);
+      return 2;
+    }
+    if (option->takeall) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vortana: %s needs %s\n", option->name, option->value);
+        return 2;
+      }
+      return option->takeall(argc - i - 1, argv + i + 1);
+    }
+    const char *value = nullptr;
+    if (option->value) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vortana: %s needs %s\n", option->name, option->value);
+        return 2;
+      }
+      value = argv[++i];
+    }
+    int status = option->take(value);
+    if (status != COMMAND_RUN) return status;
+  }
+  return COMMAND_RUN;
+}

@@ -1,0 +1,189 @@
+// Drawing the current layer into a bitmap, solid or with masked blocks.
+// Cells outside the layer are not drawn, so any offset and rectangle is safe.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/level/tilemap.h"
+#include "core/level/tilemap_internal.h"
+
+namespace {
+
+enum DrawMode { DRAW_SOLID, DRAW_MASKED_FLAG, DRAW_MASKED_ALL };
+
+// The part of a block at (x, y) inside dest's clip rectangle, in the
+// block's own coordinates; empty when x0 >= x1 or y0 >= y1.
+struct Visible {
+  int x0, y0, x1, y1;
+};
+
+Visible ClipBlock(const BITMAP *dest, const BITMAP *g, int x, int y) {
+  return Visible{std::max(0, dest->cl - x), std::max(0, dest->ct - y), std::min(g->w, dest->cr - x),
+                 std::min(g->h, dest->cb - y)};
+}
+
+// Whether a block can be copied row by row into dest: both memory bitmaps
+// of the same depth. (The library's blit costs more than the copy itself
+// for blocks this small, and the playfield needs some 600 a frame.)
+bool DirectCopy(BITMAP *dest, BITMAP *g) {
+  return is_memory_bitmap(dest) && bitmap_color_depth(dest) == bitmap_color_depth(g);
+}
+
+int BytesPerPixel(BITMAP *b) { return (bitmap_color_depth(b) + 7) / 8; }
+
+void CopySolid(BITMAP *dest, BITMAP *g, int x, int y) {
+  Visible v = ClipBlock(dest, g, x, y);
+  if (v.x0 >= v.x1 || v.y0 >= v.y1) return;
+  int bpp = BytesPerPixel(g);
+  size_t bytes = static_cast<size_t>(v.x1 - v.x0) * bpp;
+  for (int j = v.y0; j < v.y1; j++)
+    std::memcpy(dest->line[y + j] + (x + v.x0) * bpp, g->line[j] + v.x0 * bpp, bytes);
+}
+
+// Masked copy of a 15- or 16-bit block: mask-coloured pixels are skipped.
+void CopyMasked16(BITMAP *dest, BITMAP *g, int x, int y) {
+  Visible v = ClipBlock(dest, g, x, y);
+  const uint16_t mask = static_cast<uint16_t>(bitmap_mask_color(g));
+  for (int j = v.y0; j < v.y1; j++) {
+    const uint16_t *src = reinterpret_cast<const uint16_t *>(g->line[j]);
+    uint16_t *dst = reinterpret_cast<uint16_t *>(dest->line[y + j]) + x;
+    for (int i = v.x0; i < v.x1; i++) dst[i] = src[i] != mask ? src[i] : dst[i];
+  }
+}
+
+// Masked copy into a bitmap of another depth, pixel by pixel with colour
+// conversion (the library's masked blit needs equal depths).
+void CopyMaskedConverting(BITMAP *dest, BITMAP *g, int x, int y) {
+  Visible v = ClipBlock(dest, g, x, y);
+  int from = bitmap_color_depth(g), to = bitmap_color_depth(dest), mask = bitmap_mask_color(g);
+  for (int j = v.y0; j < v.y1; j++)
+    for (int i = v.x0; i < v.x1; i++) {
+      int c = getpixel(g, i, j);
+      if (c == mask) continue;
+      putpixel(dest, x + i, y + j,
+               makecol_depth(to, getr_depth(from, c), getg_depth(from, c), getb_depth(from, c)));
+    }
+}
+
+// One block's background at (x, y): solid, or masked and skipping graphic 0
+// when the mode (or, for DRAW_MASKED_FLAG, the block's flag) asks for it.
+void DrawBlock(BITMAP *dest, const MapBlock *b, int x, int y, DrawMode mode) {
+  BITMAP *g = b->bggfx;
+  if (!g) return;
+  bool masked = mode == DRAW_MASKED_ALL || (mode == DRAW_MASKED_FLAG && (b->flags & BLOCK_MASKED));
+  bool direct = DirectCopy(dest, g);
+  if (!masked) {
+    if (direct)
+      CopySolid(dest, g, x, y);
+    else
+      blit(g, dest, 0, 0, x, y, mapblockwidth, mapblockheight);
+    return;
+  }
+  if (abmTiles && g == abmTiles[0]) return;
+  if (bitmap_color_depth(dest) != bitmap_color_depth(g))
+    CopyMaskedConverting(dest, g, x, y);
+  else if (direct && BytesPerPixel(g) == 2)
+    CopyMasked16(dest, g, x, y);
+  else
+    masked_blit(g, dest, 0, 0, x, y, mapblockwidth, mapblockheight);
+}
+
+// The visible span of a drawing call: the clip rectangle set on dest.
+struct Span {
+  int right, bottom;  // exclusive
+};
+
+// Draws the cells of one layer row from column col on, the first at pixel
+// x, while x is left of span.right.
+void DrawRow(BITMAP *dest, int row, int col, long x, int y, const Span &span, DrawMode mode) {
+  if (row < 0 || row >= mapheight) return;
+  if (col < 0) {
+    x += static_cast<long>(-col) * mapblockgapx;
+    col = 0;
+  }
+  for (; x < span.right && col < mapwidth; col++, x += mapblockgapx)
+    DrawBlock(dest, MapResolveCell(*MapCell(col, row)), static_cast<int>(x), y, mode);
+}
+
+void DrawUnstaggered(BITMAP *dest, int xo, int yo, int x, int y, const Span &span, DrawMode mode) {
+  int col = xo / mapblockgapx;
+  int row = yo / mapblockgapy;
+  long left = static_cast<long>(x) - xo % mapblockgapx;
+  long top = static_cast<long>(y) - yo % mapblockgapy;
+  if (row < 0) {
+    top += static_cast<long>(-row) * mapblockgapy;
+    row = 0;
+  }
+  for (; top < span.bottom && row < mapheight; row++, top += mapblockgapy)
+    DrawRow(dest, row, col, left, static_cast<int>(top), span, mode);
+}
+
+// Each step down holds an even row and an odd row shifted by the stagger.
+void DrawStaggered(BITMAP *dest, int xo, int yo, int x, int y, const Span &span) {
+  int col = xo / mapblockgapx;
+  long row = 2L * (yo / mapblockgapy);
+  long left = static_cast<long>(x) - xo % mapblockgapx - mapblockgapx;
+  long top = static_cast<long>(y) - yo % mapblockgapy - mapblockgapy;
+  if (row < 0) {
+    top += (-row / 2) * mapblockgapy;
+    row = 0;
+  }
+  for (; top < span.bottom && row < mapheight; row += 2, top += mapblockgapy) {
+    DrawRow(dest, static_cast<int>(row), col, left, static_cast<int>(top), span, DRAW_MASKED_ALL);
+    DrawRow(dest, static_cast<int>(row + 1), col, left + mapblockstaggerx,
+            static_cast<int>(top + mapblockstaggery), span, DRAW_MASKED_ALL);
+  }
+}
+
+// Clips dest to the rectangle for the lifetime of the guard and restores
+// its clipping rectangle as it was. (Blits clip to the rectangle whatever
+// the bitmap's clip state, and setting the rectangle leaves the state alone.)
+struct ClipGuard {
+  BITMAP *bmp;
+  int x1, y1, x2, y2;
+  ClipGuard(BITMAP *b, int x, int y, int w, int h) : bmp(b) {
+    get_clip_rect(b, &x1, &y1, &x2, &y2);
+    set_clip_rect(b, x, y, x + w - 1, y + h - 1);
+  }
+  ~ClipGuard() { set_clip_rect(bmp, x1, y1, x2, y2); }
+  ClipGuard(const ClipGuard &) = delete;
+  ClipGuard &operator=(const ClipGuard &) = delete;
+};
+
+bool Staggered(void) { return mapblockstaggerx != 0 || mapblockstaggery != 0; }
+
+// Whether a drawing call has anything to draw: a map, a layer and a
+// rectangle that meets the bitmap.
+bool Drawable(BITMAP *dest, int x, int y, int w, int h) {
+  if (!mapgfxinbitmaps || !mappt || !dest || mapblockgapx <= 0 || mapblockgapy <= 0) return false;
+  if (w <= 0 || h <= 0 || x >= dest->w || y >= dest->h) return false;
+  return static_cast<long>(x) + w > 0 && static_cast<long>(y) + h > 0;
+}
+
+void Draw(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h, DrawMode mode) {
+  if (!Drawable(dest, x, y, w, h)) return;
+  long right = std::min(static_cast<long>(x) + w, static_cast<long>(dest->w));
+  long bottom = std::min(static_cast<long>(y) + h, static_cast<long>(dest->h));
+  ClipGuard clip(dest, x, y, static_cast<int>(right - x), static_cast<int>(bottom - y));
+  Span span{static_cast<int>(right), static_cast<int>(bottom)};
+  int xo = static_cast<int>(
+      std::clamp(static_cast<long>(mapxo) - mapblockstaggerx, -0x40000000L, 0x40000000L));
+  int yo = static_cast<int>(
+      std::clamp(static_cast<long>(mapyo) - mapblockstaggery, -0x40000000L, 0x40000000L));
+  if (Staggered())
+    DrawStaggered(dest, xo, yo, x, y, span);
+  else
+    DrawUnstaggered(dest, xo, yo, x, y, span, mode);
+}
+
+}  // namespace
+
+// Draws every visible block's background solid (masked on a staggered map).
+void MapDrawBG(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h) {
+  Draw(dest, mapxo, mapyo, x, y, w, h, DRAW_SOLID);
+}
+
+// As MapDrawBG, but blocks flagged BLOCK_MASKED let what is behind show.
+void MapDrawBGT(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h) {
+  Draw(dest, mapxo, mapyo, x, y, w, h, DRAW_MASKED_FLAG);
+}
