@@ -1,15 +1,23 @@
-// The tile map engine: loads an FMP map file into the one map store, makes a
-// bitmap per block graphic at the frames' depth, draws the current layer and
-// reads and edits cells by block or pixel position.
+// The tile map engine's reader and store: an FMP map file read from its
+// bytes into a MapStore (the block records, the animations, up to eight
+// layers of cells and, when asked for, the block graphics as the file holds
+// them), and the reading and editing of cells by block or pixel position.
+// It knows nothing of pictures: the presentation makes the bitmaps of the
+// graphics and draws the layers (presentation/tiles.h).
 //
-// Callers: the level set-up and drawing (map), the world tick, objects and the
-// crash test (game), the map tools. Everything runs on the main thread.
-#ifndef VORTANA_TILEMAP_H
-#define VORTANA_TILEMAP_H
+// A store is a plain value: several can be held at once, by several
+// threads, and a copy is a copy.
+//
+// Callers: the world (the level of a game, map.h), the application and the
+// tools (loading a level), the presentation (its graphics, drawing), the
+// tests.
+#ifndef VORTANA_CORE_LEVEL_TILEMAP_H
+#define VORTANA_CORE_LEVEL_TILEMAP_H
 
-#include <allegro.h>
-
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum { MAP_LAYERS = 8, MAP_NOVC_SIZE = 70 };
 
@@ -18,6 +26,9 @@ enum { MAP_LAYERS = 8, MAP_NOVC_SIZE = 70 };
 // encoded layers let a small file claim far more; a map above this is
 // refused as malformed before its layers are allocated.
 constexpr long MAP_MAX_CELLS = 1L << 24;
+// The largest map file read: the largest layers, generous graphics. The
+// shipped cave takes under 1 MiB.
+constexpr size_t MAP_MAX_FILE_SIZE = size_t{64} << 20;
 
 // Block flags.
 enum { BLOCK_MASKED = 0x10, BLOCK_OPEN = 0x20 };
@@ -37,14 +48,14 @@ enum {
   ANIM_END = 255,
 };
 
-// One block record. After loading, the graphic fields reference the block
-// bitmaps: bggfx always (graphic 0 included), the others or null when 0. A
-// field naming a graphic the map does not have is null (nothing is drawn).
+// One block record. The graphic fields name block graphics by number:
+// bggfx always (graphic 0 included), the others none when 0. A number the
+// map has no graphic for draws nothing.
 struct MapBlock {
-  BITMAP *bggfx;
-  BITMAP *fggfx;
-  BITMAP *fggfx2;
-  BITMAP *fggfx3;
+  int32_t bggfx;
+  int32_t fggfx;
+  int32_t fggfx2;
+  int32_t fggfx3;
   int32_t uservalue1;  // the game's object spawn code
   int32_t uservalue2;
   int16_t usershort1;
@@ -55,7 +66,7 @@ struct MapBlock {
   uint8_t flags;  // BLOCK_MASKED, BLOCK_OPEN and six bits carried unchanged
 };
 
-// One animation record; it shows block mapanimseqpt[curframe].
+// One animation record; it shows block animseq[curframe].
 struct MapAnim {
   uint8_t animtype;
   uint8_t delay;   // reload value of counter
@@ -66,7 +77,7 @@ struct MapAnim {
   int32_t endframe;  // one past the last frame
 };
 
-// Error codes left in maperror by MapLoad.
+// Error codes of a failed load.
 enum {
   MER_NONE = 0,
   MER_OUTOFMEM = 1,
@@ -77,75 +88,88 @@ enum {
   MER_MAPTOONEW = 7,
 };
 
-// Geometry and format of the loaded map.
-extern int16_t mapwidth, mapheight;            // in blocks
-extern int16_t mapblockwidth, mapblockheight;  // in pixels
-extern int16_t mapdepth;                       // bits per pixel (the screen's after loading)
-extern int mapaltdepth;
-extern int16_t mapblockstrsize, mapnumblockstr, mapnumblockgfx;
-extern int mapislsb, maptype;
-extern int mapblockgapx, mapblockgapy, mapblockstaggerx, mapblockstaggery;
-extern int mapclickmask;
-extern int maperror;         // MER_* of the last load
-extern int mapgfxinbitmaps;  // 0 before the first MapLoad, 2 after
+// Why a load failed: the code and a phrase that names the chunk and the
+// byte of the file where a broken file goes wrong ("chunk BKDT at byte
+// 1234: ..."). Code MER_NONE and an empty text after a success.
+struct MapError {
+  int maperror = MER_NONE;
+  char text[256] = "";
+};
 
-// The store. Cell values: v >= 0 names block record v, v < 0 the animation
-// record at mapanimstrendpt + v.
-extern int16_t *mappt;                       // cells of the current layer
-extern int16_t **maparraypt;                 // row table of the current layer, or null
-extern int16_t *mapmappt[MAP_LAYERS];        // layers 0..7, null when absent
-extern int16_t **mapmaparraypt[MAP_LAYERS];  // their row tables
-extern MapBlock *mapblockstrpt;              // mapnumblockstr block records
-extern MapAnim *mapanimstrpt;                // the terminator, then the animation records
-extern MapAnim *mapanimstrendpt;             // just past the last animation record
-extern int32_t *mapanimseqpt;                // frame sequence list: block record numbers
-extern unsigned char *mapcmappt;             // palette (768 bytes) or null
-extern unsigned char *mapblockgfxpt;         // block graphics at the frames' depth
-extern BITMAP **abmTiles;                    // bitmap per graphic, null-terminated
-extern char mapnovctext[MAP_NOVC_SIZE];
+// A map as the file holds it. Cell values: v >= 0 names block record v,
+// v < 0 the animation record anims[anims.size() + v].
+struct MapStore {
+  // The header.
+  int16_t mapwidth = 0, mapheight = 0;            // in blocks
+  int16_t mapblockwidth = 0, mapblockheight = 0;  // in pixels
+  int16_t mapdepth = 0;                           // bits per pixel of the graphics held
+  int16_t mapblockstrsize = 0, mapnumblockstr = 0, mapnumblockgfx = 0;
+  int mapislsb = 0, maptype = 0;
+  int mapblockgapx = 0, mapblockgapy = 0, mapblockstaggerx = 0, mapblockstaggery = 0;
+  int mapclickmask = 0;
+  // The contents.
+  std::vector<MapBlock> blocks;
+  std::vector<MapAnim> anims;     // the end record first, then the animation records
+  std::vector<int32_t> animseq;   // frame sequence list: block record numbers
+  std::array<std::vector<int16_t>, MAP_LAYERS> layers;  // row by row; empty when absent
+  std::vector<uint8_t> palette;   // 768 bytes, or empty
+  std::vector<uint8_t> graphics;  // the block graphics at mapdepth, when loaded with them
+  char novctext[MAP_NOVC_SIZE] = {};
+};
 
-// Loading (returns 0, or -1 with maperror set).
-int MapLoad(const char *filename);
-// Why the last load failed, as a phrase; for a broken file it names the
-// chunk and the byte of the file where the fault was found ("chunk BKDT at
-// byte 1234: ..."). Empty after a success.
-const char *MapErrorText(void);
-int MapRealLoad(const char *filename);
-int MapRealDecode(PACKFILE *file, long length);
-// Checks the container header of an open file and runs MapRealDecode (the
-// part of MapRealLoad after opening; a bad header keeps the old map).
-int MapReadContainer(PACKFILE *file);
-// Chunk decoders; each takes the 8-byte chunk header followed by its data.
-int MapDecodeMPHD(unsigned char *chunk);
-int MapDecodeBKDT(unsigned char *chunk);
-int MapDecodeANDT(unsigned char *chunk);
-int MapDecodeLayer(unsigned char *chunk, int layer);
+// What a load keeps besides the cells and records.
+enum {
+  MAPLOAD_CELLS = 0,     // the rules' part only: no graphics, no palette
+  MAPLOAD_GRAPHICS = 1,  // the 15- to 32-bit graphics (BGFX) and the palette
+  MAPLOAD_EIGHTBIT = 2,  // with MAPLOAD_GRAPHICS: the 8-bit graphics (AGFX) where a map has them
+};
 
-// The store.
-int MapGenerateYLookup(void);
-int MapChangeLayer(int layer);
-void MapInitAnims(void);
-void MapUpdateAnims(void);
-void MapFreeMem(void);
+// Reads a map from the bytes of its file into *store (a fresh store; on a
+// failure *store is empty). 0, or -1 with *error saying why. Nothing is read
+// outside the bytes given.
+int MapDecode(const uint8_t *bytes, size_t size, int flags, MapStore *store, MapError *error);
+// The bytes of a map file: a regular file (links followed) of at most
+// MAP_MAX_FILE_SIZE bytes, never waited on. 0, or -1 with *error saying why.
+int MapReadFile(const char *path, std::vector<uint8_t> *bytes, MapError *error);
+// Both: the file read and decoded.
+int MapLoad(const char *path, int flags, MapStore *store, MapError *error);
+// Why a load failed, as a phrase; empty after a success.
+const char *MapErrorText(const MapError &error);
 
-// Block graphics preparation (run by the loader).
-int MapRelocate(void);
-int MapRelocate2(void);
+// Puts every animation into its starting state.
+void MapInitAnims(std::vector<MapAnim> &anims);
+// Advances every animation by one update.
+void MapUpdateAnims(std::vector<MapAnim> &anims);
 
-// Drawing the current layer; the map pixel (mapxo, mapyo) lands at (x, y).
-void MapDrawBG(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h);
-void MapDrawBGT(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h);
+// Block record n, or record 0 when n names no record, or a blank record (no
+// graphic, no flags, user values 0) when the store holds none.
+const MapBlock &MapBlockRecord(const MapStore &store, long n);
+// The block a cell value shows with these animation records (the store's
+// own, or a game's stepped copy), animation resolved.
+const MapBlock &MapResolveCell(const MapStore &store, const std::vector<MapAnim> &anims,
+                               int16_t v);
 
-// Queries and edits of the current layer. Out-of-layer block positions read
-// block record 0 and ignore writes; pixel queries outside the map give null.
+// A layer's cells as something to read and edit: the store's own layer, or
+// a game's copy of it, with the animations that resolve its cells.
+struct MapLayer {
+  const MapStore *store;
+  int16_t *cells;  // mapwidth x mapheight, row by row; null when absent
+  const std::vector<MapAnim> *anims;
+};
+MapLayer StoreLayer(MapStore &store, int layer);
+
+// Queries and edits of a layer. Out-of-layer block positions read block
+// record 0 and ignore writes; pixel queries outside the map give null.
 // Cells and animation frames that name absent records read block record 0.
-// While the store holds no block record at all (before a load, after a
-// failed one), block record 0 is a blank record: no graphics, no flags,
-// user values 0. The results are never null except outside the map.
-MapBlock *MapGetBlock(int x, int y);
-void MapSetBlock(int x, int y, int value);
-MapBlock *MapGetBlockInPixels(int x, int y);
-void MapSetBlockInPixels(int x, int y, int value);
-int MEClickmask(int x, int y, int xory);
+const MapBlock &MapGetBlock(const MapLayer &layer, int x, int y);
+void MapSetBlock(const MapLayer &layer, int x, int y, int value);
+const MapBlock *MapGetBlockInPixels(const MapLayer &layer, int x, int y);
+void MapSetBlockInPixels(const MapLayer &layer, int x, int y, int value);
+// The cell under a map pixel, or null outside the map: the column and row
+// it lies in, for a caller that keeps its own record of cells.
+int16_t *MapPixelCell(const MapLayer &layer, int x, int y, int *column, int *row);
+// Which side of a spacing cell a staggered pixel belongs to, by the
+// transparent pixels of the click-mask graphic (none without graphics).
+int MEClickmask(const MapStore &store, int x, int y, int xory);
 
 #endif

@@ -1,39 +1,35 @@
-// What the parts of the tile map engine share and nobody else uses: the
-// true sizes of the store's arrays (the header values may name records that
-// the file never held), the graphic numbers of the block records until they
-// are linked to bitmaps, and cell resolution.
-#ifndef VORTANA_TILEMAP_INTERNAL_H
-#define VORTANA_TILEMAP_INTERNAL_H
-
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+// What the parts of the map reader share and nobody else uses: the state of
+// one load, and the chunk decoders (also run alone by the tests).
+#ifndef VORTANA_CORE_LEVEL_TILEMAP_INTERNAL_H
+#define VORTANA_CORE_LEVEL_TILEMAP_INTERNAL_H
 
 #include "core/level/tilemap.h"
 
-extern int mapblockcount;    // records in mapblockstrpt
-extern int mapanimseqcount;  // entries in mapanimseqpt
-extern size_t mapgfxbytes;   // bytes in mapblockgfxpt
-extern int mapgfxcount;      // bitmaps in abmTiles before its null entry
-// Graphic numbers (bg, fg, fg2, fg3) of each block record, from the block
-// records' chunk until the records are linked to their bitmaps.
-extern std::vector<std::array<int32_t, 4>> mapblockgfxnum;
+// One load: the store being filled, where its failure is told, what it
+// keeps, and what the chunk loop has seen.
+struct MapLoader {
+  MapStore *store;
+  MapError *error;
+  int flags;             // MAPLOAD_*
+  long at = -1;          // the byte of the file the current chunk's header starts at; -1 outside the loop
+  char id[5] = "";       // the current chunk's id, as text
+  bool header = false;   // an MPHD chunk was taken
+  bool dependent = false;  // a chunk that needs the header was taken
+  bool graphicstaken = false;
+  bool eightbit = false;   // the graphics taken are the 8-bit ones
+};
 
-// Sets maperror to code and the reason MapErrorText gives to the formatted
-// phrase, after the chunk being read when the chunk loop is in one. Returns
-// -1, the loader's failure.
-__attribute__((format(printf, 2, 3))) int MapReject(int code, const char *format, ...);
+// Sets the error to code and the reason to the formatted phrase, after the
+// chunk being read when the chunk loop is in one. Returns -1, the loader's
+// failure.
+__attribute__((format(printf, 3, 4))) int MapReject(MapLoader &l, int code, const char *format,
+                                                     ...);
 
-// malloc that gives a unique pointer for 0 bytes too, so that an empty array
-// is told apart from a failed allocation.
-void *MapAlloc(size_t bytes);
-// Block record n, or record 0 when n names no record, or a blank record
-// (no graphic, no flags) when the store holds none.
-MapBlock *MapBlockRecord(long n);
-// The block a cell value shows, animation resolved; never null.
-MapBlock *MapResolveCell(int16_t v);
-// The cell (x, y) of the current layer, or null outside it.
-int16_t *MapCell(int x, int y);
+// Chunk decoders; each takes the 8-byte chunk header followed by its data,
+// the caller having seen that the data lies inside the file.
+int MapDecodeMPHD(MapLoader &l, const unsigned char *chunk);
+int MapDecodeBKDT(MapLoader &l, const unsigned char *chunk);
+int MapDecodeANDT(MapLoader &l, const unsigned char *chunk);
+int MapDecodeLayer(MapLoader &l, const unsigned char *chunk, int layer);
 
 #endif

@@ -1,16 +1,18 @@
-// Reading an FMP map file into the store: the container, the chunk loop and
+// Reading an FMP map file into a store: the container, the chunk loop and
 // the chunk decoders. Every number read from the file goes through a reader
 // that stays inside its chunk; a chunk that does not hold what its header
 // promises rejects the map with MER_MAPLOADERROR. Each failure leaves a
 // reason naming the chunk and the byte of the file where it was found.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/level/tilemap.h"
 #include "core/level/tilemap_internal.h"
@@ -34,7 +36,8 @@ struct ChunkReader {
     return data[pos++];
   }
   int16_t S16() {
-    unsigned a = U8(), b = U8();
+    unsigned a = U8();
+    unsigned b = U8();
     return static_cast<int16_t>(lsb ? (b << 8) | a : (a << 8) | b);
   }
   int32_t S32() {
@@ -52,37 +55,27 @@ uint32_t BigEndian32(const unsigned char *p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// A reader over the data of a chunk buffer (8-byte header, then the data).
-ChunkReader ReaderFor(const unsigned char *chunk) {
-  return ChunkReader{chunk + 8, BigEndian32(chunk + 4), 0, mapislsb != 0, false};
+}  // namespace
+
+// A reader over the data of a chunk (8-byte header, then the data).
+static ChunkReader ReaderFor(const MapLoader &l, const unsigned char *chunk) {
+  return ChunkReader{chunk + 8, BigEndian32(chunk + 4), 0, l.store->mapislsb != 0, false};
 }
-
-// The chunk the chunk loop is decoding: its id and the byte of the file its
-// header starts at (-1 outside the loop, as when a test calls a decoder).
-struct LoadPlace {
-  char id[5];
-  long at;
-};
-LoadPlace place = {"", -1};
-
-char errortext[256] = "";
 
 // The byte of the file that is byte pos of the current chunk's data, or pos
 // itself outside the chunk loop.
-long FileByte(size_t pos) {
-  return place.at < 0 ? static_cast<long>(pos) : place.at + 8 + static_cast<long>(pos);
+static long FileByte(const MapLoader &l, size_t pos) {
+  return l.at < 0 ? static_cast<long>(pos) : l.at + 8 + static_cast<long>(pos);
 }
 
-}  // namespace
-
-int MapReject(int code, const char *format, ...) {
-  maperror = code;
+int MapReject(MapLoader &l, int code, const char *format, ...) {
+  l.error->maperror = code;
   int n = 0;
-  if (place.at >= 0)
-    n = std::snprintf(errortext, sizeof errortext, "chunk %s at byte %ld: ", place.id, place.at);
+  if (l.at >= 0)
+    n = std::snprintf(l.error->text, sizeof l.error->text, "chunk %s at byte %ld: ", l.id, l.at);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(errortext + n, sizeof errortext - n, format, args);
+  std::vsnprintf(l.error->text + n, sizeof l.error->text - n, format, args);
   va_end(args);
   return -1;
 }
@@ -104,73 +97,77 @@ int OffsetBytesPerPixel(int depth) { return std::max(1, (depth + 1) / 8); }
 
 // Whether the header describes a map the store can hold without a division
 // by zero or a bitmap too large for the library's int sizes.
-bool SaneGeometry(void) {
-  return mapwidth >= 0 && mapheight >= 0 && mapblockwidth > 0 && mapblockheight > 0 &&
-         mapblockstrsize >= 32 && mapnumblockstr >= 0 && mapnumblockgfx >= 0 && mapblockgapx > 0 &&
-         mapblockgapy > 0 && static_cast<long>(mapblockwidth) * mapblockheight <= 0x7FFFFFFFL / 4;
+bool SaneGeometry(const MapStore &m) {
+  return m.mapwidth >= 0 && m.mapheight >= 0 && m.mapblockwidth > 0 && m.mapblockheight > 0 &&
+         m.mapblockstrsize >= 32 && m.mapnumblockstr >= 0 && m.mapnumblockgfx >= 0 &&
+         m.mapblockgapx > 0 && m.mapblockgapy > 0 &&
+         static_cast<long>(m.mapblockwidth) * m.mapblockheight <= 0x7FFFFFFFL / 4;
 }
 
 }  // namespace
 
 // Fills the header values; rejects maps this loader does not support.
-int MapDecodeMPHD(unsigned char *chunk) {
-  ChunkReader r = ReaderFor(chunk);
+int MapDecodeMPHD(MapLoader &l, const unsigned char *chunk) {
+  ChunkReader r = ReaderFor(l, chunk);
+  MapStore &m = *l.store;
   if (r.size < 24 || (r.size > 28 && r.size < 36) || r.size == 37)
-    return MapReject(MER_MAPLOADERROR, "a header of %zu bytes (24 to 28, 36, or 38 and more)",
+    return MapReject(l, MER_MAPLOADERROR, "a header of %zu bytes (24 to 28, 36, or 38 and more)",
                      r.size);
   unsigned version = r.U8();
   r.U8();
-  unsigned order = r.U8(), type = r.U8();
+  unsigned order = r.U8();
+  unsigned type = r.U8();
   if (version > 1 || type > 3)
-    return MapReject(MER_MAPTOONEW,
+    return MapReject(l, MER_MAPTOONEW,
                      "version %u, map type %u: this game reads versions 0 and 1, types 0 to 3",
                      version, type);
-  mapislsb = order == 1 ? 1 : 0;
-  maptype = static_cast<int>(type);
-  r.lsb = mapislsb != 0;
-  mapwidth = r.S16();
-  mapheight = r.S16();
+  m.mapislsb = order == 1 ? 1 : 0;
+  m.maptype = static_cast<int>(type);
+  r.lsb = m.mapislsb != 0;
+  m.mapwidth = r.S16();
+  m.mapheight = r.S16();
   r.Seek(12);
-  mapblockwidth = r.S16();
-  mapblockheight = r.S16();
-  mapdepth = r.S16();
-  mapaltdepth = mapdepth;
-  mapblockstrsize = r.S16();
-  mapnumblockstr = r.S16();
-  mapnumblockgfx = r.S16();
-  mapblockgapx = mapblockwidth;
-  mapblockgapy = mapblockheight;
-  mapblockstaggerx = mapblockstaggery = 0;
-  mapclickmask = 0;
+  m.mapblockwidth = r.S16();
+  m.mapblockheight = r.S16();
+  m.mapdepth = r.S16();
+  m.mapblockstrsize = r.S16();
+  m.mapnumblockstr = r.S16();
+  m.mapnumblockgfx = r.S16();
+  m.mapblockgapx = m.mapblockwidth;
+  m.mapblockgapy = m.mapblockheight;
+  m.mapblockstaggerx = m.mapblockstaggery = 0;
+  m.mapclickmask = 0;
   if (r.size > 28) {
     r.Seek(28);
-    mapblockgapx = r.S16();
-    mapblockgapy = r.S16();
-    mapblockstaggerx = r.S16();
-    mapblockstaggery = r.S16();
+    m.mapblockgapx = r.S16();
+    m.mapblockgapy = r.S16();
+    m.mapblockstaggerx = r.S16();
+    m.mapblockstaggery = r.S16();
   }
-  if (r.size > 36) mapclickmask = r.S16();
-  if (!SaneGeometry())
-    return MapReject(MER_MAPLOADERROR,
+  if (r.size > 36) m.mapclickmask = r.S16();
+  if (!SaneGeometry(m))
+    return MapReject(l, MER_MAPLOADERROR,
                      "no usable map: %d x %d blocks of %d x %d pixels spaced %d x %d, "
                      "%d block records of %d bytes, %d graphics",
-                     mapwidth, mapheight, mapblockwidth, mapblockheight, mapblockgapx, mapblockgapy,
-                     mapnumblockstr, mapblockstrsize, mapnumblockgfx);
+                     m.mapwidth, m.mapheight, m.mapblockwidth, m.mapblockheight, m.mapblockgapx,
+                     m.mapblockgapy, m.mapnumblockstr, m.mapblockstrsize, m.mapnumblockgfx);
   return 0;
 }
 
 namespace {
 
 // For map type 0, graphic fields are byte offsets into the graphics data.
-int32_t GraphicNumber(int32_t field) {
-  if (maptype != 0) return field;
-  long size = static_cast<long>(mapblockwidth) * mapblockheight * OffsetBytesPerPixel(mapdepth);
+int32_t GraphicNumber(const MapStore &m, int32_t field) {
+  if (m.maptype != 0) return field;
+  long size = static_cast<long>(m.mapblockwidth) * m.mapblockheight * OffsetBytesPerPixel(m.mapdepth);
   return static_cast<int32_t>(field / size);
 }
 
-void ReadBlockRecord(ChunkReader &r, MapBlock &b, std::array<int32_t, 4> &gfx) {
-  for (int32_t &g : gfx) g = GraphicNumber(r.S32());
-  b.bggfx = b.fggfx = b.fggfx2 = b.fggfx3 = nullptr;
+void ReadBlockRecord(const MapStore &m, ChunkReader &r, MapBlock &b) {
+  b.bggfx = GraphicNumber(m, r.S32());
+  b.fggfx = GraphicNumber(m, r.S32());
+  b.fggfx2 = GraphicNumber(m, r.S32());
+  b.fggfx3 = GraphicNumber(m, r.S32());
   b.uservalue1 = r.S32();
   b.uservalue2 = r.S32();
   b.usershort1 = r.S16();
@@ -183,23 +180,20 @@ void ReadBlockRecord(ChunkReader &r, MapBlock &b, std::array<int32_t, 4> &gfx) {
 
 }  // namespace
 
-// Decodes the block records; the graphic numbers wait in mapblockgfxnum.
-int MapDecodeBKDT(unsigned char *chunk) {
-  ChunkReader r = ReaderFor(chunk);
-  size_t count = static_cast<size_t>(mapnumblockstr);
-  size_t need = count * static_cast<size_t>(mapblockstrsize);
+// Decodes the block records.
+int MapDecodeBKDT(MapLoader &l, const unsigned char *chunk) {
+  ChunkReader r = ReaderFor(l, chunk);
+  MapStore &m = *l.store;
+  size_t count = static_cast<size_t>(m.mapnumblockstr);
+  size_t need = count * static_cast<size_t>(m.mapblockstrsize);
   if (r.size < need)
-    return MapReject(MER_MAPLOADERROR, "%zu block records of %d bytes need %zu bytes, it holds %zu",
-                     count, mapblockstrsize, need, r.size);
-  MapBlock *blocks = static_cast<MapBlock *>(MapAlloc(sizeof(MapBlock) * count));
-  if (!blocks) return MapReject(MER_OUTOFMEM, "out of memory for %zu block records", count);
-  std::free(mapblockstrpt);
-  mapblockstrpt = blocks;
-  mapblockcount = static_cast<int>(count);
-  mapblockgfxnum.assign(count, {});
+    return MapReject(l, MER_MAPLOADERROR,
+                     "%zu block records of %d bytes need %zu bytes, it holds %zu", count,
+                     m.mapblockstrsize, need, r.size);
+  m.blocks.assign(count, MapBlock{});
   for (size_t i = 0; i < count; i++) {
-    r.Seek(i * static_cast<size_t>(mapblockstrsize));
-    ReadBlockRecord(r, blocks[i], mapblockgfxnum[i]);
+    r.Seek(i * static_cast<size_t>(m.mapblockstrsize));
+    ReadBlockRecord(m, r, m.blocks[i]);
   }
   return 0;
 }
@@ -216,56 +210,46 @@ long FindTerminator(const ChunkReader &r) {
 
 // A frame field: a position, or for map type 0 a negative byte offset from
 // the end of the chunk.
-int32_t FramePosition(int32_t field, size_t chunksize) {
-  if (maptype != 0) return field;
+int32_t FramePosition(const MapStore &m, int32_t field, size_t chunksize) {
+  if (m.maptype != 0) return field;
   return static_cast<int32_t>((static_cast<long long>(chunksize) + field) / 4);
 }
 
-void ReadAnimRecord(ChunkReader &r, MapAnim &a, bool convert) {
+void ReadAnimRecord(const MapStore &m, ChunkReader &r, MapAnim &a, bool convert) {
   a.animtype = static_cast<uint8_t>(r.U8());
   a.delay = static_cast<uint8_t>(r.U8());
   a.counter = static_cast<int8_t>(r.U8());
   a.userbyte = static_cast<uint8_t>(r.U8());
-  int32_t frames[3] = {r.S32(), r.S32(), r.S32()};
-  for (int32_t &f : frames)
-    if (convert) f = FramePosition(f, r.size);
-  a.curframe = frames[0];
-  a.startframe = frames[1];
-  a.endframe = frames[2];
+  int32_t cur = r.S32();
+  int32_t start = r.S32();
+  int32_t end = r.S32();
+  a.curframe = convert ? FramePosition(m, cur, r.size) : cur;
+  a.startframe = convert ? FramePosition(m, start, r.size) : start;
+  a.endframe = convert ? FramePosition(m, end, r.size) : end;
 }
 
 }  // namespace
 
 // Decodes the frame sequence list and the animation records.
-int MapDecodeANDT(unsigned char *chunk) {
-  ChunkReader r = ReaderFor(chunk);
+int MapDecodeANDT(MapLoader &l, const unsigned char *chunk) {
+  ChunkReader r = ReaderFor(l, chunk);
+  MapStore &m = *l.store;
   long term = FindTerminator(r);
   if (term < 0)
-    return MapReject(MER_MAPLOADERROR,
+    return MapReject(l, MER_MAPLOADERROR,
                      "no end record (16 bytes from the end on, starting with 255)");
   if (term % 4 != 0)
-    return MapReject(MER_MAPLOADERROR, "a frame list of %ld bytes, not a multiple of 4", term);
+    return MapReject(l, MER_MAPLOADERROR, "a frame list of %ld bytes, not a multiple of 4", term);
   size_t entries = static_cast<size_t>(term) / 4;
   size_t records = (r.size - static_cast<size_t>(term)) / 16;
-  int32_t *seq = static_cast<int32_t *>(MapAlloc(sizeof(int32_t) * entries));
-  MapAnim *anims = static_cast<MapAnim *>(MapAlloc(sizeof(MapAnim) * records));
-  if (!seq || !anims) {
-    std::free(seq);
-    std::free(anims);
-    return MapReject(MER_OUTOFMEM, "out of memory for %zu animation records", records);
-  }
+  m.animseq.assign(entries, 0);
   for (size_t i = 0; i < entries; i++) {
     int32_t v = r.S32();
-    seq[i] = maptype == 0 ? v / mapblockstrsize : v;
+    m.animseq[i] = m.maptype == 0 ? v / m.mapblockstrsize : v;
   }
-  for (size_t i = 0; i < records; i++) ReadAnimRecord(r, anims[i], i > 0);
-  std::free(mapanimseqpt);
-  std::free(mapanimstrpt);
-  mapanimseqpt = seq;
-  mapanimseqcount = static_cast<int>(entries);
-  mapanimstrpt = anims;
-  mapanimstrendpt = anims + records;
-  MapInitAnims();
+  m.anims.assign(records, MapAnim{});
+  for (size_t i = 0; i < records; i++) ReadAnimRecord(m, r, m.anims[i], i > 0);
+  MapInitAnims(m.anims);
   return 0;
 }
 
@@ -273,10 +257,10 @@ namespace {
 
 // Type 0 and 1 layers: one value per cell (the caller has seen that the
 // chunk holds them all).
-void DecodeRawCells(ChunkReader &r, int16_t *cells, size_t count) {
+void DecodeRawCells(const MapStore &m, ChunkReader &r, int16_t *cells, size_t count) {
   for (size_t i = 0; i < count; i++) {
     int16_t v = r.S16();
-    if (maptype == 0) v = static_cast<int16_t>(v >= 0 ? v / mapblockstrsize : v / 16);
+    if (m.maptype == 0) v = static_cast<int16_t>(v >= 0 ? v / m.mapblockstrsize : v / 16);
     cells[i] = v;
   }
 }
@@ -285,7 +269,8 @@ void DecodeRawCells(ChunkReader &r, int16_t *cells, size_t count) {
 // takes. Returns the number of values written, or -1 with *why set when the
 // run is bad: past the row, claiming more values than the chunk still
 // holds, or copying from outside the values decoded.
-long DecodeRun(ChunkReader &r, int16_t *cells, size_t out, long room, const char **why) {
+long DecodeRun(int maptype, ChunkReader &r, int16_t *cells, size_t out, long room,
+               const char **why) {
   long n = r.S16();
   *why = "the data ends inside the run";
   if (r.bad) return -1;
@@ -313,16 +298,18 @@ long DecodeRun(ChunkReader &r, int16_t *cells, size_t out, long room, const char
 }
 
 // Type 2 and 3 layers: rows of runs that fill each row exactly.
-bool DecodeRunRows(ChunkReader &r, int16_t *cells) {
+bool DecodeRunRows(MapLoader &l, ChunkReader &r, int16_t *cells) {
+  const MapStore &m = *l.store;
   size_t out = 0;
-  for (long row = 0; row < mapheight; row++) {
+  for (long row = 0; row < m.mapheight; row++) {
     long filled = 0;
-    while (filled < mapwidth) {
+    while (filled < m.mapwidth) {
       size_t start = r.pos;
       const char *why = nullptr;
-      long got = DecodeRun(r, cells, out, mapwidth - filled, &why);
+      long got = DecodeRun(m.maptype, r, cells, out, m.mapwidth - filled, &why);
       if (got < 0) {
-        MapReject(MER_MAPLOADERROR, "row %ld, the run at byte %ld: %s", row, FileByte(start), why);
+        MapReject(l, MER_MAPLOADERROR, "row %ld, the run at byte %ld: %s", row, FileByte(l, start),
+                  why);
         return false;
       }
       filled += got;
@@ -335,97 +322,71 @@ bool DecodeRunRows(ChunkReader &r, int16_t *cells) {
 // The fewest bytes a layer chunk of this map type can have: a value per
 // cell, or for runs one 4-byte run per row (a run claims at most 32767
 // cells, and a row is at most that wide).
-size_t SmallestLayerChunk(size_t cells) {
-  if (maptype <= 1) return 2 * cells;
-  return cells ? 4 * static_cast<size_t>(mapheight) : 0;
+size_t SmallestLayerChunk(const MapStore &m, size_t cells) {
+  if (m.maptype <= 1) return 2 * cells;
+  return cells ? 4 * static_cast<size_t>(m.mapheight) : 0;
 }
 
 // Whether one more layer of this many cells keeps the map within
 // MAP_MAX_CELLS; a layer that replaces an earlier one of the same number
 // does not count twice.
-bool WithinCellLimit(size_t cells, int layer) {
+bool WithinCellLimit(const MapStore &m, size_t cells, int layer) {
   size_t layers = 1;
   for (int n = 0; n < MAP_LAYERS; n++)
-    if (n != layer && mapmappt[n]) layers++;
+    if (n != layer && !m.layers[n].empty()) layers++;
   return cells <= static_cast<size_t>(MAP_MAX_CELLS) / layers;
 }
 
 }  // namespace
 
-// Decodes one layer; layer 0 becomes the current one.
-int MapDecodeLayer(unsigned char *chunk, int layer) {
+// Decodes one layer.
+int MapDecodeLayer(MapLoader &l, const unsigned char *chunk, int layer) {
   if (layer < 0 || layer >= MAP_LAYERS)
-    return MapReject(MER_MAPLOADERROR, "no layer %d (0 to %d)", layer, MAP_LAYERS - 1);
-  ChunkReader r = ReaderFor(chunk);
-  size_t count = static_cast<size_t>(mapwidth) * static_cast<size_t>(mapheight);
-  if (r.size < SmallestLayerChunk(count))
-    return MapReject(MER_MAPLOADERROR,
-                     "a layer of %d x %d cells needs at least %zu bytes, it holds %zu", mapwidth,
-                     mapheight, SmallestLayerChunk(count), r.size);
-  if (!WithinCellLimit(count, layer))
-    return MapReject(MER_MAPLOADERROR, "with this layer the map would hold more than %ld cells",
+    return MapReject(l, MER_MAPLOADERROR, "no layer %d (0 to %d)", layer, MAP_LAYERS - 1);
+  ChunkReader r = ReaderFor(l, chunk);
+  MapStore &m = *l.store;
+  size_t count = static_cast<size_t>(m.mapwidth) * static_cast<size_t>(m.mapheight);
+  if (r.size < SmallestLayerChunk(m, count))
+    return MapReject(l, MER_MAPLOADERROR,
+                     "a layer of %d x %d cells needs at least %zu bytes, it holds %zu", m.mapwidth,
+                     m.mapheight, SmallestLayerChunk(m, count), r.size);
+  if (!WithinCellLimit(m, count, layer))
+    return MapReject(l, MER_MAPLOADERROR, "with this layer the map would hold more than %ld cells",
                      MAP_MAX_CELLS);
-  int16_t *cells = static_cast<int16_t *>(MapAlloc(sizeof(int16_t) * count));
-  if (!cells) return MapReject(MER_OUTOFMEM, "out of memory for %zu cells", count);
-  if (maptype <= 1) {
-    DecodeRawCells(r, cells, count);
-  } else if (!DecodeRunRows(r, cells)) {
-    std::free(cells);
+  // An empty layer still counts as present: it holds one unused cell.
+  std::vector<int16_t> cells(count ? count : 1, 0);
+  if (m.maptype <= 1)
+    DecodeRawCells(m, r, cells.data(), count);
+  else if (!DecodeRunRows(l, r, cells.data()))
     return -1;
-  }
-  std::free(mapmappt[layer]);
-  mapmappt[layer] = cells;
-  if (layer == 0) mappt = cells;
+  m.layers[layer].swap(cells);
   return 0;
 }
 
 namespace {
 
-// What the chunk loop has seen of the map being read.
-struct LoadState {
-  bool header;     // an MPHD chunk was taken
-  bool dependent;  // a chunk that needs the header was taken
-};
-LoadState loadstate;
-
-// A copy of the chunk's data, or null with maperror set.
-unsigned char *CopyData(const unsigned char *chunk, size_t size) {
-  unsigned char *copy = static_cast<unsigned char *>(MapAlloc(size));
-  if (!copy) {
-    MapReject(MER_OUTOFMEM, "out of memory for %zu bytes", size);
-    return nullptr;
-  }
-  std::memcpy(copy, chunk + 8, size);
-  return copy;
-}
-
-void TakePalette(const unsigned char *chunk, size_t size) {
+void TakePalette(MapLoader &l, const unsigned char *chunk, size_t size) {
   if (size < 768) {
-    MapReject(MER_MAPLOADERROR, "a palette of %zu bytes (768 expected)", size);
+    MapReject(l, MER_MAPLOADERROR, "a palette of %zu bytes (768 expected)", size);
     return;
   }
-  unsigned char *copy = CopyData(chunk, size);
-  if (!copy) return;
-  std::free(mapcmappt);
-  mapcmappt = copy;
+  if (l.flags & MAPLOAD_GRAPHICS) l.store->palette.assign(chunk + 8, chunk + 8 + size);
 }
 
-// Graphics: AGFX only for a screen of 8 bits or fewer, BGFX only when no
-// graphics were taken before.
-void TakeGraphics(const unsigned char *chunk, size_t size, bool eightbit) {
-  if (eightbit && !(screen && bitmap_color_depth(screen) <= 8)) return;
-  if (!eightbit && mapblockgfxpt) return;
-  unsigned char *copy = CopyData(chunk, size);
-  if (!copy) return;
-  std::free(mapblockgfxpt);
-  mapblockgfxpt = copy;
-  mapgfxbytes = size;
-  if (eightbit) mapaltdepth = 8;
+// Graphics: AGFX only when the 8-bit graphics are asked for, BGFX only when
+// no graphics were taken before.
+void TakeGraphics(MapLoader &l, const unsigned char *chunk, size_t size, bool eightbit) {
+  if (!(l.flags & MAPLOAD_GRAPHICS)) return;
+  if (eightbit && !(l.flags & MAPLOAD_EIGHTBIT)) return;
+  if (!eightbit && l.graphicstaken) return;
+  l.store->graphics.assign(chunk + 8, chunk + 8 + size);
+  l.graphicstaken = true;
+  if (eightbit) l.eightbit = true;
 }
 
-void TakeText(const unsigned char *chunk, size_t size) {
-  std::memset(mapnovctext, 0, sizeof mapnovctext);
-  if (size < MAP_NOVC_SIZE) std::memcpy(mapnovctext, chunk + 8, size);
+void TakeText(MapLoader &l, const unsigned char *chunk, size_t size) {
+  std::memset(l.store->novctext, 0, sizeof l.store->novctext);
+  if (size < MAP_NOVC_SIZE) std::memcpy(l.store->novctext, chunk + 8, size);
 }
 
 // The layer number of a layer chunk id, or -1.
@@ -445,164 +406,143 @@ bool IsDependent(const char *id) {
 // Runs the handling of one chunk by its id; unknown ids are skipped. A chunk
 // that needs the header before it, or a header after such a chunk (the store
 // is sized by the header), is rejected.
-void DecodeChunk(unsigned char *chunk) {
+void DecodeChunk(MapLoader &l, const unsigned char *chunk) {
   const char *id = reinterpret_cast<const char *>(chunk);
   size_t size = BigEndian32(chunk + 4);
   bool dependent = IsDependent(id);
   bool header = std::memcmp(id, "MPHD", 4) == 0;
-  if (dependent && !loadstate.header) {
-    MapReject(MER_MAPLOADERROR, "comes before the header chunk MPHD");
+  if (dependent && !l.header) {
+    MapReject(l, MER_MAPLOADERROR, "comes before the header chunk MPHD");
     return;
   }
-  if (header && loadstate.dependent) {
-    MapReject(MER_MAPLOADERROR, "a header after the chunks it describes");
+  if (header && l.dependent) {
+    MapReject(l, MER_MAPLOADERROR, "a header after the chunks it describes");
     return;
   }
-  loadstate.dependent = loadstate.dependent || dependent;
+  l.dependent = l.dependent || dependent;
   if (header) {
-    if (MapDecodeMPHD(chunk) == 0) loadstate.header = true;
+    if (MapDecodeMPHD(l, chunk) == 0) l.header = true;
   } else if (std::memcmp(id, "CMAP", 4) == 0) {
-    TakePalette(chunk, size);
+    TakePalette(l, chunk, size);
   } else if (std::memcmp(id, "BKDT", 4) == 0) {
-    MapDecodeBKDT(chunk);
+    MapDecodeBKDT(l, chunk);
   } else if (std::memcmp(id, "ANDT", 4) == 0) {
-    MapDecodeANDT(chunk);
+    MapDecodeANDT(l, chunk);
   } else if (std::memcmp(id, "AGFX", 4) == 0 || std::memcmp(id, "BGFX", 4) == 0) {
-    TakeGraphics(chunk, size, id[0] == 'A');
+    TakeGraphics(l, chunk, size, id[0] == 'A');
   } else if (std::memcmp(id, "NOVC", 4) == 0) {
-    TakeText(chunk, size);
+    TakeText(l, chunk, size);
   } else if (LayerOf(id) >= 0) {
-    MapDecodeLayer(chunk, LayerOf(id));
+    MapDecodeLayer(l, chunk, LayerOf(id));
   }
 }
 
-unsigned char *ChunkFailure(unsigned char *buf) {
-  std::free(buf);
-  return nullptr;
+// A chunk's data lies whole inside the file: no byte of it past the end.
+int ChunkPastEnd(MapLoader &l, size_t at, size_t have, size_t length) {
+  size_t end = std::min(have, at + 8 + length);
+  return MapReject(l, MER_MAPLOADERROR, "the file ends at byte %zu, inside its %zu bytes of data",
+                   end, length);
 }
 
-// Reads the chunk whose 8-byte header is given into a buffer of header and
-// data; null with maperror set when memory or the file runs out. A large
-// chunk is read in growing steps, so that a length the file does not back
-// costs no more memory than the bytes actually there.
-unsigned char *ReadChunk(PACKFILE *file, const unsigned char *header) {
-  const size_t kFirstStep = size_t{1} << 20;
-  size_t total = size_t{BigEndian32(header + 4)} + 8;
-  size_t have = 8, room = std::min(total, kFirstStep);
-  unsigned char *buf = static_cast<unsigned char *>(std::malloc(room));
-  if (!buf) {
-    MapReject(MER_OUTOFMEM, "out of memory for %zu bytes", room);
-    return nullptr;
-  }
-  std::memcpy(buf, header, 8);
-  while (have < total) {
-    if (have == room) {
-      room = std::min(total, room * 2);
-      unsigned char *grown = static_cast<unsigned char *>(std::realloc(buf, room));
-      if (!grown) {
-        MapReject(MER_OUTOFMEM, "out of memory for %zu bytes", room);
-        return ChunkFailure(buf);
-      }
-      buf = grown;
+// The chunk loop over the container's chunks, the first at byte 12 after the
+// container's header; bytes after the container's length are not read.
+int DecodeChunks(MapLoader &l, const uint8_t *bytes, size_t size, long length) {
+  size_t at = 12;
+  while (length > 0) {
+    if (size - at < 8) {
+      MapReject(l, MER_MAPLOADERROR, "the file ends at byte %zu, inside the header of a chunk",
+                size);
+      return -1;
     }
-    long want = static_cast<long>(room - have);
-    long got = pack_fread(buf + have, want, file);
-    if (got != want) {
-      MapReject(MER_MAPLOADERROR, "the file ends at byte %ld, inside its %zu bytes of data",
-                FileByte(have - 8 + static_cast<size_t>(std::max(got, 0L))), total - 8);
-      return ChunkFailure(buf);
-    }
-    have = room;
+    IdText(bytes + at, l.id);
+    l.at = static_cast<long>(at);
+    size_t chunklength = BigEndian32(bytes + at + 4);
+    if (size - at - 8 < chunklength) return ChunkPastEnd(l, at, size, chunklength);
+    DecodeChunk(l, bytes + at);
+    if (l.error->maperror != MER_NONE) return -1;
+    length -= static_cast<long>(chunklength) + 8;
+    at += chunklength + 8;
+    l.at = -1;
   }
-  return buf;
+  if (!l.header) return MapReject(l, MER_MAPLOADERROR, "no header chunk MPHD");
+  if (l.eightbit) l.store->mapdepth = 8;
+  return 0;
 }
 
-int FailLoad(void) {
-  int code = maperror;
-  MapFreeMem();
-  maperror = code;
-  place = {"", -1};
-  return -1;
+// The FORM/FMAP container header, then the chunk loop.
+int DecodeContainer(MapLoader &l, const uint8_t *bytes, size_t size) {
+  if (size < 4 || std::memcmp(bytes, "FORM", 4) != 0)
+    return MapReject(l, MER_MAPLOADERROR, "not an FMP map: it does not begin with FORM");
+  if (size < 8)
+    return MapReject(l, MER_MAPLOADERROR, "the file ends at byte %zu, inside its length", size);
+  long length = static_cast<long>(BigEndian32(bytes + 4));
+  if (size < 12)
+    return MapReject(l, MER_MAPLOADERROR, "the file ends inside its header, before byte 12");
+  if (std::memcmp(bytes + 8, "FMAP", 4) != 0)
+    return MapReject(l, MER_MAPLOADERROR, "not an FMP map: bytes 8 to 11 are not FMAP");
+  return DecodeChunks(l, bytes, size, length - 4);
 }
 
 }  // namespace
 
-// The chunk loop: reads every chunk of the container into a fresh store,
-// then prepares the block graphics. The first chunk starts at byte 12 of the
-// file, after the container's header.
-int MapRealDecode(PACKFILE *file, long length) {
-  MapFreeMem();
-  loadstate = LoadState{false, false};
-  long at = 12;
-  while (length > 0) {
-    unsigned char header[8];
-    long got = pack_fread(header, 8, file);
-    if (got != 8) {
-      MapReject(MER_MAPLOADERROR, "the file ends at byte %ld, inside the header of a chunk",
-                at + std::max(got, 0L));
-      return FailLoad();
-    }
-    IdText(header, place.id);
-    place.at = at;
-    unsigned char *chunk = ReadChunk(file, header);
-    if (!chunk) return FailLoad();
-    DecodeChunk(chunk);
-    length -= static_cast<long>(BigEndian32(header + 4)) + 8;
-    at += static_cast<long>(BigEndian32(header + 4)) + 8;
-    std::free(chunk);
-    if (maperror != MER_NONE) return FailLoad();
-    place = {"", -1};
-  }
-  if (!loadstate.header) {
-    MapReject(MER_MAPLOADERROR, "no header chunk MPHD");
-    return FailLoad();
-  }
-  mapdepth = static_cast<int16_t>(mapaltdepth);
-  return MapRelocate();
+int MapDecode(const uint8_t *bytes, size_t size, int flags, MapStore *store, MapError *error) {
+  *store = MapStore{};
+  *error = MapError{};
+  MapLoader l{store, error, flags};
+  if (DecodeContainer(l, bytes, size) == 0) return 0;
+  *store = MapStore{};
+  return -1;
 }
 
-// Checks the FORM/FMAP container header and runs the chunk loop. A bad
-// header leaves the loaded map as it was.
-int MapReadContainer(PACKFILE *file) {
-  unsigned char tag[4];
-  if (pack_fread(tag, 4, file) != 4 || std::memcmp(tag, "FORM", 4) != 0)
-    return MapReject(MER_MAPLOADERROR, "not an FMP map: it does not begin with FORM");
-  long length = 0;
-  for (int i = 0; i < 4; i++) {
-    int c = pack_getc(file);
-    if (c == EOF)
-      return MapReject(MER_MAPLOADERROR, "the file ends at byte %d, inside its length", 4 + i);
-    length = (length << 8) | c;
+namespace {
+
+// Reads the size bytes a regular file holds; a file cut short meanwhile is
+// told, one grown meanwhile is read as it was.
+int MapReadAll(int fd, size_t size, std::vector<uint8_t> *bytes, MapLoader &l) {
+  bytes->assign(size, 0);
+  size_t have = 0;
+  while (have < size) {
+    ssize_t got = read(fd, bytes->data() + have, size - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return MapReject(l, MER_NOOPEN, "%s", std::strerror(errno));
+    if (got == 0) return MapReject(l, MER_MAPLOADERROR, "the file ends at byte %zu while read", have);
+    have += static_cast<size_t>(got);
   }
-  if (pack_fread(tag, 4, file) != 4)
-    return MapReject(MER_MAPLOADERROR, "the file ends inside its header, before byte 12");
-  if (std::memcmp(tag, "FMAP", 4) != 0)
-    return MapReject(MER_MAPLOADERROR, "not an FMP map: bytes 8 to 11 are not FMAP");
-  maperror = MER_NONE;
-  return MapRealDecode(file, length - 4);
+  return 0;
 }
 
-// Opens the file, packed or plain, and reads the map from it. Only a
-// regular file is opened: a named pipe would block the program.
-int MapRealLoad(const char *filename) {
-  maperror = MER_NONE;
-  errortext[0] = '\0';
-  place = {"", -1};
+}  // namespace
+
+int MapReadFile(const char *path, std::vector<uint8_t> *bytes, MapError *error) {
+  *error = MapError{};
+  MapLoader l{nullptr, error, 0};
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return MapReject(l, MER_NOOPEN, "%s", std::strerror(errno));
   struct stat st {};
-  if (stat(filename, &st) != 0) return MapReject(MER_NOOPEN, "%s", std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return MapReject(MER_NOOPEN, "not a regular file");
-  PACKFILE *file = pack_fopen(filename, "rp");
-  if (!file) file = pack_fopen(filename, "r");
-  if (!file) return MapReject(MER_NOOPEN, "it cannot be opened");
-  int result = MapReadContainer(file);
-  pack_fclose(file);
+  int result = -1;
+  if (fstat(fd, &st) != 0)
+    MapReject(l, MER_NOOPEN, "%s", std::strerror(errno));
+  else if (!S_ISREG(st.st_mode))
+    MapReject(l, MER_NOOPEN, "not a regular file");
+  else if (static_cast<unsigned long long>(st.st_size) > MAP_MAX_FILE_SIZE)
+    MapReject(l, MER_MAPLOADERROR, "larger than %zu bytes: no map of this game", MAP_MAX_FILE_SIZE);
+  else
+    result = MapReadAll(fd, static_cast<size_t>(st.st_size), bytes, l);
+  close(fd);
   return result;
 }
 
-const char *MapErrorText(void) {
-  if (maperror == MER_NONE) return "";
-  if (errortext[0]) return errortext;
-  switch (maperror) {
+int MapLoad(const char *path, int flags, MapStore *store, MapError *error) {
+  std::vector<uint8_t> bytes;
+  *store = MapStore{};
+  if (MapReadFile(path, &bytes, error) != 0) return -1;
+  return MapDecode(bytes.data(), bytes.size(), flags, store, error);
+}
+
+const char *MapErrorText(const MapError &error) {
+  if (error.maperror == MER_NONE) return "";
+  if (error.text[0]) return error.text;
+  switch (error.maperror) {
     case MER_OUTOFMEM:
       return "out of memory";
     case MER_NOSCREEN:
@@ -612,10 +552,4 @@ const char *MapErrorText(void) {
     default:
       return "it is not a valid map file";
   }
-}
-
-// Loads a map file into the store with the block graphics as bitmaps.
-int MapLoad(const char *filename) {
-  mapgfxinbitmaps = 2;
-  return MapRealLoad(filename);
 }

@@ -14,7 +14,6 @@
 namespace {
 
 const uint8_t kMagic[4] = {'V', 'R', 'U', 'N'};
-const int kFormat = 1;
 const size_t kVersionField = RUN_VERSION_MAX + 1;
 enum { ENCODING_RUNS = 0, ENCODING_PACKED = 1 };
 const int kInputBits = 5;
@@ -45,6 +44,8 @@ bool PrintableVersion(const std::string &v) {
 
 // Why the fields of a record cannot be stored, or "" when they can.
 std::string RecordFault(const RunRecord &run) {
+  if (run.format != RUN_FORMAT_FIRST && run.format != RUN_FORMAT)
+    return Text("format version %lld, this game reads %lld", run.format, RUN_FORMAT);
   if (!PrintableVersion(run.version))
     return "the game version is not 1 to 15 printable characters";
   if (run.cave != RUN_CAVE_CLASSIC && run.cave != RUN_CAVE_SEEDED)
@@ -102,7 +103,7 @@ void PutPacked(const std::vector<uint8_t> &inputs, std::vector<uint8_t> *out) {
 
 void PutHeader(const RunRecord &run, int encoding, std::vector<uint8_t> *out) {
   for (uint8_t b : kMagic) Put8(out, b);
-  PutLE(out, kFormat, 2);
+  PutLE(out, static_cast<uint64_t>(run.format), 2);
   for (size_t i = 0; i < kVersionField; i++)
     Put8(out, i < run.version.size() ? static_cast<uint8_t>(run.version[i]) : 0);
   for (int v : {run.cave, run.level, run.gravity, run.ship}) Put8(out, static_cast<unsigned>(v));
@@ -161,8 +162,9 @@ bool ReadHeader(Reader *r, RunRecord *run, uint32_t *ticks, int *encoding, std::
   r->pos = sizeof kMagic;
   if (!r->Has(2)) return TruncatedHeader(*r, reason);
   int format = static_cast<int>(r->LE(2));
-  if (format != kFormat)
-    return Fail(reason, Text("format version %lld, this game reads %lld", format, kFormat));
+  if (format < RUN_FORMAT_FIRST || format > RUN_FORMAT)
+    return Fail(reason, Text("format version %lld, this game reads 1 to %lld", format, RUN_FORMAT));
+  run->format = format;
   if (!r->Has(kHeaderSize - r->pos)) return TruncatedHeader(*r, reason);
   if (!ReadVersion(r, run, reason)) return false;
   run->cave = static_cast<int>(r->LE(1));
@@ -246,8 +248,28 @@ bool ReadResult(Reader *r, RunRecord *run, std::string *reason) {
   run->distance = static_cast<int32_t>(static_cast<uint32_t>(r->LE(4)));
   run->score = static_cast<int32_t>(static_cast<uint32_t>(r->LE(4)));
   run->seconds = static_cast<int32_t>(static_cast<uint32_t>(r->LE(4)));
-  if (r->pos != r->size)
-    return Fail(reason, Text("trailing bytes after the result at byte %lld", r->pos));
+  return true;
+}
+
+// Format 2: the count of checkpoints, one for every whole 600 ticks, and
+// their hashes.
+bool ReadCheckpoints(Reader *r, RunRecord *run, std::string *reason) {
+  if (run->format == RUN_FORMAT_FIRST) return true;
+  if (!r->Has(4)) return Fail(reason, Text("truncated in the checkpoints at byte %lld", r->size));
+  size_t count = static_cast<size_t>(r->LE(4));
+  size_t want = run->inputs.size() / RUN_CHECKPOINT_TICKS;
+  if (count != want)
+    return Fail(reason, Text("%lld checkpoints, but ", count) +
+                            Text("%lld ticks have %lld", run->inputs.size(), want));
+  if (!r->Has(4 * count))
+    return Fail(reason, Text("truncated in the checkpoints at byte %lld", r->size));
+  run->checkpoints.resize(count);
+  for (uint32_t &c : run->checkpoints) c = static_cast<uint32_t>(r->LE(4));
+  return true;
+}
+
+bool AtEnd(const Reader &r, std::string *reason) {
+  if (r.pos != r.size) return Fail(reason, Text("trailing bytes after the result at byte %lld", r.pos));
   return true;
 }
 
@@ -258,7 +280,8 @@ bool operator==(const RunRecord &a, const RunRecord &b) {
          a.generator == b.generator && a.levelhash == b.levelhash && a.level == b.level &&
          a.gravity == b.gravity && a.ship == b.ship && a.seed == b.seed && a.carry == b.carry &&
          a.inputs == b.inputs && a.end == b.end && a.distance == b.distance &&
-         a.score == b.score && a.seconds == b.seconds;
+         a.score == b.score && a.seconds == b.seconds && a.format == b.format &&
+         a.checkpoints == b.checkpoints;
 }
 
 bool EncodeRun(const RunRecord &run, std::vector<uint8_t> *bytes, std::string *reason) {
@@ -269,6 +292,10 @@ bool EncodeRun(const RunRecord &run, std::vector<uint8_t> *bytes, std::string *r
   for (size_t i = 0; i < run.inputs.size(); i++)
     if (run.inputs[i] & ~INPUT_ALL)
       return Fail(reason, Text("tick %lld has unknown input bits 0x%02llx", i, run.inputs[i]));
+  size_t checkpoints = run.format == RUN_FORMAT ? run.inputs.size() / RUN_CHECKPOINT_TICKS : 0;
+  if (run.checkpoints.size() != checkpoints)
+    return Fail(reason, Text("%lld checkpoints where the format and the ticks call for %lld",
+                             run.checkpoints.size(), checkpoints));
   std::vector<uint8_t> tokens, packed;
   PutRunTokens(run.inputs, &tokens);
   PutPacked(run.inputs, &packed);
@@ -279,6 +306,10 @@ bool EncodeRun(const RunRecord &run, std::vector<uint8_t> *bytes, std::string *r
   bytes->insert(bytes->end(), inputs.begin(), inputs.end());
   Put8(bytes, static_cast<unsigned>(run.end));
   for (int32_t v : {run.distance, run.score, run.seconds}) PutLE(bytes, static_cast<uint32_t>(v), 4);
+  if (run.format == RUN_FORMAT) {
+    PutLE(bytes, run.checkpoints.size(), 4);
+    for (uint32_t c : run.checkpoints) PutLE(bytes, c, 4);
+  }
   return true;
 }
 
@@ -291,7 +322,9 @@ bool DecodeRun(const uint8_t *bytes, size_t size, RunRecord *run, std::string *r
   got.inputs.reserve(ticks);
   bool inputsread = encoding == ENCODING_RUNS ? ReadRunTokens(&r, ticks, &got.inputs, reason)
                                               : ReadPacked(&r, ticks, &got.inputs, reason);
-  if (!inputsread || !ReadResult(&r, &got, reason)) return false;
+  if (!inputsread || !ReadResult(&r, &got, reason) || !ReadCheckpoints(&r, &got, reason) ||
+      !AtEnd(r, reason))
+    return false;
   std::string fault = RecordFault(got);
   if (!fault.empty()) return Fail(reason, fault);
   *run = std::move(got);

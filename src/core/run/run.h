@@ -43,8 +43,12 @@ enum { RUN_MAX_TICKS = 90000 };
 enum { RUN_MAX_FILE_SIZE = 128 * 1024 };
 // The longest game version text a run holds.
 enum { RUN_VERSION_MAX = 15 };
+// The file formats: 1 without checkpoints, 2 with the world's hash after
+// every RUN_CHECKPOINT_TICKS ticks. The game writes the newest.
+enum { RUN_FORMAT_FIRST = 1, RUN_FORMAT = 2, RUN_CHECKPOINT_TICKS = 600 };
 
 struct RunRecord {
+  int format = RUN_FORMAT;  // RUN_FORMAT_FIRST or RUN_FORMAT
   std::string version;  // the game's version, 1..RUN_VERSION_MAX printable characters
   int cave = RUN_CAVE_CLASSIC;
   uint32_t caveseed = 0;   // a seeded cave's seed; 0 for the classic cave
@@ -58,14 +62,18 @@ struct RunRecord {
   int32_t distance = 0;         // pixels flown
   int32_t score = 0;
   int32_t seconds = 0;  // the game clock's whole seconds when the flight ended
+  // Format 2: the low 32 bits of the world's hash after tick 600, 1200, ...
+  // of the inputs, one for every whole 600 ticks; none in format 1.
+  std::vector<uint32_t> checkpoints;
 };
 
 bool operator==(const RunRecord &a, const RunRecord &b);
 inline bool operator!=(const RunRecord &a, const RunRecord &b) { return !(a == b); }
 
-// The run file's bytes, or false with a one-line reason when the record
-// cannot be written as it stands (a field out of its range, unknown input
-// bits, more than RUN_MAX_TICKS ticks).
+// The run file's bytes in the record's format, or false with a one-line
+// reason when the record cannot be written as it stands (a field out of its
+// range, unknown input bits, more than RUN_MAX_TICKS ticks, in format 2 not
+// one checkpoint for every whole 600 ticks).
 bool EncodeRun(const RunRecord &run, std::vector<uint8_t> *bytes, std::string *reason);
 // Reads a run file held in memory. Every failure returns false with a
 // one-line reason; nothing is read outside the bytes given, and nothing

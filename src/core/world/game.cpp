@@ -3,273 +3,171 @@
 #include "core/world/game.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/display.h"
-#include "presentation/explosion.h"
-#include "presentation/gamedraw.h"
-#include "platform/global.h"
-#include "app/main.h"
-#include "core/world/map.h"
-#include "core/level/tilemap.h"
-
-ShipRecord Ship;
-BonusRecord Bonus[MAX_BONUS];
-PlatformRecord Platform[MAX_PLATFORMS];
-AnimEnemyRecord AnimEnemy[MAX_ANIMENEMIES];
-PodRecord Pod;
-MapRecord Map;
-
-int difficulty[2] = {0, 1};
-
-int vicioushand = 0, vicioushandx = 0, vicioushandy = 0, vicioushandrotx = 0, vicioushandroty = 0;
-int vicioushandrot = 0, vicioushanddir = 0, vicioushandendrot = 0, vicioushandcounter = 0;
-int bombwave = 0, bombwavecounter = 0, bombwavestart = 0;
-
-int gameticks = 0;
+const std::array<ShipKind, SHIP_KINDS> kShipKinds = {{{32, 16, 1}, {32, 16, 0}}};
 
 namespace {
 
 // The level completes once the main layer has scrolled past this.
 const int kLevelEnd = 72799;
 
-void ResetShip(void) {
-  Ship.y = RESY / 2 - 32;
-  fpson = 0;
-  Ship.x = 20.0;
-  Ship.vy = 0;
-  Ship.tilt = 0;
-  Ship.alive = 1;
-  if (Ship.scratch) destroy_bitmap(Ship.scratch);
-  Ship.scratch = create_bitmap(Ship.sprite->w, Ship.sprite->h);
-  Ship.score = 0;
-  Ship.bonus = EFFECT_NONE;
-  Ship.deathtime = 0;
-  Ship.deathdistance = 0;
+void ResetShip(World &w, int kind) {
+  ShipRecord &ship = w.Ship;
+  ship.kind = kind;
+  ship.tilts = kShipKinds[kind].tilts;
+  ship.y = kFrameHeight / 2 - 32;
+  ship.x = 20.0;
+  ship.vy = 0;
+  ship.tilt = 0;
+  ship.alive = 1;
+  ship.score = 0;
+  ship.bonus = EFFECT_NONE;
+  ship.deathtime = 0;
+  ship.deathdistance = 0;
 }
 
-void ResetObjects(void) {
-  for (BonusRecord &bonus : Bonus) {
-    bonus.state = STATE_FREE;
-    bonus.sprite = DataBitmap(OBJ_BONUS_INVINCIBILITY);
-  }
-  for (PlatformRecord &platform : Platform) {
-    platform.state = STATE_FREE;
-    platform.sprite = DataBitmap(OBJ_PLATFORM);
-  }
-  for (AnimEnemyRecord &enemy : AnimEnemy) enemy.state = STATE_FREE;
-  Pod.sprite = DataBitmap(OBJ_BONUS_SHIELD);
-  Pod.x = 0;
-  Pod.y = 0;
+void RestoreCarriedState(World &w, const CarriedState &c) {
+  w.vicioushand = c[0];
+  w.vicioushandx = c[1];
+  w.vicioushandy = c[2];
+  w.vicioushandrotx = c[3];
+  w.vicioushandroty = c[4];
+  w.vicioushandrot = c[5];
+  w.vicioushanddir = c[6];
+  w.vicioushandendrot = c[7];
+  w.vicioushandcounter = c[8];
+  w.animtick = c[9];
+  w.pressed = c[10];
 }
 
 // One bomb every fifth tick at a random place of the frame; the wave ends with
 // the first bomb more than five seconds after it began.
-void ProcessBombWave(void) {
-  bombwavecounter += 1;
-  if (bombwavecounter <= 4) return;
-  int count = WorldRandom() % 40 + 10;
-  int y = WorldRandom() % RESY;
-  int x = WorldRandom() % RESX;
-  CreateExplosion(x, y, count);
-  if (!gDemoMode) PlayEffect(EffectRandom() % 4 == 3 ? OBJ_SND_BLAST : OBJ_SND_BOMB, 64, 1000);
-  bombwavecounter = 0;
-  if (GameSeconds() - bombwavestart > 5) bombwave = 0;
+void ProcessBombWave(World &w, Events *events) {
+  w.bombwavecounter += 1;
+  if (w.bombwavecounter <= 4) return;
+  int count = NextRandom(&w.worldrandom) % 40 + 10;
+  int y = NextRandom(&w.worldrandom) % kFrameHeight;
+  int x = NextRandom(&w.worldrandom) % kFrameWidth;
+  PostEvent(events, EVENT_BOMB, x, y, count);
+  w.bombwavecounter = 0;
+  if (GameSeconds(w) - w.bombwavestart > 5) w.bombwave = 0;
 }
 
 // Scrolls the level and shifts everything that travels with it, then spawns
 // what the entering column holds.
-void ScrollWorld(void) {
-  int moved = ScrollMap();
+void ScrollWorld(World &w, Events *events) {
+  int moved = ScrollMap(w);
   if (moved <= 0) return;
-  ScrollObjects(moved);
-  ScrollParticles(moved, 0);
-  ScrollParticleGenerators(moved, 0);
-  CheckVisibleBonii();
+  ScrollObjects(w, moved);
+  PostEvent(events, EVENT_SCROLL, 0, 0, moved);
+  CheckVisibleBonii(w, events);
 }
 
 }  // namespace
 
-int InitGame(uint64_t seed) {
-  SeedRandom(&worldrandom, seed);
-  ResetShip();
-  Map.minspeed = difficulty[DIFF_LEVEL] + 1;
-  Map.maxspeed = difficulty[DIFF_LEVEL] == 0 ? 4 : difficulty[DIFF_LEVEL] + 6;
-  int status = InitMap();
-  if (status != 0)
-    std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
-  InitParticles();
-  InitParticleGenerators();
-  gameticks = 0;
-  ResetObjects();
-  return status;
+int InitWorld(World *w, const MapStore &level, const WorldSettings &settings, uint64_t seed,
+              const CarriedState &carry, std::string *why) {
+  char reason[160];
+  if (const char *fault = LevelShapeFault(level, reason, sizeof reason)) {
+    *why = fault;
+    return 1;
+  }
+  *w = World{};
+  w->difficulty[DIFF_LEVEL] = settings.level;
+  w->difficulty[DIFF_GRAVITY] = settings.gravity;
+  w->demo = settings.demo;
+  RestoreCarriedState(*w, carry);
+  SeedRandom(&w->worldrandom, seed);
+  ResetShip(*w, settings.ship);
+  w->Map.minspeed = settings.level + 1;
+  w->Map.maxspeed = settings.level == 0 ? 4 : settings.level + 6;
+  InitMap(*w, level);
+  return 0;
 }
 
-void PlayEffect(int index, int volume, int pitch) {
-  if (Settings.sound) play_sample(DataSample(index), volume, 128, pitch, 0);
+void StartDemo(World &w) {
+  w.Map.speed = 4;
+  w.Map.scrollx = NextRandom(&w.worldrandom) % 4000;
 }
 
-void UnInitGame(void) {
-  InitParticles();
-  InitParticleGenerators();
-  UnInitMap();
-  if (Ship.scratch) destroy_bitmap(Ship.scratch);
-  Ship.scratch = nullptr;
-}
-
-int PlayTick(int input) {
-  int over = ProcessPlayer(input);
-  if (ProcessGame(input) == TICK_WON) return TICK_WON;
+int PlayTick(World &w, int input, Events *events) {
+  if (events) events->count = events->dropped = 0;
+  int over = ProcessPlayer(w, input, events);
+  if (ProcessGame(w, input, events) == TICK_WON) return TICK_WON;
   return over ? TICK_OVER : TICK_GOING;
+}
+
+void DemoTick(World &w, int input, Events *events) {
+  if (events) events->count = events->dropped = 0;
+  ProcessGame(w, input & INPUT_HAND, events);
 }
 
 // The hand is set off after the hazards have moved, so that a held key keeps
 // it at its start until the key is let go.
-int ProcessGame(int input) {
-  UpdateMapAnims();
-  ProcessParticleGenerators();
-  MoveParticles();
-  MoveCircles();
-  if (bombwave == 1) ProcessBombWave();
-  if (vicioushand == 1) ProcessHand();
-  ScrollWorld();
-  ProcessObjects();
+int ProcessGame(World &w, int input, Events *events) {
+  UpdateMapAnims(w);
+  PostEvent(events, EVENT_EFFECTS_STEP, 0, 0);
+  if (w.bombwave == 1) ProcessBombWave(w, events);
+  if (w.vicioushand == 1) ProcessHand(w);
+  ScrollWorld(w, events);
+  ProcessObjects(w, events);
   int result = TICK_GOING;
-  if (Map.scrollx > kLevelEnd && Ship.alive == 1) {
-    CompleteLevel();
+  if (w.Map.scrollx > kLevelEnd && w.Ship.alive == 1) {
+    CompleteLevel(w);
     result = TICK_WON;
   }
-  if (input & INPUT_HAND) CreateHand();
-  gameticks += 1;
+  if (input & INPUT_HAND) CreateHand(w);
+  w.gameticks += 1;
   return result;
 }
 
-void CompleteLevel(void) {
-  int t = GameSeconds();
-  Ship.alive = 0;
-  Ship.deathdistance = Map.scrollx;
-  Ship.deathtime = t;
-  Ship.score = t > 0 ? Map.scrollx + Map.scrollx / t : 0;
-  Ship.score += 500 * difficulty[DIFF_LEVEL];
-  bombwave = 0;
+void CompleteLevel(World &w) {
+  int t = GameSeconds(w);
+  ShipRecord &ship = w.Ship;
+  ship.alive = 0;
+  ship.deathdistance = w.Map.scrollx;
+  ship.deathtime = t;
+  ship.score = t > 0 ? w.Map.scrollx + w.Map.scrollx / t : 0;
+  ship.score += 500 * w.difficulty[DIFF_LEVEL];
+  w.bombwave = 0;
 }
 
 // Starts the hand's sweep, its pivot above or below the playfield at random.
-void CreateHand(void) {
-  BITMAP *hand = DataBitmap(OBJ_HAND);
-  vicioushand = 1;
-  vicioushandy = WorldRandom() % 2 == 0 ? -40 : RESY;
-  vicioushandrotx = hand->w;
-  vicioushandroty = hand->h;
-  vicioushandx = RESX + hand->w / 2;
-  vicioushandrot = 45;
-  vicioushanddir = -4;
-  vicioushandendrot = -128;
+void CreateHand(World &w) {
+  w.vicioushand = 1;
+  w.vicioushandy = NextRandom(&w.worldrandom) % 2 == 0 ? -40 : kFrameHeight;
+  w.vicioushandrotx = kHandWidth;
+  w.vicioushandroty = kHandHeight;
+  w.vicioushandx = kFrameWidth + kHandWidth / 2;
+  w.vicioushandrot = 45;
+  w.vicioushanddir = -4;
+  w.vicioushandendrot = -128;
 }
 
 // The hand turns one step every second tick until it passes its end angle.
-void ProcessHand(void) {
-  vicioushandcounter += 1;
-  if (vicioushandcounter != 2) return;
-  vicioushandcounter = 0;
-  vicioushandrot += vicioushanddir;
-  if (sign(vicioushanddir) == 1) {
-    if (vicioushandrot > vicioushandendrot) vicioushand = 0;
-  } else if (vicioushandrot < vicioushandendrot) {
-    vicioushand = 0;
+void ProcessHand(World &w) {
+  w.vicioushandcounter += 1;
+  if (w.vicioushandcounter != 2) return;
+  w.vicioushandcounter = 0;
+  w.vicioushandrot += w.vicioushanddir;
+  if (w.vicioushanddir > 0) {
+    if (w.vicioushandrot > w.vicioushandendrot) w.vicioushand = 0;
+  } else if (w.vicioushandrot < w.vicioushandendrot) {
+    w.vicioushand = 0;
   }
 }
 
-CarriedState SaveCarriedState(void) {
-  return {vicioushand,      vicioushandx,   vicioushandy,      vicioushandrotx,
-          vicioushandroty,  vicioushandrot, vicioushanddir,    vicioushandendrot,
-          vicioushandcounter, AnimationTick(), SpeedKeyDelay()};
+CarriedState CarryOut(const World &w) {
+  return {w.vicioushand,       w.vicioushandx,   w.vicioushandy,    w.vicioushandrotx,
+          w.vicioushandroty,   w.vicioushandrot, w.vicioushanddir,  w.vicioushandendrot,
+          w.vicioushandcounter, w.animtick,      w.pressed};
 }
 
-void RestoreCarriedState(const CarriedState &c) {
-  vicioushand = c[0];
-  vicioushandx = c[1];
-  vicioushandy = c[2];
-  vicioushandrotx = c[3];
-  vicioushandroty = c[4];
-  vicioushandrot = c[5];
-  vicioushanddir = c[6];
-  vicioushandendrot = c[7];
-  vicioushandcounter = c[8];
-  SetAnimationTick(c[9]);
-  SetSpeedKeyDelay(c[10]);
-}
-
-namespace {
-
-// FNV-1a, 64 bits, fed value by value.
-struct Hasher {
-  uint64_t h = 14695981039346656037ull;
-  void Bytes(const void *p, size_t n) {
-    const unsigned char *b = static_cast<const unsigned char *>(p);
-    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+void PostEvent(Events *events, int kind, double x, double y, int a, int b) {
+  if (!events) return;
+  if (events->count >= static_cast<int>(events->list.size())) {
+    events->dropped += 1;
+    return;
   }
-  template <typename T>
-  void Value(T v) {
-    Bytes(&v, sizeof v);
-  }
-};
-
-// The bonus's counters run on from game to game but mean nothing, and
-// change nothing, while no bonus runs.
-void HashShip(Hasher &h) {
-  for (double v : {Ship.x, Ship.y, Ship.vy}) h.Value(v);
-  for (int v : {Ship.tilt, Ship.alive, Ship.score, Ship.deathtime, Ship.deathdistance, Ship.tilts,
-                Ship.bonus, Ship.sprite->w, Ship.sprite->h})
-    h.Value(v);
-  if (Ship.bonus != EFFECT_NONE)
-    for (int v : {Ship.bonustick, Ship.bonusangle, Ship.bonustime}) h.Value(v);
-}
-
-// A free entry keeps the values of its last object; only its state counts.
-void HashObjects(Hasher &h) {
-  for (const BonusRecord &b : Bonus) {
-    h.Value(b.state);
-    if (b.state == STATE_FREE) continue;
-    for (int v : {b.x, b.y, b.flystep, b.frame, b.tick, b.kind}) h.Value(v);
-    for (double v : {b.vx, b.vy}) h.Value(v);
-  }
-  for (const PlatformRecord &p : Platform) {
-    h.Value(p.state);
-    if (p.state == STATE_FREE) continue;
-    for (int v : {p.x, p.y, p.flystep, p.frame, p.tick}) h.Value(v);
-    for (double v : {p.vx, p.vy}) h.Value(v);
-  }
-  for (const AnimEnemyRecord &e : AnimEnemy) {
-    h.Value(e.state);
-    if (e.state != STATE_FREE)
-      for (int v : {e.x, e.y, e.frame, e.delay}) h.Value(v);
-  }
-  for (int v : {Pod.x, Pod.y}) h.Value(v);
-}
-
-// The main layer's cells and the animations' frames: crashes, the orb and
-// the spawns change the first, the collisions read both.
-void HashLevel(Hasher &h) {
-  if (mapmappt[1]) h.Bytes(mapmappt[1], sizeof(int16_t) * LEVEL_COLUMNS * LEVEL_ROWS);
-  for (const MapAnim *a = mapanimstrpt; a && a < mapanimstrendpt; a++)
-    for (int v : {static_cast<int>(a->counter), a->curframe}) h.Value(v);
-}
-
-}  // namespace
-
-uint64_t WorldHash(void) {
-  Hasher h;
-  HashShip(h);
-  HashObjects(h);
-  for (int v : {Map.scrollx, Map.scrollcount, Map.bgscrollx, Map.bgscrollcount, Map.scrolldelay,
-                Map.speed, Map.maxspeed, Map.minspeed, bombwave, gameticks,
-                difficulty[DIFF_GRAVITY], difficulty[DIFF_LEVEL]})
-    h.Value(v);
-  if (bombwave)
-    for (int v : {bombwavecounter, bombwavestart}) h.Value(v);
-  for (int32_t v : SaveCarriedState()) h.Value(v);
-  h.Value(worldrandom.state);
-  HashLevel(h);
-  return h.h;
+  events->list[events->count++] = WorldEvent{static_cast<uint8_t>(kind), x, y, a, b};
 }

@@ -1,202 +1,158 @@
-// The ship's flight, controls and engine sound, the crash test and the loss
-// of the ship.
-#include <cstdio>
-
-#include "platform/display.h"
-#include "presentation/explosion.h"
+// The ship's flight and controls, the crash test and the loss of the ship.
 #include "core/world/game.h"
-#include "presentation/gamedraw.h"
-#include "platform/global.h"
-#include "app/main.h"
-#include "core/level/tilemap.h"
 
 namespace {
 
-// Kept between ticks and between games.
-int pressed = 0;     // repeat delay of the speed keys
-int enginefreq = 0;  // extra engine pitch after thrust
-int enginevol = 96;  // engine volume for the retunes of the speed keys
-
-// Retunes the looping engine to the current speed.
-void UpdateEngine(int volume) {
-  if (!Settings.sound) return;
-  int pitch = 1000 + enginefreq + 100 * (Map.speed - Map.minspeed);
-  adjust_sample(DataSample(OBJ_SND_ENGINE), volume, 128, pitch, 1);
-}
-
 // +1, or -1 while gravity is reversed.
-double GravityDirection(void) { return Ship.bonus == EFFECT_REVGRAVITY ? -1.0 : 1.0; }
-
-void EmitExhaust(void) {
-  for (int i = 0; i < 2; i++) {
-    BITMAP *sprite = partlist[EffectRandom() % 3];
-    int life = 40 + EffectRandom() % 40;
-    int blue = 200 + EffectRandom() % 10;
-    int green = EffectRandom() % 100;
-    int red = 200 + EffectRandom() % 40;
-    int vy = (EffectRandom() % 12 - 1) / 3;
-    int vx = -1 - EffectRandom() % 3;
-    double y = Ship.y + 10 + EffectRandom() % 2;
-    AddParticle(Ship.x - 1, y, vx, vy, 0.01, red, green, blue, life, sprite, 0, 0);
-  }
+double GravityDirection(const ShipRecord &ship) {
+  return ship.bonus == EFFECT_REVGRAVITY ? -1.0 : 1.0;
 }
 
-// Sparks of the speed keys: the brake at the nose, the boost at the tail.
-void EmitSparks(int count, double x, int vyrange, int vxsign, double ay) {
-  for (int i = 0; i < count; i++) {
-    int life = 10 + EffectRandom() % 10;
-    int blue = 10 + EffectRandom() % 10;
-    int green = EffectRandom() % 200;
-    int red = 180 + EffectRandom() % 70;
-    int vy = (EffectRandom() % vyrange - vyrange / 2) / 2;
-    int vx = vxsign * (1 + EffectRandom() % 3);
-    double y = Ship.y + 10 + EffectRandom() % 2;
-    AddParticle(x, y, vx, vy, ay, red, green, blue, life, nullptr, 2, 0);
-  }
-}
-
-void Thrust(void) {
-  enginefreq = 400;
-  enginevol = 192;
-  UpdateEngine(192);
-  EmitExhaust();
-  if (Ship.tilts == 1 && Ship.tilt + 2 <= 9) Ship.tilt += 2;
-  if (Ship.bonus == EFFECT_NOGRAVITY)
-    Ship.y -= 2.0;
+void Thrust(World &w, Events *events) {
+  ShipRecord &ship = w.Ship;
+  PostEvent(events, EVENT_THRUST, ship.x, ship.y);
+  if (ship.tilts == 1 && ship.tilt + 2 <= 9) ship.tilt += 2;
+  if (ship.bonus == EFFECT_NOGRAVITY)
+    ship.y -= 2.0;
   else
-    Ship.vy -= GravityDirection() * (difficulty[DIFF_GRAVITY] / 10.0 + 0.2);
+    ship.vy -= GravityDirection(ship) * (w.difficulty[DIFF_GRAVITY] / 10.0 + 0.2);
 }
 
 // The speed controls change the speed once every 10 ticks while held.
-void SpeedKeys(int input) {
-  if ((input & INPUT_SLOWER) && Map.speed > Map.minspeed && pressed == 0) {
-    UpdateEngine(enginevol);
-    EmitSparks(5, Ship.x + 28, 4, 1, 0.03);
-    Map.speed -= 1;
-    pressed = 10;
+void SpeedKeys(World &w, int input, Events *events) {
+  MapRecord &map = w.Map;
+  if ((input & INPUT_SLOWER) && map.speed > map.minspeed && w.pressed == 0) {
+    PostEvent(events, EVENT_SLOWER, w.Ship.x, w.Ship.y);
+    map.speed -= 1;
+    w.pressed = 10;
   }
   if (input & INPUT_FASTER) {
-    UpdateEngine(enginevol);
-    EmitSparks(3, Ship.x - 1, 6, -1, 0.01);
-    if (Map.speed < Map.maxspeed && pressed == 0) {
-      Map.speed += 1;
-      pressed = 10;
+    PostEvent(events, EVENT_FASTER, w.Ship.x, w.Ship.y);
+    if (map.speed < map.maxspeed && w.pressed == 0) {
+      map.speed += 1;
+      w.pressed = 10;
     }
   }
-  if (pressed > 0) pressed -= 1;
+  if (w.pressed > 0) w.pressed -= 1;
 }
 
 // Gravity, then the bounces that keep the ship in the playfield.
-void Fall(void) {
-  if (Ship.bonus != EFFECT_NOGRAVITY) {
-    Ship.vy += GravityDirection() * (difficulty[DIFF_GRAVITY] / 10.0 + 0.1);
-    Ship.y += Ship.vy;
+void Fall(World &w) {
+  ShipRecord &ship = w.Ship;
+  if (ship.bonus != EFFECT_NOGRAVITY) {
+    ship.vy += GravityDirection(ship) * (w.difficulty[DIFF_GRAVITY] / 10.0 + 0.1);
+    ship.y += ship.vy;
   }
-  if (Ship.y < 0) Ship.vy = 2.0;
-  if (Ship.y > RESY - 16) {
-    Ship.vy = -3.0;
-    Ship.y = RESY - 16;
+  if (ship.y < 0) ship.vy = 2.0;
+  if (ship.y > kFrameHeight - 16) {
+    ship.vy = -3.0;
+    ship.y = kFrameHeight - 16;
   }
-  if (Ship.y < 0) Ship.y = 0;
+  if (ship.y < 0) ship.y = 0;
 }
 
 // Counts the running bonus down and turns the shield orb.
-void BonusTimer(int bonus) {
+void BonusTimer(World &w, int bonus) {
   if (bonus == EFFECT_NONE) return;
-  Ship.bonustick += 1;
-  if (Ship.bonustick == 16 - 2 * difficulty[DIFF_LEVEL]) {
-    Ship.bonustick = 0;
-    Ship.bonustime -= 1;
-    if (Ship.bonustime <= 0) Ship.bonus = EFFECT_NONE;
+  ShipRecord &ship = w.Ship;
+  ship.bonustick += 1;
+  if (ship.bonustick == 16 - 2 * w.difficulty[DIFF_LEVEL]) {
+    ship.bonustick = 0;
+    ship.bonustime -= 1;
+    if (ship.bonustime <= 0) ship.bonus = EFFECT_NONE;
   }
-  Ship.bonusangle = (Ship.bonusangle + 4) % 256;
+  ship.bonusangle = (ship.bonusangle + 4) % 256;
 }
 
 // A crash destroys the ship unless it is invincible; an invincible one has
 // knocked out a block and flies on.
-void CrashTest(void) {
-  if (Ship.bonus == EFFECT_TRANSPARENT) return;
+void CrashTest(World &w, Events *events) {
+  if (w.Ship.bonus == EFFECT_TRANSPARENT) return;
   int cx = 0, cy = 0;
-  if (PlayerCrash(&cx, &cy) == 0) return;
-  if (Ship.bonus != EFFECT_INVINCIBLE)
-    KillShip();
+  if (PlayerCrash(w, &cx, &cy, events) == 0) return;
+  if (w.Ship.bonus != EFFECT_INVINCIBLE)
+    KillShip(w, events);
   else
-    CreateExplosion(cx, cy, 6);
+    PostEvent(events, EVENT_KNOCK, cx, cy);
 }
 
-int Fly(int input) {
-  int bonus = Ship.bonus;
-  if (Ship.tilt > 0) Ship.tilt -= 1;
-  if (input & INPUT_THRUST) {
-    Thrust();
-  } else if (enginefreq > 0) {
-    enginefreq -= 1;
-    enginevol = 92;
-    UpdateEngine(96);
-  }
-  if ((input & INPUT_DOWN) && Ship.bonus == EFFECT_NOGRAVITY) Ship.y += 2.0;
-  SpeedKeys(input);
-  Fall();
-  BonusTimer(bonus);
-  CrashTest();
-  if (Ship.alive) EmitShipSparkle();
+int Fly(World &w, int input, Events *events) {
+  ShipRecord &ship = w.Ship;
+  int bonus = ship.bonus;
+  if (ship.tilt > 0) ship.tilt -= 1;
+  if (input & INPUT_THRUST)
+    Thrust(w, events);
+  else
+    PostEvent(events, EVENT_COAST, ship.x, ship.y);
+  if ((input & INPUT_DOWN) && ship.bonus == EFFECT_NOGRAVITY) ship.y += 2.0;
+  SpeedKeys(w, input, events);
+  Fall(w);
+  BonusTimer(w, bonus);
+  CrashTest(w, events);
+  if (ship.alive) PostEvent(events, EVENT_SHIP_SPARKLE, ship.x, ship.y, ship.bonus, ship.bonusangle);
   return 0;
 }
 
 // After the loss the level coasts to a crawl; 1 once more than three whole
 // seconds have passed.
-int Coast(void) {
-  if (Map.speed > 1) Map.speed -= 1;
-  if (GameSeconds() - 3 > Ship.deathtime) return 1;
-  BonusTimer(Ship.bonus);
+int Coast(World &w) {
+  if (w.Map.speed > 1) w.Map.speed -= 1;
+  if (GameSeconds(w) - 3 > w.Ship.deathtime) return 1;
+  BonusTimer(w, w.Ship.bonus);
   return 0;
+}
+
+// The first scanned pixel of a block that the scan starting at `from` in
+// steps of 2 reaches: `from` itself, or the first of its parity in the
+// block.
+int FirstScanned(int from, int block) {
+  int start = block * LEVEL_BLOCK;
+  if (start <= from) return from;
+  return start + ((start - from) & 1);
 }
 
 }  // namespace
 
-int ProcessPlayer(int input) { return Ship.alive == 1 ? Fly(input) : Coast(); }
+int ProcessPlayer(World &w, int input, Events *events) {
+  return w.Ship.alive == 1 ? Fly(w, input, events) : Coast(w);
+}
 
-int SpeedKeyDelay(void) { return pressed; }
-
-void SetSpeedKeyDelay(int ticks) { pressed = ticks; }
-
-// Scans the ship's rectangle on a 2-pixel grid, column by column; the first
-// solid block found is knocked out and its screen position reported.
-int PlayerCrash(int *cx, int *cy) {
-  int sx = static_cast<int>(Map.scrollx + Ship.x);
-  int sy = static_cast<int>(Ship.y);
-  int w = Ship.sprite->w;
-  int h = Ship.sprite->h;
-  if (Ship.y < 0 || Ship.y > 222 - h) return 0;
-  MapChangeLayer(1);
-  for (int px = sx; px < sx + w; px += 2) {
-    for (int py = sy; py < sy + h; py += 2) {
-      MapBlock *block = MapGetBlockInPixels(px, py);
-      if (!block || (block->flags & BLOCK_OPEN)) continue;
-      MapSetBlockInPixels(px, py, 0);
-      if (EffectRandom() % 4 == 3)
-        PlayEffect(OBJ_SND_BLAST, 64, 1000);
-      else
-        PlayEffect(OBJ_SND_SHIP_EXPLODE, 64, 4000);
-      *cx = px - Map.scrollx;
+// The ship's rectangle is scanned on a 2-pixel grid, column by column; the
+// first solid block found is knocked out and its screen position reported.
+// Blocks are 16 pixels, so the scan meets each block it covers first at a
+// known pixel, and the masks of solid cells answer for whole blocks.
+int PlayerCrash(World &w, int *cx, int *cy, Events *events) {
+  const ShipRecord &ship = w.Ship;
+  int sx = static_cast<int>(w.Map.scrollx + ship.x);
+  int sy = static_cast<int>(ship.y);
+  int sw = kShipKinds[ship.kind].w;
+  int sh = kShipKinds[ship.kind].h;
+  if (ship.y < 0 || ship.y > 222 - sh) return 0;
+  int lastx = sx + 2 * ((sw - 1) / 2);
+  int lasty = sy + 2 * ((sh - 1) / 2);
+  for (int column = sx / LEVEL_BLOCK; column <= lastx / LEVEL_BLOCK; column++) {
+    for (int row = sy / LEVEL_BLOCK; row <= lasty / LEVEL_BLOCK; row++) {
+      if (!LevelSolid(w.level, column, row)) continue;
+      int px = FirstScanned(sx, column);
+      int py = FirstScanned(sy, row);
+      SetLevelCell(w.level, column, row, 0);
+      *cx = px - w.Map.scrollx;
       *cy = py;
-      char note[48];
-      std::snprintf(note, sizeof note, "crash pos is %d %d", px, py);
-      ToLog(note);
+      PostEvent(events, EVENT_CRASH, *cx, *cy);
       return -1;
     }
   }
   return 0;
 }
 
-// Ends the flight: the result, the sound and a large explosion.
-void KillShip(void) {
-  int t = GameSeconds();
-  int d = Map.scrollx;
-  Ship.alive = 0;
-  Ship.deathtime = t;
-  Ship.deathdistance = d;
-  Ship.score = t > 0 ? d + d / t : 0;
-  if (!gDemoMode) PlayEffect(OBJ_SND_SHIP_EXPLODE, 102, 1000);
-  CreateExplosion(static_cast<int>(Ship.x + 16.0), static_cast<int>(Ship.y + 8.0), 40);
+// Ends the flight: the result and a large explosion.
+void KillShip(World &w, Events *events) {
+  int t = GameSeconds(w);
+  int d = w.Map.scrollx;
+  ShipRecord &ship = w.Ship;
+  ship.alive = 0;
+  ship.deathtime = t;
+  ship.deathdistance = d;
+  ship.score = t > 0 ? d + d / t : 0;
+  PostEvent(events, EVENT_SHIP_LOST, static_cast<int>(ship.x + 16.0), static_cast<int>(ship.y + 8.0));
 }

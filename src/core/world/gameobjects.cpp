@@ -2,47 +2,38 @@
 // enemies, fountains and bomb waves, and the rotating shield's orb.
 #include <array>
 
-#include "platform/display.h"
-#include "presentation/explosion.h"
 #include "core/world/game.h"
-#include "platform/global.h"
-#include "app/main.h"
-#include "core/world/map.h"
-#include "core/level/tilemap.h"
+#include "core/world/orbit.h"
 
 namespace {
 
-struct BonusKind {
-  int effect;  // the Ship.bonus it gives
-  int image;   // data-file objects
-  int sample;
-};
-
-// Indexed by kind; entry 0 is unused.
-const std::array<BonusKind, 6> kKinds = {{
-    {EFFECT_NONE, OBJ_BONUS_INVINCIBILITY, OBJ_SND_INVINCIBILITY},
-    {EFFECT_INVINCIBLE, OBJ_BONUS_INVINCIBILITY, OBJ_SND_INVINCIBILITY},
-    {EFFECT_SHIELD, OBJ_BONUS_SHIELD, OBJ_SND_SHIELD},
-    {EFFECT_TRANSPARENT, OBJ_BONUS_TRANSPARENCY, OBJ_SND_TRANSPARENCY},
-    {EFFECT_NOGRAVITY, OBJ_BONUS_NOGRAVITY, OBJ_SND_NOGRAVITY},
-    {EFFECT_REVGRAVITY, OBJ_BONUS_REVGRAVITY, OBJ_SND_REVGRAVITY},
-}};
-
-const int kOrbRadius = 36;
+// The effect each bonus kind gives; entry 0 is unused.
+const std::array<int, 6> kEffectOfKind = {EFFECT_NONE,        EFFECT_INVINCIBLE, EFFECT_SHIELD,
+                                          EFFECT_TRANSPARENT, EFFECT_NOGRAVITY,  EFFECT_REVGRAVITY};
 
 // Whether the ship can meet objects: not in demonstrations, not once it is
 // gone, not while transparent.
-bool ShipMeetsObjects(void) { return !gDemoMode && Ship.alive && Ship.bonus != EFFECT_TRANSPARENT; }
+bool ShipMeetsObjects(const World &w) {
+  return !w.demo && w.Ship.alive && w.Ship.bonus != EFFECT_TRANSPARENT;
+}
 
-bool OverlapsShip(int x, int y, int w, int h) {
-  return detect_collision(x, y, w, h, static_cast<int>(Ship.x), static_cast<int>(Ship.y),
-                          Ship.sprite->w, Ship.sprite->h) != 0;
+bool OverlapsShip(const World &w, int x, int y, int width, int height) {
+  const ShipRecord &ship = w.Ship;
+  return detect_collision(x, y, width, height, static_cast<int>(ship.x), static_cast<int>(ship.y),
+                          kShipKinds[ship.kind].w, kShipKinds[ship.kind].h) != 0;
+}
+
+// The block under a map pixel of the main layer, or null outside the map.
+const MapBlock *BlockInPixels(const World &w, int x, int y) {
+  if (x < 0 || y < 0 || x >= LEVEL_COLUMNS * LEVEL_BLOCK || y >= LEVEL_ROWS * LEVEL_BLOCK)
+    return nullptr;
+  return &LevelBlock(w.level, x / LEVEL_BLOCK, y / LEVEL_BLOCK);
 }
 
 // Solid unless the block is open; outside the map (below the last row) the
 // platforms meet solid ground.
-bool PlatformBlocked(int x, int y) {
-  MapBlock *block = MapGetBlockInPixels(x, y);
+bool PlatformBlocked(const World &w, int x, int y) {
+  const MapBlock *block = BlockInPixels(w, x, y);
   return !block || !(block->flags & BLOCK_OPEN);
 }
 
@@ -53,7 +44,7 @@ void FlyOff(Record &object) {
   object.x = static_cast<int>(object.x + object.vx);
   object.y = static_cast<int>(object.y + object.vy);
   object.vx += 1.0;
-  object.vy += sign(static_cast<int>(object.vy)) * object.vy;
+  object.vy += (static_cast<int>(object.vy) > 0 ? 1 : -1) * object.vy;
   object.flystep += 1;
   if (object.flystep > 16) object.state = STATE_FREE;
 }
@@ -62,57 +53,58 @@ template <typename Record>
 void StartFlyOff(Record &object) {
   object.state = STATE_FLYING;
   object.vx = 2.0;
-  object.vy = object.y > RESX / 2 ? 1.0 : -1.0;
+  object.vy = object.y > kFrameWidth / 2 ? 1.0 : -1.0;
   object.flystep = 0;
 }
 
-void SpawnFromCell(int column, int row, int code) {
+void SpawnFromCell(World &w, int column, int row, int code, Events *events) {
   if (code >= KIND_INVINCIBILITY && code <= KIND_REVGRAVITY) {
-    if (!gDemoMode) CreateBonus(row * 16, code);
+    if (!w.demo) CreateBonus(w, row * 16, code);
   } else if (code == SPAWN_BOMBWAVE) {
-    bombwave = 1;
-    bombwavecounter = 0;
-    bombwavestart = GameSeconds();
+    w.bombwave = 1;
+    w.bombwavecounter = 0;
+    w.bombwavestart = GameSeconds(w);
   } else if (code == SPAWN_PLATFORM_DOWN) {
-    CreatePlatform(row * 16, 2);
+    CreatePlatform(w, row * 16, 2);
   } else if (code == SPAWN_FOUNTAIN) {
-    CreateFountain(RESX + Map.scrollx % 16 + 8, row * 16 + 2, column, row);
+    PostEvent(events, EVENT_FOUNTAIN, kFrameWidth + w.Map.scrollx % 16 + 8, row * 16 + 2, column,
+              row);
     return;
   } else if (code == SPAWN_PLATFORM_UP) {
-    CreatePlatform(row * 16, -2);
+    CreatePlatform(w, row * 16, -2);
   } else if (code == SPAWN_ANIMENEMY) {
-    CreateAnimEnemy(row * 16 + 2);
+    CreateAnimEnemy(w, row * 16 + 2);
   } else {
     return;
   }
-  MapSetBlock(column, row, 0);
+  SetLevelCell(w.level, column, row, 0);
 }
 
-void TakeBonus(BonusRecord &bonus) {
+void TakeBonus(World &w, BonusRecord &bonus, Events *events) {
   StartFlyOff(bonus);
-  const BonusKind &kind = kKinds[bonus.kind];
-  Ship.bonus = kind.effect;
-  Ship.bonustime = Ship.sprite->w;
-  Ship.bonustick = 0;
-  Ship.bonusangle = 0;
-  if (bonus.kind == KIND_NOGRAVITY || bonus.kind == KIND_REVGRAVITY) Ship.vy = 0.2;
-  PlayEffect(kind.sample, 64, 1000);
+  ShipRecord &ship = w.Ship;
+  ship.bonus = kEffectOfKind[bonus.kind];
+  ship.bonustime = kShipKinds[ship.kind].w;
+  ship.bonustick = 0;
+  ship.bonusangle = 0;
+  if (bonus.kind == KIND_NOGRAVITY || bonus.kind == KIND_REVGRAVITY) ship.vy = 0.2;
+  PostEvent(events, EVENT_BONUS, bonus.x, bonus.y, bonus.kind);
 }
 
-void ProcessBonus(BonusRecord &bonus) {
+void ProcessBonus(World &w, BonusRecord &bonus, Events *events) {
   bonus.tick += 1;
   if (bonus.tick > 2) {
     bonus.tick = 0;
     bonus.frame = bonus.frame == 16 ? 0 : bonus.frame + 1;
   }
   if (bonus.state == STATE_FLYING) FlyOff(bonus);
-  if (bonus.x < -16 || bonus.y < 0 || bonus.y > RESY) bonus.state = STATE_FREE;
-  if (ShipMeetsObjects() && OverlapsShip(bonus.x, bonus.y, 16, 16)) TakeBonus(bonus);
+  if (bonus.x < -16 || bonus.y < 0 || bonus.y > kFrameHeight) bonus.state = STATE_FREE;
+  if (ShipMeetsObjects(w) && OverlapsShip(w, bonus.x, bonus.y, 16, 16)) TakeBonus(w, bonus, events);
 }
 
-void ProcessAnimEnemies(void) {
-  int alive = Ship.alive;
-  for (AnimEnemyRecord &enemy : AnimEnemy) {
+void ProcessAnimEnemies(World &w) {
+  int alive = w.Ship.alive;
+  for (AnimEnemyRecord &enemy : w.AnimEnemy) {
     if (enemy.state == STATE_FREE) continue;
     enemy.delay -= 1;
     if (enemy.delay == 0) {
@@ -122,156 +114,124 @@ void ProcessAnimEnemies(void) {
     }
   }
   if (!alive) return;
-  for (AnimEnemyRecord &enemy : AnimEnemy) {
-    if (enemy.x < -32 || enemy.y < 0 || enemy.y > RESY) enemy.state = STATE_FREE;
+  for (AnimEnemyRecord &enemy : w.AnimEnemy) {
+    if (enemy.x < -32 || enemy.y < 0 || enemy.y > kFrameHeight) enemy.state = STATE_FREE;
   }
 }
 
 // Every third tick a platform moves 2 pixels and turns back at the playfield's
 // bounds and at solid blocks under its left edge.
-void StepPlatform(PlatformRecord &platform) {
+void StepPlatform(World &w, PlatformRecord &platform) {
   platform.tick += 1;
   if (platform.tick <= 2) return;
   platform.tick = 0;
   int ny = static_cast<int>(platform.y + platform.vy);
   platform.frame += 1;
   platform.y = ny;
-  int mapx = Map.scrollx + platform.x;
+  int mapx = w.Map.scrollx + platform.x;
   bool turn = ny < 0 || ny > 224 ||
-              (platform.vy > 0 ? PlatformBlocked(mapx, ny + 16) : PlatformBlocked(mapx, ny));
+              (platform.vy > 0 ? PlatformBlocked(w, mapx, ny + 16) : PlatformBlocked(w, mapx, ny));
   if (!turn) return;
   platform.vy = -platform.vy;
   platform.y = static_cast<int>(ny + platform.vy);
 }
 
-void HitPlatform(PlatformRecord &platform) {
+void HitPlatform(PlatformRecord &platform, Events *events) {
   platform.frame = 0;
   StartFlyOff(platform);
-  PlayEffect(OBJ_SND_SHIP_EXPLODE, 64, 2000);
-  CreateExplosion(platform.x, platform.y, 6);
+  PostEvent(events, EVENT_PLATFORM_HIT, platform.x, platform.y);
 }
 
 // The ship or the orb (at its last position, shield or not) knocks it away.
-void PlatformHitTest(PlatformRecord &platform) {
-  if (!ShipMeetsObjects()) return;
-  if (OverlapsShip(platform.x, platform.y, 32, 16)) {
-    if (Ship.bonus != EFFECT_INVINCIBLE) KillShip();
-    HitPlatform(platform);
-  } else if (detect_collision(platform.x, platform.y, 32, 16, Pod.x, Pod.y, 16, 16)) {
-    HitPlatform(platform);
+void PlatformHitTest(World &w, PlatformRecord &platform, Events *events) {
+  if (!ShipMeetsObjects(w)) return;
+  if (OverlapsShip(w, platform.x, platform.y, 32, 16)) {
+    if (w.Ship.bonus != EFFECT_INVINCIBLE) KillShip(w, events);
+    HitPlatform(platform, events);
+  } else if (detect_collision(platform.x, platform.y, 32, 16, w.Pod.x, w.Pod.y, 16, 16)) {
+    HitPlatform(platform, events);
   }
 }
 
-void ProcessPlatform(PlatformRecord &platform) {
-  StepPlatform(platform);
+void ProcessPlatform(World &w, PlatformRecord &platform, Events *events) {
+  StepPlatform(w, platform);
   if (platform.state == STATE_FLYING) FlyOff(platform);
-  if (Ship.alive && (platform.x < -32 || platform.y < 0 || platform.y > RESY))
+  if (w.Ship.alive && (platform.x < -32 || platform.y < 0 || platform.y > kFrameHeight))
     platform.state = STATE_FREE;
-  PlatformHitTest(platform);
+  PlatformHitTest(w, platform, events);
 }
 
-// Nearest integer to radius x the fixed-point cosine (or sine), halves up.
-int OrbOffset(fixed trig) { return fixtoi(fixmul(itofix(kOrbRadius), trig)); }
-
-void PlaceOrb(void) {
-  fixed angle = itofix(Ship.bonusangle);
-  Pod.x = static_cast<int>(Ship.sprite->w / 2 + Ship.x + OrbOffset(fixcos(angle)));
-  Pod.y = static_cast<int>(Ship.sprite->h / 2 + Ship.y + OrbOffset(fixsin(angle)));
-}
-
-// Two blue sparks at the orb, once per bonus time unit.
-void OrbSparkle(void) {
-  for (int i = 0; i < 2; i++) {
-    int life = 14 + EffectRandom() % 4;
-    int blue = (i == 0 ? 200 : 210) + EffectRandom() % 40;
-    int green = (i == 0 ? 0 : 20) + EffectRandom() % 40;
-    int red = (i == 0 ? 0 : 20) + EffectRandom() % 40;
-    double vy = (EffectRandom() % 4) / 10.0;
-    AddParticle(Pod.x, Pod.y, 0.5, vy, i == 0 ? 0.1 : 0.2, red, green, blue, life, nullptr,
-                i == 0 ? 3 : 2, 0);
-  }
+void PlaceOrb(World &w) {
+  const ShipRecord &ship = w.Ship;
+  int angle = ship.bonusangle & 255;
+  w.Pod.x = static_cast<int>(kShipKinds[ship.kind].w / 2 + ship.x + kOrbitCos[angle]);
+  w.Pod.y = static_cast<int>(kShipKinds[ship.kind].h / 2 + ship.y + kOrbitSin[angle]);
 }
 
 // Knocks out the solid block under the orb's centre, one per tick.
-void OrbBreaksWall(void) {
-  if (Pod.y < 1 || Pod.y > 207) return;
-  int x = Map.scrollx + Pod.x + 8;
-  int y = Pod.y + 8;
-  MapBlock *block = MapGetBlockInPixels(x, y);
+void OrbBreaksWall(World &w, Events *events) {
+  if (w.Pod.y < 1 || w.Pod.y > 207) return;
+  int x = w.Map.scrollx + w.Pod.x + 8;
+  int y = w.Pod.y + 8;
+  const MapBlock *block = BlockInPixels(w, x, y);
   if (!block || (block->flags & BLOCK_OPEN)) return;
-  MapSetBlockInPixels(x, y, 0);
-  CreateExplosion(Pod.x, Pod.y, 5);
-  PlayEffect(OBJ_SND_BLAST, 64, 1000);
+  SetLevelCell(w.level, x / LEVEL_BLOCK, y / LEVEL_BLOCK, 0);
+  PostEvent(events, EVENT_ORB_BREAK, w.Pod.x, w.Pod.y);
 }
 
-void ProcessOrb(void) {
-  if (Ship.bonus != EFFECT_SHIELD || !Ship.alive) return;
-  PlaceOrb();
-  if (Ship.bonustick == 8) OrbSparkle();
-  OrbBreaksWall();
+void ProcessOrb(World &w, Events *events) {
+  if (w.Ship.bonus != EFFECT_SHIELD || !w.Ship.alive) return;
+  PlaceOrb(w);
+  if (w.Ship.bonustick == 8) PostEvent(events, EVENT_ORB_SPARKLE, w.Pod.x, w.Pod.y);
+  OrbBreaksWall(w, events);
 }
 
 }  // namespace
 
 // Spawns the objects whose codes lie in the column entering at the right edge.
-void CheckVisibleBonii(void) {
-  int column = Map.scrollx / 16 + RESX / 16;
+void CheckVisibleBonii(World &w, Events *events) {
+  int column = w.Map.scrollx / 16 + kFrameWidth / 16;
   if (column >= LEVEL_COLUMNS) return;
   for (int row = 0; row < LEVEL_ROWS; row++)
-    SpawnFromCell(column, row, MapGetBlock(column, row)->uservalue1);
+    SpawnFromCell(w, column, row, LevelBlock(w.level, column, row).uservalue1, events);
 }
 
 // A bonus just beyond the right edge, unless this cell already made one.
-void CreateBonus(int y, int kind) {
+void CreateBonus(World &w, int y, int kind) {
   if (kind < KIND_INVINCIBILITY || kind > KIND_REVGRAVITY) return;
-  for (const BonusRecord &bonus : Bonus) {
-    if (bonus.state == STATE_ACTIVE && bonus.y == y && bonus.x == RESX) return;
+  for (const BonusRecord &bonus : w.Bonus) {
+    if (bonus.state == STATE_ACTIVE && bonus.y == y && bonus.x == kFrameWidth) return;
   }
-  for (BonusRecord &bonus : Bonus) {
+  for (BonusRecord &bonus : w.Bonus) {
     if (bonus.state != STATE_FREE) continue;
-    bonus.x = RESX;
-    bonus.y = y;
-    bonus.state = STATE_ACTIVE;
-    bonus.kind = kind;
-    bonus.vx = bonus.vy = 0;
-    bonus.flystep = 0;
-    bonus.tick = 0;
-    bonus.frame = 0;
-    bonus.sprite = DataBitmap(kKinds[kind].image);
+    bonus = BonusRecord{kFrameWidth, y, 0, 0, 0, 0, STATE_ACTIVE, 0, kind};
     return;
   }
 }
 
-void CreatePlatform(int y, int dir) {
-  for (PlatformRecord &platform : Platform) {
+void CreatePlatform(World &w, int y, int dir) {
+  for (PlatformRecord &platform : w.Platform) {
     if (platform.state != STATE_FREE) continue;
-    platform.x = RESX;
-    platform.y = y;
-    platform.state = STATE_ACTIVE;
-    platform.tick = 0;
-    platform.frame = 0;
-    platform.vx = 0;
-    platform.vy = dir;
-    platform.flystep = 0;
+    platform = PlatformRecord{kFrameWidth, y, 0, static_cast<double>(dir), 0, 0, STATE_ACTIVE, 0};
     return;
   }
 }
 
-void CreateAnimEnemy(int y) {
-  for (AnimEnemyRecord &enemy : AnimEnemy) {
+void CreateAnimEnemy(World &w, int y) {
+  for (AnimEnemyRecord &enemy : w.AnimEnemy) {
     if (enemy.state != STATE_FREE) continue;
-    enemy = AnimEnemyRecord{RESX, y, STATE_ACTIVE, OBJ_ENEMY_FIRST, OBJ_ENEMY_FRAMES, 0, 4};
+    enemy = AnimEnemyRecord{kFrameWidth, y, STATE_ACTIVE, kEnemyFrames, 0, 4};
     return;
   }
 }
 
 // Objects in play move left with the level; those flying off do not.
-void ScrollObjects(int n) {
-  for (BonusRecord &bonus : Bonus)
+void ScrollObjects(World &w, int n) {
+  for (BonusRecord &bonus : w.Bonus)
     if (bonus.state == STATE_ACTIVE) bonus.x -= n;
-  for (PlatformRecord &platform : Platform)
+  for (PlatformRecord &platform : w.Platform)
     if (platform.state == STATE_ACTIVE) platform.x -= n;
-  for (AnimEnemyRecord &enemy : AnimEnemy)
+  for (AnimEnemyRecord &enemy : w.AnimEnemy)
     if (enemy.state == STATE_ACTIVE) enemy.x -= n;
 }
 
@@ -284,11 +244,11 @@ int detect_collision(int x1, int y1, int w1, int h1, int x2, int y2, int w2, int
   return left < right && top < bottom ? 1 : 0;
 }
 
-void ProcessObjects(void) {
-  for (BonusRecord &bonus : Bonus)
-    if (bonus.state != STATE_FREE) ProcessBonus(bonus);
-  ProcessAnimEnemies();
-  for (PlatformRecord &platform : Platform)
-    if (platform.state != STATE_FREE) ProcessPlatform(platform);
-  ProcessOrb();
+void ProcessObjects(World &w, Events *events) {
+  for (BonusRecord &bonus : w.Bonus)
+    if (bonus.state != STATE_FREE) ProcessBonus(w, bonus, events);
+  ProcessAnimEnemies(w);
+  for (PlatformRecord &platform : w.Platform)
+    if (platform.state != STATE_FREE) ProcessPlatform(w, platform, events);
+  ProcessOrb(w, events);
 }

@@ -1,108 +1,126 @@
 // Runs seen from the world: what a recorded game starts from and how it
 // ended, and a run flown again from its start with its recorded inputs.
-#include <string>
-
-#include "core/cave/carve.h"
-#include "app/cave.h"
-#include "presentation/explosion.h"
-#include "core/world/game.h"
-#include "app/main.h"
-#include "core/world/map.h"
-#include "core/run/run.h"
+#include "core/world/gamerun.h"
 
 namespace {
 
-const char kGameVersion[] = VORTANA_VERSION;
+bool OneOf(int v, int a, int b) { return v == a || v == b; }
 
-// The ship setting of a run: 0 the tilting ship, 1 the steady one.
-int ShipSetting(void) { return Ship.sprite == DataBitmap(OBJ_SHIP_STEADY) ? 1 : 0; }
-
-void ApplyShipSetting(int ship) {
-  Ship.sprite = DataBitmap(ship ? OBJ_SHIP_STEADY : OBJ_SHIP_TILTING);
-  Ship.tilts = ship ? 0 : 1;
+// What CreateHand sets and ProcessHand leaves: the sweep starts at 45 and
+// turns 4 a step until it passes -128, where it stops at -131.
+const char *HandFault(const CarriedState &c) {
+  int hand = c[0], x = c[1], y = c[2], rotx = c[3], roty = c[4];
+  int rot = c[5], dir = c[6], endrot = c[7], counter = c[8];
+  if (!OneOf(hand, 0, 1)) return "the giant hand neither still nor turning";
+  if (!OneOf(x, 0, kFrameWidth + kHandWidth / 2) || !OneOf(rotx, 0, kHandWidth) ||
+      !OneOf(roty, 0, kHandHeight) || (y != 0 && !OneOf(y, -40, kFrameHeight)))
+    return "the giant hand at a place it never takes";
+  if (!OneOf(dir, 0, -4) || !OneOf(endrot, 0, -128) || !OneOf(counter, 0, 1) || rot > 45 ||
+      rot < -131)
+    return "the giant hand turned as it never turns";
+  bool sweeping = dir == -4 && endrot == -128 && x != 0 && y != 0 && (45 - rot) % 4 == 0;
+  if (hand == 1 && (!sweeping || rot < -127)) return "the giant hand turning without a sweep";
+  return nullptr;
 }
 
 }  // namespace
 
-bool BeginRun(RunRecord *run, uint64_t seed, std::string *reason) {
-  *run = RunRecord{};
-  run->version = kGameVersion;
-  if (CaveIsSeeded()) {
-    run->cave = RUN_CAVE_SEEDED;
-    run->caveseed = CaveSeed();
-    run->generator = level::kGeneratorVersion;
-  }
-  if (!HashFile(gLevelFile, &run->levelhash, reason)) return false;
-  run->level = difficulty[DIFF_LEVEL];
-  run->gravity = difficulty[DIFF_GRAVITY];
-  run->ship = ShipSetting();
-  run->seed = seed;
-  run->carry = SaveCarriedState();
-  return true;
+const char *CarriedStateFault(const CarriedState &c) {
+  if (const char *fault = HandFault(c)) return fault;
+  if (c[9] < 0 || c[9] > 9) return "a block animation tick past its ten";
+  if (c[10] < 0 || c[10] > 9) return "a speed control delay past its ten ticks";
+  return nullptr;
 }
 
-void EndRun(RunRecord *run, int result) {
+void BeginRun(RunRecord *run, const World &w, uint64_t seed) {
+  run->level = w.difficulty[DIFF_LEVEL];
+  run->gravity = w.difficulty[DIFF_GRAVITY];
+  run->ship = w.Ship.kind;
+  run->seed = seed;
+  run->carry = CarryOut(w);
+  run->format = RUN_FORMAT;
+  run->inputs.clear();
+  run->checkpoints.clear();
+}
+
+void RecordCheckpoint(RunRecord *run, const World &w) {
+  if (w.gameticks % RUN_CHECKPOINT_TICKS == 0)
+    run->checkpoints.push_back(static_cast<uint32_t>(WorldHash(w)));
+}
+
+void EndRun(RunRecord *run, const World &w, int result) {
+  const ShipRecord &ship = w.Ship;
   if (result == TICK_WON)
     run->end = RUN_COMPLETED;
   else
-    run->end = Ship.alive ? RUN_LEFT : RUN_CRASHED;
-  run->distance = Ship.alive ? Map.scrollx : Ship.deathdistance;
-  run->score = Ship.score;
-  run->seconds = Ship.alive ? GameSeconds() : Ship.deathtime;
+    run->end = ship.alive ? RUN_LEFT : RUN_CRASHED;
+  run->distance = ship.alive ? w.Map.scrollx : ship.deathdistance;
+  run->score = ship.score;
+  run->seconds = ship.alive ? GameSeconds(w) : ship.deathtime;
 }
 
-int StartRun(const RunRecord &run) {
-  difficulty[DIFF_LEVEL] = run.level;
-  difficulty[DIFF_GRAVITY] = run.gravity;
-  ApplyShipSetting(run.ship);
-  RestoreCarriedState(run.carry);
-  gDemoMode = 0;
-  gHiScoreMode = 0;
-  return InitGame(run.seed);
+int StartRun(World *w, const RunRecord &run, const MapStore &level, std::string *why) {
+  if (const char *fault = CarriedStateFault(run.carry)) {
+    *why = std::string("it starts from ") + fault;
+    return 1;
+  }
+  WorldSettings settings;
+  settings.level = run.level;
+  settings.gravity = run.gravity;
+  settings.ship = run.ship;
+  return InitWorld(w, level, settings, run.seed, run.carry, why);
 }
 
-// Only the result is wanted: the effects, which decide nothing, are left out.
-int SimulateRun(const RunRecord &run, RunRecord *outcome) {
+int SimulateRun(const RunRecord &run, const MapStore &level, RunRecord *outcome, std::string *why) {
+  World w;
+  if (StartRun(&w, run, level, why) != 0) return 1;
   *outcome = run;
-  if (StartRun(run) != 0) return 1;
-  bool effects = EffectsMade();
-  SetEffectsMade(false);
+  outcome->checkpoints.clear();
   int result = TICK_GOING;
   size_t ticks = 0;
-  while (ticks < run.inputs.size() && result == TICK_GOING) result = PlayTick(run.inputs[ticks++]);
-  SetEffectsMade(effects);
+  while (ticks < run.inputs.size() && result == TICK_GOING) {
+    result = PlayTick(w, run.inputs[ticks++], nullptr);
+    if (run.format == RUN_FORMAT) RecordCheckpoint(outcome, w);
+  }
   outcome->inputs.resize(ticks);
-  EndRun(outcome, result);
+  EndRun(outcome, w, result);
   return 0;
 }
 
-const char *GameVersion(void) { return kGameVersion; }
+namespace {
 
-std::string RunCaveFault(const RunRecord &run) {
-  if (run.version != kGameVersion)
-    return "recorded by version " + run.version + " of the game, this is version " + kGameVersion;
-  if (run.cave == RUN_CAVE_SEEDED && run.generator != level::kGeneratorVersion)
-    return "recorded in cave " + std::to_string(run.caveseed) + " as version " +
-           std::to_string(run.generator) + " of the cave generator carved it; this game carves "
-           "with version " + std::to_string(level::kGeneratorVersion) + " and cannot fly it again";
-  uint64_t hash = 0;
-  std::string why;
-  if (!HashFile(gLevelFile, &hash, &why)) return std::string("the level ") + gLevelFile + ": " + why;
-  if (hash != run.levelhash) {
-    if (run.cave == RUN_CAVE_SEEDED)
-      return "the cave " + std::to_string(run.caveseed) + " carved here is not the one it was flown in";
-    return std::string("recorded on another level than ") + gLevelFile;
-  }
-  return "";
+// The first checkpoint at which the flight parted from the record, or -1.
+int FirstParting(const RunRecord &recorded, const RunRecord &flown) {
+  size_t n = std::min(recorded.checkpoints.size(), flown.checkpoints.size());
+  for (size_t i = 0; i < n; i++)
+    if (recorded.checkpoints[i] != flown.checkpoints[i]) return static_cast<int>(i);
+  return -1;
 }
 
-std::string PrepareRunCave(const RunRecord &run) {
-  bool carvable = run.cave == RUN_CAVE_CLASSIC || run.generator == level::kGeneratorVersion;
-  if (run.version != kGameVersion || !carvable) return RunCaveFault(run);
-  if (run.cave == RUN_CAVE_SEEDED)
-    ChooseSeededCave(run.caveseed);
-  else
-    ChooseClassicCave();
-  if (PrepareCave(nullptr) != 0) return "its cave cannot be carved";
-  return RunCaveFault(run);
+}  // namespace
+
+std::string RunDifferences(const RunRecord &recorded, const RunRecord &flown) {
+  static const char *const kEnds[] = {"", "a crash", "the cave completed", "the game left"};
+  std::string text;
+  auto add = [&text](const std::string &what) { text += (text.empty() ? "" : "; ") + what; };
+  int parting = FirstParting(recorded, flown);
+  if (parting >= 0) {
+    int to = (parting + 1) * RUN_CHECKPOINT_TICKS / 60;
+    add("the world first differs between second " + std::to_string(to - RUN_CHECKPOINT_TICKS / 60) +
+        " and second " + std::to_string(to));
+  }
+  if (flown.inputs.size() != recorded.inputs.size())
+    add("the game ended after " + std::to_string(flown.inputs.size()) + " of its " +
+        std::to_string(recorded.inputs.size()) + " ticks");
+  if (flown.end != recorded.end)
+    add(std::string("it ended in ") + kEnds[flown.end] + ", recorded " + kEnds[recorded.end]);
+  if (flown.score != recorded.score)
+    add("score " + std::to_string(flown.score) + ", recorded " + std::to_string(recorded.score));
+  if (flown.distance != recorded.distance)
+    add("distance " + std::to_string(flown.distance) + ", recorded " +
+        std::to_string(recorded.distance));
+  if (flown.seconds != recorded.seconds)
+    add("time " + std::to_string(flown.seconds) + " s, recorded " +
+        std::to_string(recorded.seconds) + " s");
+  return text;
 }

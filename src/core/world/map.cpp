@@ -1,180 +1,165 @@
-// The level: loading it for each game, the random bonuses, the mini-map,
-// scrolling both layers and drawing them.
+// The level of one game: its copy of the main layer and the masks of solid
+// cells, the shape a level must have, the random bonuses, scrolling and the
+// block animations' tick.
 #include "core/world/map.h"
 
 #include <array>
 #include <cstdio>
 
-#include "platform/display.h"
 #include "core/world/game.h"
-#include "platform/global.h"
-#include "core/level/tilemap.h"
-
-BITMAP *mappanel = nullptr;
-const char *gLevelFile = "Map.FMP";
 
 namespace {
-
-int iUpdateAnims = 0;
-char levelerror[256] = "";
 
 // The bonus blocks in the order of the draw WorldRandom() % 5.
 const std::array<int, 5> kBonusBlocks = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BONUS_E, BLOCK_BONUS_C,
                                          BLOCK_BONUS_D};
 
-// The game reads 5000 x 14 blocks of 16 pixels and its main layer without
-// asking the file: a level of another shape is refused. 0 when it fits.
-int CheckLevelShape(void) {
-  if (mapwidth != LEVEL_COLUMNS || mapheight != LEVEL_ROWS || mapblockwidth != LEVEL_BLOCK ||
-      mapblockheight != LEVEL_BLOCK) {
-    std::snprintf(levelerror, sizeof levelerror,
+size_t CellAt(int column, int row) { return static_cast<size_t>(row) * LEVEL_COLUMNS + column; }
+
+// The mask bits of one cell from its value.
+void MaskCell(LevelState &level, int column, int row) {
+  int16_t v = level.cells[CellAt(column, row)];
+  uint16_t bit = static_cast<uint16_t>(1u << row);
+  level.solid[column] &= static_cast<uint16_t>(~bit);
+  level.animated[column] &= static_cast<uint16_t>(~bit);
+  if (v < 0)
+    level.animated[column] |= bit;
+  else if (!(MapBlockRecord(*level.map, v).flags & BLOCK_OPEN))
+    level.solid[column] |= bit;
+}
+
+}  // namespace
+
+const char *LevelShapeFault(const MapStore &m, char *why, int whysize) {
+  if (m.mapwidth != LEVEL_COLUMNS || m.mapheight != LEVEL_ROWS || m.mapblockwidth != LEVEL_BLOCK ||
+      m.mapblockheight != LEVEL_BLOCK) {
+    std::snprintf(why, whysize,
                   "it has %d x %d blocks of %d x %d pixels, the game needs %d x %d blocks of "
                   "%d x %d",
-                  mapwidth, mapheight, mapblockwidth, mapblockheight, LEVEL_COLUMNS, LEVEL_ROWS,
-                  LEVEL_BLOCK, LEVEL_BLOCK);
-    return 1;
+                  m.mapwidth, m.mapheight, m.mapblockwidth, m.mapblockheight, LEVEL_COLUMNS,
+                  LEVEL_ROWS, LEVEL_BLOCK, LEVEL_BLOCK);
+    return why;
   }
-  if (!mapmappt[0] || !mapmappt[1]) {
-    std::snprintf(levelerror, sizeof levelerror, "it lacks its background or its main layer");
-    return 1;
+  if (m.mapblockgapx != LEVEL_BLOCK || m.mapblockgapy != LEVEL_BLOCK || m.mapblockstaggerx != 0 ||
+      m.mapblockstaggery != 0) {
+    std::snprintf(why, whysize,
+                  "its blocks are spaced %d x %d pixels and staggered %d x %d, the game needs "
+                  "them side by side",
+                  m.mapblockgapx, m.mapblockgapy, m.mapblockstaggerx, m.mapblockstaggery);
+    return why;
   }
-  return 0;
+  if (m.layers[0].empty() || m.layers[1].empty()) {
+    std::snprintf(why, whysize, "it lacks its background or its main layer");
+    return why;
+  }
+  return nullptr;
 }
 
-void ResetScroll(void) {
-  Map.speed = Map.minspeed;
-  Map.scrolldelay = 0;
-  Map.scrollx = 0;
-  Map.scrollcount = 0;
-  Map.bgscrollx = 0;
-  Map.bgscrollcount = 0;
+void SetUpLevel(LevelState *level, const MapStore &map) {
+  level->map = &map;
+  level->cells = map.layers[1];
+  level->anims = map.anims;
+  MapInitAnims(level->anims);
+  level->solid.assign(LEVEL_COLUMNS, 0);
+  level->animated.assign(LEVEL_COLUMNS, 0);
+  level->edits = 0;
+  for (int column = 0; column < LEVEL_COLUMNS; column++)
+    for (int row = 0; row < LEVEL_ROWS; row++) MaskCell(*level, column, row);
 }
 
-// One pixel per layer-1 block, over a mark every 5 % of the level.
-void BuildMiniMap(void) {
-  if (mappanel) destroy_bitmap(mappanel);
-  mappanel = create_bitmap(LEVEL_COLUMNS, LEVEL_ROWS);
-  if (!mappanel) return;
-  clear_to_color(mappanel, 0);
-  int mark = makecol(32, 32, 32);
-  for (int x = 0; x < LEVEL_COLUMNS; x += LEVEL_COLUMNS / 20)
-    vline(mappanel, x, 0, LEVEL_ROWS, mark);
-  MapChangeLayer(1);
-  int solid = makecol(192, 192, 192);
-  for (int column = 0; column < LEVEL_COLUMNS; column++) {
-    for (int row = 0; row < LEVEL_ROWS; row++) {
-      if (mappt[row * LEVEL_COLUMNS + column] != 0) putpixel(mappanel, column, row, solid);
-    }
-  }
+MapLayer LevelLayer(LevelState &level) {
+  return MapLayer{level.map, level.cells.data(), &level.anims};
+}
+
+const MapBlock &LevelBlock(const LevelState &level, int column, int row) {
+  if (column < 0 || row < 0 || column >= LEVEL_COLUMNS || row >= LEVEL_ROWS)
+    return MapBlockRecord(*level.map, 0);
+  return MapResolveCell(*level.map, level.anims, level.cells[CellAt(column, row)]);
+}
+
+bool LevelSolid(const LevelState &level, int column, int row) {
+  if (column < 0 || row < 0 || column >= LEVEL_COLUMNS || row >= LEVEL_ROWS) return false;
+  uint16_t bit = static_cast<uint16_t>(1u << row);
+  if (level.solid[column] & bit) return true;
+  if (!(level.animated[column] & bit)) return false;
+  return !(LevelBlock(level, column, row).flags & BLOCK_OPEN);
+}
+
+void SetLevelCell(LevelState &level, int column, int row, int value) {
+  if (column < 0 || row < 0 || column >= LEVEL_COLUMNS || row >= LEVEL_ROWS) return;
+  size_t at = CellAt(column, row);
+  level.cells[at] = static_cast<int16_t>(static_cast<uint16_t>(value));
+  level.edits = (level.edits ^ (static_cast<uint64_t>(at) << 16 | static_cast<uint16_t>(value))) *
+                0x100000001B3ull;
+  MaskCell(level, column, row);
+}
+
+void StepLevelAnims(LevelState &level) { MapUpdateAnims(level.anims); }
+
+namespace {
+
+void ResetScroll(MapRecord &map) {
+  map.speed = map.minspeed;
+  map.scrolldelay = 0;
+  map.scrollx = 0;
+  map.scrollcount = 0;
+  map.bgscrollx = 0;
+  map.bgscrollcount = 0;
 }
 
 // An open row 1..12 of the column, or 0 when 19 draws found none (the 20th
 // draw never counts).
-int FindOpenRow(int column) {
+int FindOpenRow(World &w, int column) {
   for (int draw = 1; draw <= 20; draw++) {
-    int row = WorldRandom() % 12 + 1;
-    if (MapGetBlock(column, row)->flags & BLOCK_OPEN) return draw < 20 ? row : 0;
+    int row = NextRandom(&w.worldrandom) % 12 + 1;
+    if (LevelBlock(w.level, column, row).flags & BLOCK_OPEN) return draw < 20 ? row : 0;
   }
   return 0;
 }
 
 // Scatters bonus blocks over candidate columns, more often at easy levels.
-void PlaceRandomBonuses(void) {
-  MapChangeLayer(1);
-  int level = difficulty[DIFF_LEVEL];
+void PlaceRandomBonuses(World &w) {
+  int level = w.difficulty[DIFF_LEVEL];
   for (int column = 0; column < LEVEL_COLUMNS; column += 12 * level + 20) {
-    if (WorldRandom() % 40 <= 10 * level + 10) continue;
-    int row = FindOpenRow(column);
+    if (NextRandom(&w.worldrandom) % 40 <= 10 * level + 10) continue;
+    int row = FindOpenRow(w, column);
     if (row == 0) continue;
-    MapSetBlock(column, row, kBonusBlocks[WorldRandom() % 5]);
+    SetLevelCell(w.level, column, row, kBonusBlocks[NextRandom(&w.worldrandom) % 5]);
   }
-}
-
-// Loads the level into the store; 0, or 1 with levelerror saying why. A
-// failed load can leave the previous game's level in the store: it is
-// dropped too, so that nothing runs on a level that did not load.
-int LoadLevel(void) {
-  levelerror[0] = '\0';
-  if (MapLoad(gLevelFile) != 0) {
-    std::snprintf(levelerror, sizeof levelerror, "%s", MapErrorText());
-    MapFreeMem();
-    return 1;
-  }
-  if (CheckLevelShape() != 0) {
-    MapFreeMem();
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace
 
-int CheckLevel(void) {
-  int status = LoadLevel();
-  MapFreeMem();
-  return status;
-}
-
-int InitMap(void) {
-  if (LoadLevel() != 0) return 1;
-  MapGenerateYLookup();
-  MapInitAnims();
-  ResetScroll();
-  BuildMiniMap();
-  PlaceRandomBonuses();
-  ToLog("Bonii Put OK");
-  return 0;
-}
-
-const char *LevelError(void) { return levelerror; }
-
-void UnInitMap(void) {
-  MapFreeMem();
-  if (mappanel) destroy_bitmap(mappanel);
-  mappanel = nullptr;
+void InitMap(World &w, const MapStore &level) {
+  SetUpLevel(&w.level, level);
+  ResetScroll(w.Map);
+  PlaceRandomBonuses(w);
 }
 
 // Block animations step on every tenth tick.
-void UpdateMapAnims(void) {
-  if (iUpdateAnims == 9) {
-    iUpdateAnims = 0;
-    MapUpdateAnims();
+void UpdateMapAnims(World &w) {
+  if (w.animtick == 9) {
+    w.animtick = 0;
+    StepLevelAnims(w.level);
   } else {
-    iUpdateAnims++;
+    w.animtick++;
   }
 }
-
-int AnimationTick(void) { return iUpdateAnims; }
-
-void SetAnimationTick(int tick) { iUpdateAnims = tick; }
 
 // The main layer moves speed pixels a tick, the background one every third.
-int ScrollMap(void) {
+int ScrollMap(World &w) {
+  MapRecord &map = w.Map;
   int moved = 0;
-  Map.scrollcount += 1;
-  if (Map.scrollcount > Map.scrolldelay) {
-    Map.scrollcount = 0;
-    Map.scrollx += Map.speed;
-    moved = Map.speed;
+  map.scrollcount += 1;
+  if (map.scrollcount > map.scrolldelay) {
+    map.scrollcount = 0;
+    map.scrollx += map.speed;
+    moved = map.speed;
   }
-  Map.bgscrollcount += 1;
-  if (Map.bgscrollcount > 2) {
-    Map.bgscrollcount = 0;
-    Map.bgscrollx += 1;
+  map.bgscrollcount += 1;
+  if (map.bgscrollcount > 2) {
+    map.bgscrollcount = 0;
+    map.bgscrollx += 1;
   }
   return moved;
-}
-
-// The background solid, the main layer over it; leaves layer 1 current.
-void DrawMap(void) {
-  MapChangeLayer(0);
-  MapDrawBG(buffer, Map.bgscrollx, 0, 0, 0, RESX, RESY - 16);
-  MapChangeLayer(1);
-  MapDrawBGT(buffer, Map.scrollx, 0, 0, 0, RESX, RESY - 16);
-}
-
-// The w columns of the mini-map from the leftmost column on screen.
-void DrawMiniMap(int x, int y, int w) {
-  if (!mappanel) return;
-  blit(mappanel, buffer, Map.scrollx / LEVEL_BLOCK, 0, x + 1, y + 1, w, LEVEL_ROWS);
 }

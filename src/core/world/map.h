@@ -1,13 +1,18 @@
-// The level: loading "Map.FMP" for each game, the random bonuses, the
-// mini-map, scrolling both layers and drawing them.
+// The level as one game has it: the level file's main layer copied and
+// changed by the game (spawns taken, blocks knocked out, random bonuses),
+// its animations as the game steps them, and masks of the solid cells kept
+// up to date with every change, from which the crash test answers. Also the
+// shape the game needs of a level, and scrolling.
 //
-// Callers: start-up (CheckLevel), InitGame (InitMap), the world tick
-// (ScrollMap, UpdateMapAnims), the frame renderer (DrawMap, DrawMiniMap),
-// shutdown (UnInitMap).
-#ifndef VORTANA_MAP_H
-#define VORTANA_MAP_H
+// Callers: the world (game.h), the presentation (draws the cells), the
+// autopilot (reads the masks), the tests.
+#ifndef VORTANA_CORE_WORLD_MAP_H
+#define VORTANA_CORE_WORLD_MAP_H
 
-#include <allegro.h>
+#include <cstdint>
+#include <vector>
+
+#include "core/level/tilemap.h"
 
 // Level geometry the game relies on.
 enum {
@@ -25,32 +30,38 @@ enum {
   BLOCK_BONUS_E = 847,
 };
 
-extern BITMAP *mappanel;  // the mini-map, one pixel per block of layer 1
+struct LevelState {
+  const MapStore *map = nullptr;  // the level file, never changed by the game
+  std::vector<int16_t> cells;     // the main layer, LEVEL_COLUMNS x LEVEL_ROWS, row by row
+  std::vector<MapAnim> anims;     // the level file's animations as the game steps them
+  // Per column, bit r for row r: the cell is a block without BLOCK_OPEN;
+  // the cell is an animation (whose openness is read from its frame).
+  std::vector<uint16_t> solid;
+  std::vector<uint16_t> animated;
+  // A digest of every cell written since the level was set up: with the
+  // level file and the seed it tells the cells, at a fraction of the cost
+  // of reading them all.
+  uint64_t edits = 0;
+};
 
-// What the next InitMap loads: "Map.FMP" in the game, another level file in
-// the tests and the tools.
-extern const char *gLevelFile;
+// Why the game cannot fly a level, or null when it can: 5000 x 14 blocks of
+// 16 x 16 pixels, neither spaced nor staggered, with a background and a main
+// layer.
+const char *LevelShapeFault(const MapStore &map, char *why, int whysize);
 
-// Loads the level and sets up scrolling, mini-map and random bonuses (drawn
-// from the world's generator);
-// 0 on success, 1 when the level cannot be loaded or is not 5000 x 14 blocks
-// of 16 pixels with a background and a main layer (then no map is held).
-int InitMap(void);
-// Loads the level as InitMap would and releases it again, to tell at
-// start-up whether a game can start: 0, or 1 with LevelError() saying why.
-int CheckLevel(void);
-// Why the last InitMap or CheckLevel failed, as a phrase; empty after a
-// success.
-const char *LevelError(void);
-void UnInitMap(void);
-void UpdateMapAnims(void);
-// UpdateMapAnims' count of ticks towards the next animation step, 0..9. It
-// runs on from one game into the next.
-int AnimationTick(void);
-void SetAnimationTick(int tick);
-// One scroll tick; the pixels the main layer moved (0 or Map.speed).
-int ScrollMap(void);
-void DrawMap(void);
-void DrawMiniMap(int x, int y, int w);
+// Copies the level file's main layer and animations into *level and makes
+// its masks (the level's shape must be right).
+void SetUpLevel(LevelState *level, const MapStore &map);
+
+// The level's main layer for the map queries.
+MapLayer LevelLayer(LevelState &level);
+const MapBlock &LevelBlock(const LevelState &level, int column, int row);
+// Whether the cell at (column, row) is solid: its block (animation
+// resolved) lacks BLOCK_OPEN. False outside the level.
+bool LevelSolid(const LevelState &level, int column, int row);
+// Writes a cell and keeps the masks.
+void SetLevelCell(LevelState &level, int column, int row, int value);
+// One step of every animation.
+void StepLevelAnims(LevelState &level);
 
 #endif
