@@ -152,7 +152,9 @@ struct MapRecord {
 
 enum { DIFF_GRAVITY = 0, DIFF_LEVEL = 1 };
 
-struct World {
+// Every record of the world but its level: small, and copied on its own
+// where a caller takes back what a tick did to the level (LevelMark).
+struct WorldRecords {
   ShipRecord Ship;
   std::array<BonusRecord, MAX_BONUS> Bonus;
   std::array<PlatformRecord, MAX_PLATFORMS> Platform;
@@ -172,6 +174,9 @@ struct World {
   int pressed;   // the speed controls' repeat delay
   // A demonstration: no bonus spawns and the ship meets no object.
   int demo;
+};
+
+struct World : WorldRecords {
   LevelState level;
 };
 

@@ -88,13 +88,41 @@ bool LevelSolid(const LevelState &level, int column, int row) {
 void SetLevelCell(LevelState &level, int column, int row, int value) {
   if (column < 0 || row < 0 || column >= LEVEL_COLUMNS || row >= LEVEL_ROWS) return;
   size_t at = CellAt(column, row);
+  if (level.journaling)
+    level.journal.push_back(LevelChange{static_cast<int32_t>(at), level.cells[at], level.edits});
   level.cells[at] = static_cast<int16_t>(static_cast<uint16_t>(value));
   level.edits = (level.edits ^ (static_cast<uint64_t>(at) << 16 | static_cast<uint16_t>(value))) *
                 0x100000001B3ull;
   MaskCell(level, column, row);
 }
 
-void StepLevelAnims(LevelState &level) { MapUpdateAnims(level.anims); }
+void StepLevelAnims(LevelState &level) {
+  if (level.journaling) {
+    level.journal.push_back(LevelChange{-1, 0, level.edits});
+    level.oldanims.push_back(level.anims);
+  }
+  MapUpdateAnims(level.anims);
+}
+
+size_t LevelMark(LevelState &level) {
+  level.journaling = true;
+  return level.journal.size();
+}
+
+void LevelRollBack(LevelState &level, size_t mark) {
+  while (level.journal.size() > mark) {
+    const LevelChange &change = level.journal.back();
+    if (change.cell < 0) {
+      level.anims.swap(level.oldanims.back());
+      level.oldanims.pop_back();
+    } else {
+      level.cells[static_cast<size_t>(change.cell)] = change.value;
+      MaskCell(level, change.cell % LEVEL_COLUMNS, change.cell / LEVEL_COLUMNS);
+    }
+    level.edits = change.edits;
+    level.journal.pop_back();
+  }
+}
 
 namespace {
 

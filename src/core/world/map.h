@@ -30,6 +30,14 @@ enum {
   BLOCK_BONUS_E = 847,
 };
 
+// One change of a journaled level, to be taken back: a cell's old value,
+// or (cell -1) the animations as they were.
+struct LevelChange {
+  int32_t cell;
+  int16_t value;
+  uint64_t edits;
+};
+
 struct LevelState {
   const MapStore *map = nullptr;  // the level file, never changed by the game
   std::vector<int16_t> cells;     // the main layer, LEVEL_COLUMNS x LEVEL_ROWS, row by row
@@ -42,6 +50,10 @@ struct LevelState {
   // level file and the seed it tells the cells, at a fraction of the cost
   // of reading them all.
   uint64_t edits = 0;
+  // While journaling, every change is noted so that it can be taken back.
+  bool journaling = false;
+  std::vector<LevelChange> journal;
+  std::vector<std::vector<MapAnim>> oldanims;
 };
 
 // Why the game cannot fly a level, or null when it can: 5000 x 14 blocks of
@@ -63,5 +75,11 @@ bool LevelSolid(const LevelState &level, int column, int row);
 void SetLevelCell(LevelState &level, int column, int row, int value);
 // One step of every animation.
 void StepLevelAnims(LevelState &level);
+
+// Looking ahead (the autopilot): from a mark on, every change of the level
+// is journaled; LevelRollBack takes back all changes since a mark, which is
+// the level as it was when the mark was taken.
+size_t LevelMark(LevelState &level);
+void LevelRollBack(LevelState &level, size_t mark);
 
 #endif
