@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
+#include "presentation/datafile.h"
 #include "png.h"
 
 namespace {

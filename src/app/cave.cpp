@@ -9,6 +9,8 @@
 // the older ones are removed when a new cave is kept.
 #include "app/cave.h"
 
+#include "app/level.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -48,6 +48,9 @@ typedef void (*CaveProgress)(int percent);
 // says why once. 0; or -1 when the cave cannot be had at all (stderr says
 // why, once for each seed).
 int PrepareCave(CaveProgress progress);
+// One frame of the screen shown while a seeded cave is carved, its bar
+// filled to percent (0 to 100): the progress of PrepareCave in the game.
+void ShowCarving(int percent);
 // Removes the temporary file of a cave that could not be kept.
 void ReleaseCave(void);
 

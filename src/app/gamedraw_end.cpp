@@ -5,15 +5,18 @@
 #include <string>
 
 #include "app/cave.h"
-#include "platform/controls.h"
-#include "platform/display.h"
-#include "core/world/game.h"
-#include "presentation/gamedraw.h"
-#include "platform/global.h"
+#include "app/endscreens.h"
 #include "app/hiscore.h"
 #include "app/main.h"
+#include "app/runs.h"
+#include "platform/controls.h"
+#include "platform/display.h"
+#include "platform/global.h"
 #include "platform/music.h"
-#include "core/run/run.h"
+#include "platform/sound.h"
+#include "presentation/datafile.h"
+#include "presentation/gamedraw.h"
+#include "presentation/text.h"
 
 namespace {
 
@@ -21,6 +24,9 @@ namespace {
 // not a new press. They keep their values from one screen to the next.
 int gameoverpressed = 0;
 int gamewonpressed = 0;
+
+// The ship of the game the result screen shows.
+const ShipRecord *result = nullptr;
 
 enum { NAME_PLACES = 10 };
 
@@ -58,11 +64,11 @@ void DrawResultLines(int texty) {
   char line[64];
   int colour = makecol(255, 128, 64);
   DrawCentred("GAME OVER", texty, 3, 2, makecol(255, 32, 32));
-  std::snprintf(line, sizeof line, "distance = %dm", Ship.deathdistance);
+  std::snprintf(line, sizeof line, "distance = %dm", result->deathdistance);
   DrawCentred(line, texty + 40, 2, 0, colour);
-  std::snprintf(line, sizeof line, "speed = %dm/s", Ship.deathdistance / Ship.deathtime);
+  std::snprintf(line, sizeof line, "speed = %dm/s", result->deathdistance / result->deathtime);
   DrawCentred(line, texty + 60, 2, 0, colour);
-  std::snprintf(line, sizeof line, "score = %d", Ship.score);
+  std::snprintf(line, sizeof line, "score = %d", result->score);
   DrawCentred(line, texty + 80, 2, 0, colour);
   if (CaveIsSeeded()) DrawCentred(CaveLabel(), texty + 100, 2, 0, colour);
 }
@@ -201,7 +207,7 @@ void KeepEntryRun(int place, const RunRecord &run) {
 // Enters the score and saves the table at once, so that a crash or a kill
 // later on cannot lose it. A failed save keeps the screen up to say so.
 void EnterScore(ResultScreen *s, const RunRecord *run) {
-  int place = AddScore(s->name, Ship.score);
+  int place = AddScore(s->name, result->score);
   if (run) KeepEntryRun(place, *run);
   int error = WriteScores();
   if (!error || quitrequested) return;
@@ -311,13 +317,13 @@ void VictoryFrame(VictoryScreen *s) {
 }  // namespace
 
 // The result of the ended game and, for a place in the table, the name entry.
-void GameOver(const RunRecord *run) {
-  bombwave = 0;
+void GameOver(const World &w, const RunRecord *run) {
+  result = &w.Ship;
   rendershake = 0;
   StopSamples();
   ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", 1};
   if (BackHeld() || key[KEY_ENTER]) gameoverpressed = 1;
-  s.scorepos = CheckScore(Ship.score);
+  s.scorepos = CheckScore(result->score);
   char note[48];
   std::snprintf(note, sizeof note, "Gameover - scorepos is %d", s.scorepos);
   ToLog(note);

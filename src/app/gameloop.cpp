@@ -6,19 +6,42 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/gameloop.h"
+
 #include "app/cave.h"
+#include "app/endscreens.h"
+#include "app/gamekeys.h"
+#include "app/hiscore.h"
+#include "app/level.h"
+#include "app/overlays.h"
+#include "app/runs.h"
+#include "core/world/gamerun.h"
 #include "platform/controls.h"
 #include "platform/display.h"
-#include "core/world/game.h"
-#include "presentation/gamedraw.h"
 #include "platform/global.h"
-#include "app/hiscore.h"
-#include "app/main.h"
-#include "core/world/map.h"
 #include "platform/music.h"
-#include "core/run/run.h"
+#include "platform/sound.h"
+#include "presentation/datafile.h"
+#include "presentation/explosion.h"
+#include "presentation/gamedraw.h"
+#include "presentation/text.h"
+
+WorldSettings gPlayer;
+CarriedState gCarried{};
+World gWorld;
 
 namespace {
+
+// One tick of the world on screen, its events turned into effects and
+// sounds.
+int ShowTick(int input) {
+  Events events;
+  int result = PlayTick(gWorld, input, &events);
+  SoundCues cues;
+  PresentEvents(events, gWorld, &cues);
+  PlayCues(cues);
+  return result;
+}
 
 // Runs the owed ticks of a played game, each with the controls as they are
 // when it runs; stops at the tick that ends the game and returns what it
@@ -28,7 +51,8 @@ int PlayTicks(RunRecord *run) {
     speed_counter -= 1;
     int input = TickInput();
     run->inputs.push_back(static_cast<uint8_t>(input));
-    int result = PlayTick(input);
+    int result = ShowTick(input);
+    RecordCheckpoint(run, gWorld);
     if (result != TICK_GOING) return result;
   }
   return TICK_GOING;
@@ -46,13 +70,31 @@ void SaveLastRun(const RunRecord &run) {
 void DemoTicks(void) {
   while (speed_counter > 0) {
     speed_counter -= 1;
-    ProcessGame(TickInput() & INPUT_HAND);
+    Events events;
+    DemoTick(gWorld, TickInput(), &events);
+    SoundCues cues;
+    PresentEvents(events, gWorld, &cues);
+    PlayCues(cues);
   }
 }
 
-void StartEngine(void) {
-  if (!Settings.sound) return;
-  play_sample(DataSample(OBJ_SND_ENGINE), 64, 128, 1000 + 100 * (Map.speed - Map.minspeed), 1);
+// The level loaded and the world set up on it from the player's settings
+// and what the last game left: 0, or 1 with the reason on stderr.
+int StartWorld(uint64_t seed, int demo) {
+  if (LoadGameLevel() != 0) {
+    std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
+    return 1;
+  }
+  WorldSettings settings = gPlayer;
+  settings.demo = demo;
+  std::string why;
+  if (InitWorld(&gWorld, gLevel, settings, seed, gCarried, &why) != 0) {
+    std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, why.c_str());
+    return 1;
+  }
+  ResetEffects();
+  fpson = 0;
+  return 0;
 }
 
 // The pause label drawn over the frozen picture at n times its size. The
@@ -114,7 +156,7 @@ void WatchEntry(int place) {
   RunRecord run;
   std::string why;
   if (!LoadRun(EntryRunPath(CaveTableId(), place).c_str(), &run, &why) ||
-      !(why = RunCaveFault(run)).empty()) {
+      !(why = PrepareRunCave(run)).empty()) {
     std::fprintf(stderr, "vortana: cannot watch the run of place %d: %s\n", place + 1, why.c_str());
     return;
   }
@@ -123,12 +165,18 @@ void WatchEntry(int place) {
   StartMusic();
 }
 
-// The presentation effects and the bomb wave end with every game and
-// demonstration, so that none carries into the menu or the next game.
-void EndEffects(void) {
+// The presentation effects end with every game and demonstration, so that
+// none carries into the menu or the next game; the world leaves its carried
+// state for the next.
+void EndWorld(void) {
   rendershake = 0;
-  bombwave = 0;
-  bombwavecounter = 0;
+  gCarried = CarryOut(gWorld);
+}
+
+// A frame of the world on screen, presented.
+void ShowFrame(void) {
+  framerate = fps_actual;
+  DrawGame(gWorld);
 }
 
 }  // namespace
@@ -138,58 +186,54 @@ void EndEffects(void) {
 // victory scene, and a game that lasted a second or more the result screen.
 int Game(void) {
   uint64_t seed = FreshSeed();
-  if (InitGame(seed) != 0) return 1;
+  if (StartWorld(seed, 0) != 0) return 1;
   RunRecord run;
-  std::string why;
-  if (!BeginRun(&run, seed, &why)) {
-    std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, why.c_str());
-    return 1;
-  }
+  BeginGameRun(&run, gWorld, seed);
   gDemoMode = 0;
   gHiScoreMode = 0;
   InstallGameTimer();
-  StartEngine();
+  PlayCue(EngineCue(gWorld));
   int result = TICK_GOING;
   while (result == TICK_GOING) {
     WaitForTick();
     result = PlayTicks(&run);
-    DrawGame();
+    ShowFrame();
     RenderScreen();
     PollControls();
     if (result != TICK_GOING) break;
     GameKeys();
     if (BackHeld() || quitrequested) break;
   }
-  EndEffects();
+  EndWorld();
   StopGameTimer();
   StopSamples();
-  EndRun(&run, result);
+  EndRun(&run, gWorld, result);
   SaveLastRun(run);
   if (result == TICK_WON) GameWon();
-  if (Ship.deathtime > 0) GameOver(&run);
+  if (gWorld.Ship.deathtime > 0) GameOver(gWorld, &run);
   return 0;
 }
 
 // One demonstration of at most 31 seconds, from somewhere in the first 4000
 // pixels of the level; 0 when it ran, 1 when the level could not be loaded.
 int Demo(void) {
-  if (InitGame(FreshSeed()) != 0) return 1;
-  Map.speed = 4;
-  Map.scrollx = WorldRandom() % 4000;
+  if (StartWorld(FreshSeed(), 1) != 0) return 1;
+  StartDemo(gWorld);
   EntryPicker picker = StartPicker();
   InstallGameTimer();
   do {
     WaitForTick();
     DemoTicks();
-    DrawGame();
+    ShowFrame();
+    DrawDemoOverlay(GameSeconds(gWorld));
     RenderScreen();
     PollControls();
     PollMusic();
     GameKeys();
     if (gHiScoreMode) PickEntry(&picker);
   } while (!BackHeld() && !quitrequested && picker.chosen < 0 &&
-           (GameSeconds() <= 30 || gHiScorePick >= 0));
-  EndEffects();
+           (GameSeconds(gWorld) <= 30 || gHiScorePick >= 0));
+  EndWorld();
   StopGameTimer();
   gHiScorePick = -1;
   if (picker.chosen >= 0) WatchEntry(picker.chosen);
@@ -205,58 +249,46 @@ int WatchTicks(const RunRecord &run, size_t *next) {
     speed_counter -= 1;
     for (int n = FastHeld() ? 4 : 1; n > 0; n--) {
       if (*next >= run.inputs.size()) return TICK_OVER;
-      int result = PlayTick(run.inputs[(*next)++]);
+      int result = ShowTick(run.inputs[(*next)++]);
       if (result != TICK_GOING) return result;
     }
   }
   return *next < run.inputs.size() ? TICK_GOING : TICK_OVER;
 }
 
-// The settings a watched run replaces for its time.
-struct PlayerSettings {
-  int level, gravity;
-  BITMAP *ship;
-  int tilts;
-};
-
-PlayerSettings TakePlayerSettings(void) {
-  return {difficulty[DIFF_LEVEL], difficulty[DIFF_GRAVITY], Ship.sprite, Ship.tilts};
-}
-
-void PutPlayerSettings(const PlayerSettings &p) {
-  difficulty[DIFF_LEVEL] = p.level;
-  difficulty[DIFF_GRAVITY] = p.gravity;
-  Ship.sprite = p.ship;
-  Ship.tilts = p.tilts;
-}
-
 }  // namespace
 
+// A watched run starts the world from the run's own start: the player's
+// settings and carried state are not touched.
 int WatchRun(const RunRecord &run) {
-  PlayerSettings player = TakePlayerSettings();
-  if (StartRun(run) != 0) {
-    PutPlayerSettings(player);
+  std::string why;
+  if (LoadGameLevel() != 0) {
+    std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
     return 1;
   }
+  if (!(why = RunLevelFault(run)).empty() || StartRun(&gWorld, run, gLevel, &why) != 0) {
+    std::fprintf(stderr, "vortana: cannot watch the run: %s\n", why.c_str());
+    return 1;
+  }
+  ResetEffects();
   gReplayMode = 1;
   InstallGameTimer();
-  StartEngine();
+  PlayCue(EngineCue(gWorld));
   size_t next = 0;
   int result = TICK_GOING;
   while (result == TICK_GOING) {
     WaitForTick();
     result = WatchTicks(run, &next);
-    DrawGame();
+    ShowFrame();
     RenderScreen();
     PollControls();
     GameKeys();
     if (BackHeld() || quitrequested) break;
   }
-  EndEffects();
+  rendershake = 0;
   StopGameTimer();
   StopSamples();
   gReplayMode = 0;
-  PutPlayerSettings(player);
   return 0;
 }
 
@@ -291,13 +323,4 @@ void PauseGame(void) {
   for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
   clear_keybuf();
   ReleaseGameClock();
-}
-
-// Stops the engine, the explosions and the five bonus sounds.
-void StopSamples(void) {
-  if (!Settings.sound) return;
-  for (int index : {OBJ_SND_ENGINE, OBJ_SND_SHIP_EXPLODE, OBJ_SND_BOMB, OBJ_SND_BLAST,
-                    OBJ_SND_REVGRAVITY, OBJ_SND_NOGRAVITY, OBJ_SND_INVINCIBILITY, OBJ_SND_SHIELD,
-                    OBJ_SND_TRANSPARENCY})
-    stop_sample(DataSample(index));
 }

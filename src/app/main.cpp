@@ -12,23 +12,20 @@
 #include <vector>
 
 #include "app/cave.h"
+#include "app/gameloop.h"
+#include "app/hiscore.h"
+#include "app/level.h"
+#include "app/menu.h"
+#include "app/overlays.h"
 #include "platform/controls.h"
 #include "platform/display.h"
-#include "presentation/explosion.h"
-#include "core/world/game.h"
-#include "presentation/gamedraw.h"
 #include "platform/global.h"
-#include "app/hiscore.h"
-#include "core/world/map.h"
-#include "app/menu.h"
 #include "platform/music.h"
+#include "presentation/datafile.h"
+#include "presentation/explosion.h"
+#include "presentation/gamedraw.h"
+#include "presentation/text.h"
 
-SettingsRecord Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
-DATAFILE *data = nullptr;
-BITMAP *partlist[4] = {nullptr, nullptr, nullptr, nullptr};
-int gDemoMode = 0;
-int gHiScoreMode = 0;
-int gReplayMode = 0;
 int gScreenshotNo = 0;
 
 namespace {
@@ -137,25 +134,6 @@ void MakeFrameBitmaps(void) {
 
 }  // namespace
 
-// The three coloured dots and the white square the particles are drawn with.
-void MakeParticleDots(void) {
-  const int colours[3][3] = {{255, 0, 0}, {255, 255, 0}, {150, 255, 0}};
-  for (int i = 0; i < 3; i++) {
-    partlist[i] = create_bitmap(5, 5);
-    clear_to_color(partlist[i], makecol(255, 0, 255));
-    circlefill(partlist[i], 3, 3, 2, makecol(colours[i][0], colours[i][1], colours[i][2]));
-  }
-  partlist[3] = create_bitmap(2, 2);
-  clear_to_color(partlist[3], makecol(255, 255, 255));
-}
-
-void FreeParticleDots(void) {
-  for (BITMAP *&dot : partlist) {
-    if (dot) destroy_bitmap(dot);
-    dot = nullptr;
-  }
-}
-
 int Init(void) {
   Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
   RequireRegularFile(kConfigFile);
@@ -182,8 +160,8 @@ int Init(void) {
     for (const char *module : musicfiles) RequireRegularFile(module);
   OpenSound();
   LoadGameMusic();
-  Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-  Ship.tilts = 1;
+  gPlayer = WorldSettings{};
+  gCarried = CarriedState{};
   speed_counter = 0;
   time_lapsed = 0;
   time_counter = 0;
@@ -191,8 +169,6 @@ int Init(void) {
   MakeFrameBitmaps();
   set_add_blender(255, 128, 64, 128);
   MakeParticleDots();
-  difficulty[DIFF_LEVEL] = 1;
-  difficulty[DIFF_GRAVITY] = 0;
   FillPicture(192, 128, 192);
   InstallQuitSignals();
   return 0;
@@ -242,7 +218,8 @@ void ReleaseAll(void) {
   StopMusic();
   if (screen) clear_bitmap(screen);
   FreeParticleDots();
-  UnInitGame();
+  ResetEffects();
+  UnloadGameLevel();
   ReleaseCave();
   unload_datafile(data);
   data = nullptr;
@@ -479,7 +456,8 @@ int WriteCFG(void) {
 namespace {
 
 // What the program expects of one object: its kind and, for bitmaps, its
-// size (0 = any).
+// size (0 = any). The ships and the hand have the sizes the world's rules
+// take them to have.
 struct Expected {
   int index;
   int type;
@@ -512,14 +490,16 @@ const Expected kExpectedObjects[] = {
     {OBJ_GAMEOVER_BG, DAT_BITMAP, 320, 240, "game-over background"},
     {OBJ_VICTORY_BG, DAT_BITMAP, 320, 240, "victory background"},
     {OBJ_BONUS_TRANSPARENCY, DAT_BITMAP, 16, 16, "transparency bonus"},
-    {OBJ_HAND, DAT_BITMAP, 0, 0, "hand"},
+    {OBJ_HAND, DAT_BITMAP, kHandWidth, kHandHeight, "hand"},
     {OBJ_BONUS_NOGRAVITY, DAT_BITMAP, 16, 16, "disable gravity bonus"},
     {OBJ_PLATFORM, DAT_BITMAP, 32, 16, "platform"},
     {OBJ_BONUS_SHIELD, DAT_BITMAP, 16, 16, "rotating shield bonus"},
     {OBJ_BONUS_REVGRAVITY, DAT_BITMAP, 16, 16, "reverse gravity bonus"},
     {OBJ_HUD, DAT_BITMAP, 320, 16, "HUD strip"},
-    {OBJ_SHIP_TILTING, DAT_BITMAP, 0, 0, "first ship"},
-    {OBJ_SHIP_STEADY, DAT_BITMAP, 0, 0, "second ship"},
+    {OBJ_SHIP_TILTING, DAT_BITMAP, kShipKinds[SHIP_TILTING].w, kShipKinds[SHIP_TILTING].h,
+     "first ship"},
+    {OBJ_SHIP_STEADY, DAT_BITMAP, kShipKinds[SHIP_STEADY].w, kShipKinds[SHIP_STEADY].h,
+     "second ship"},
     {OBJ_LOGO, DAT_BITMAP, 310, 0, "title logo"},
     {OBJ_MENU_BG, DAT_BITMAP, 320, 240, "menu background"},
     {OBJ_BONUS_INVINCIBILITY, DAT_BITMAP, 16, 16, "invincibility bonus"},

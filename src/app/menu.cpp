@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/controls.h"
-#include "platform/display.h"
-#include "core/world/game.h"
-#include "presentation/gamedraw.h"
-#include "platform/global.h"
+#include "app/gamekeys.h"
+#include "app/gameloop.h"
 #include "app/main.h"
 #include "app/menu_internal.h"
+#include "platform/controls.h"
+#include "platform/display.h"
+#include "platform/global.h"
 #include "platform/music.h"
+#include "platform/sound.h"
+#include "presentation/datafile.h"
+#include "presentation/gamedraw.h"
+#include "presentation/text.h"
 
 namespace {
 
@@ -153,7 +157,7 @@ bool InAWindow(void) { return !Settings.fullscreen || (gfx_driver && is_windowed
 // loudness, or that effects are on again.
 void PlayVolumeSample(void) {
   stop_sample(DataSample(OBJ_SND_TRANSPARENCY));
-  PlayEffect(OBJ_SND_TRANSPARENCY, 64, 1000);
+  PlayCue(SoundCue{CUE_PLAY, OBJ_SND_TRANSPARENCY, 64, 1000});
 }
 
 void FullscreenText(char *line, size_t size) {
@@ -162,33 +166,24 @@ void FullscreenText(char *line, size_t size) {
 void ChangeFullscreen(int) { ReopenWith(&Settings.fullscreen, !Settings.fullscreen); }
 
 void LevelText(char *line, size_t size) {
-  std::snprintf(line, size, "level: %s", NameOf(kLevelNames, difficulty[DIFF_LEVEL]));
+  std::snprintf(line, size, "level: %s", NameOf(kLevelNames, gPlayer.level));
 }
-void ChangeLevel(int step) { difficulty[DIFF_LEVEL] = Cycle(difficulty[DIFF_LEVEL], step, 4); }
+void ChangeLevel(int step) { gPlayer.level = Cycle(gPlayer.level, step, 4); }
 
 void GravityText(char *line, size_t size) {
-  std::snprintf(line, size, "gravity: %s", NameOf(kGravityNames, difficulty[DIFF_GRAVITY]));
+  std::snprintf(line, size, "gravity: %s", NameOf(kGravityNames, gPlayer.gravity));
 }
-void ChangeGravity(int step) {
-  difficulty[DIFF_GRAVITY] = Cycle(difficulty[DIFF_GRAVITY], step, 3);
-}
+void ChangeGravity(int step) { gPlayer.gravity = Cycle(gPlayer.gravity, step, 3); }
 
 // The ship's picture stands after "ship: ", in the room the blanks leave.
 void ShipText(char *line, size_t size) { std::snprintf(line, size, "ship:   "); }
 void DrawShipPicture(int y) {
   FONT *f = DataFont();
   int x = (RESX - 2 * text_length(f, "ship:   ")) / 2 + text_length(f, "ship: ") + 48;
-  draw_sprite(buffer, Ship.sprite, x, y + 10 - Ship.sprite->h / 2);
+  BITMAP *ship = DataBitmap(ShipPicture(gPlayer.ship));
+  draw_sprite(buffer, ship, x, y + 10 - ship->h / 2);
 }
-void SwapShip(int) {
-  if (Ship.sprite == DataBitmap(OBJ_SHIP_TILTING)) {
-    Ship.sprite = DataBitmap(OBJ_SHIP_STEADY);
-    Ship.tilts = 0;
-  } else {
-    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-    Ship.tilts = 1;
-  }
-}
+void SwapShip(int) { gPlayer.ship = gPlayer.ship == SHIP_TILTING ? SHIP_STEADY : SHIP_TILTING; }
 
 void FilterText(char *line, size_t size) {
   std::snprintf(line, size, "filter: %s", NameOf(kFilterNames, Settings.filter));

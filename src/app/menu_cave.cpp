@@ -17,6 +17,8 @@
 #include "app/hiscore.h"
 #include "app/main.h"
 #include "app/menu_internal.h"
+#include "presentation/datafile.h"
+#include "presentation/text.h"
 
 namespace {
 

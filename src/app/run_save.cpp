@@ -9,7 +9,7 @@
 
 #include "platform/global.h"
 #include "app/hiscore.h"
-#include "core/run/run.h"
+#include "app/runs.h"
 
 const char RUN_FOLDER[] = "runs";
 const char RUN_LAST_PATH[] = "runs/last.vrun";

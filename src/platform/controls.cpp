@@ -3,8 +3,8 @@
 
 #include <allegro.h>
 
-#include "core/world/game.h"
-#include "app/main.h"
+#include "core/run/run.h"
+#include "platform/settings.h"
 
 namespace {
 

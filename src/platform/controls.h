@@ -36,7 +36,7 @@ bool FasterHeld(void);  // Right; pad right
 bool DownHeld(void);    // Down; pad down (moves the ship only while gravity is off)
 
 // What the controls held now ask of the world: one tick's input, INPUT_*
-// bits (game.h). The game loop reads it once per tick.
+// bits (core/run/run.h). The game loop reads it once per tick.
 int TickInput(void);
 
 // In a game or a demonstration.

@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "platform/display_internal.h"
-#include "app/main.h"
+#include "platform/settings.h"
 #include "presentation/scalers/scalers.h"
 
-int RESX = 320;
-int RESY = 240;
-
-BITMAP *buffer = nullptr;
 BITMAP *effectbuffer = nullptr;
 BITMAP *myscreen = nullptr;
 
 int filtering = 0;
-int rendershake = 0;
 
 bool Doubling(void) { return Settings.filter != FILTER_NORMAL; }
 bool Scaling(void) { return Settings.filter == FILTER_SAIX2 || Settings.filter == FILTER_EAGLE; }

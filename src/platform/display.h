@@ -12,15 +12,12 @@
 
 #include <allegro.h>
 
-extern int RESX;  // logical frame width, 320 (set by the entry point)
-extern int RESY;  // logical frame height, 240
+#include "presentation/frame.h"
 
-extern BITMAP *buffer;        // the frame being composed, RESX x RESY
 extern BITMAP *effectbuffer;  // output of the smoothing pass, RESX x RESY
 extern BITMAP *myscreen;      // the scalers' output, at least 2 RESX x 2 RESY
 
-extern int filtering;    // 1: smooth the frame before presenting it
-extern int rendershake;  // > 0: shake the picture at every presentation
+extern int filtering;  // 1: smooth the frame before presenting it
 
 // Sets the mode that Settings.filter, Settings.fullscreen and
 // Settings.windowscale ask for: full screen at the desktop's own resolution

@@ -11,7 +11,8 @@
 #include "platform/display.h"
 #include "platform/display_internal.h"
 #include "platform/global.h"
-#include "app/main.h"
+#include "presentation/explosion.h"
+#include "platform/settings.h"
 #include "presentation/scalers/scalers.h"
 
 namespace {

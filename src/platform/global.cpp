@@ -1,5 +1,5 @@
-// Frame timing (the game clock and its counters), the text utilities, the
-// safe saving of files and the look at a file before it is read.
+// Frame timing (the game clock and its counters), the signals that end the
+// program, the safe saving of files and the look at a file before it is read.
 #include "platform/global.h"
 
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/display.h"
+#include "core/world/random.h"
 
 std::atomic<int> speed_counter{0};
 std::atomic<int> time_counter{0};
@@ -45,27 +45,6 @@ void InstallQuitSignals(void) {
   sigemptyset(&action.sa_mask);
   for (int signum : {SIGTERM, SIGINT, SIGHUP}) sigaction(signum, &action, nullptr);
 }
-
-namespace {
-
-// DrawText renders into this bitmap; it is kept between calls so that menus
-// and the HUD do not allocate on every frame.
-BITMAP *text_scratch = nullptr;
-
-// A cleared scratch bitmap of at least w x h at the current colour depth.
-BITMAP *TextScratch(int w, int h) {
-  if (text_scratch &&
-      (text_scratch->w < w || text_scratch->h < h ||
-       bitmap_color_depth(text_scratch) != get_color_depth())) {
-    destroy_bitmap(text_scratch);
-    text_scratch = nullptr;
-  }
-  if (!text_scratch) text_scratch = create_bitmap(w < 64 ? 64 : w, h < 16 ? 16 : h);
-  if (text_scratch) rectfill(text_scratch, 0, 0, w - 1, h - 1, 0);
-  return text_scratch;
-}
-
-}  // namespace
 
 void increment_speed_counter(void) {
   speed_counter.fetch_add(1);
@@ -209,22 +188,6 @@ void ReleaseGameClock(void) {
   if (schedule.running) StartSchedule();
 }
 
-RandomGenerator worldrandom{0};
-RandomGenerator effectrandom{0x5eed};
-
-// SplitMix64: one addition and a mix of the state per number; every seed,
-// 0 included, gives a full-period sequence.
-int NextRandom(RandomGenerator *g) {
-  g->state += 0x9E3779B97F4A7C15ull;
-  uint64_t z = g->state;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<int>(z >> 33);
-}
-
-void SeedRandom(RandomGenerator *g, uint64_t seed) { g->state = seed; }
-
 uint64_t FreshSeed(void) {
   static uint64_t count = 0;
   struct timespec now {};
@@ -232,53 +195,12 @@ uint64_t FreshSeed(void) {
   RandomGenerator mix{static_cast<uint64_t>(now.tv_sec) * 1000000000ull +
                       static_cast<uint64_t>(now.tv_nsec) + (++count << 40) +
                       (static_cast<uint64_t>(getpid()) << 20)};
-  return static_cast<uint64_t>(NextRandom(&mix)) << 32 | static_cast<uint64_t>(NextRandom(&mix));
+  uint64_t high = static_cast<uint64_t>(NextRandom(&mix));
+  uint64_t low = static_cast<uint64_t>(NextRandom(&mix));
+  return high << 32 | low;
 }
-
-void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale, int jitter,
-              BITMAP *sprite, int color) {
-  if (x < 0 || x > RESX || y < 0 || y > RESY) return;
-  int w = text_length(font, text);
-  int h = text_height(font);
-  if (w <= 0 || h <= 0) return;
-  BITMAP *scratch = TextScratch(w, h);
-  if (!scratch) return;
-  int marker = makecol_depth(bitmap_color_depth(scratch), 255, 0, 0);
-  textout_ex(scratch, font, text, 0, 0, marker, -1);
-  for (int i = 0; i < w; i++) {
-    for (int j = 0; j < h; j++) {
-      if (getpixel(scratch, i, j) != marker) continue;
-      int px = x + i * scale;
-      if (jitter) px += EffectRandom() % jitter;
-      int py = y + j * scale;
-      if (jitter) py += EffectRandom() % jitter;
-      if (sprite)
-        draw_sprite(bmp, sprite, px, py);
-      else
-        rectfill(bmp, px, py, px + scale / 3, py + scale / 3, color);
-    }
-  }
-}
-
-// The outline is four diagonal copies; all text of the program is drawn with
-// a transparent background.
-void OutlineText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int color,
-                 int outlinecolor) {
-  textout_ex(bmp, font, text, x - 1, y - 1, outlinecolor, -1);
-  textout_ex(bmp, font, text, x - 1, y + 1, outlinecolor, -1);
-  textout_ex(bmp, font, text, x + 1, y - 1, outlinecolor, -1);
-  textout_ex(bmp, font, text, x + 1, y + 1, outlinecolor, -1);
-  textout_ex(bmp, font, text, x, y, color, -1);
-}
-
-int sign(int v) { return v > 0 ? 1 : -1; }
 
 void ToLog(const char *) {}
-
-void ReleaseTextScratch(void) {
-  if (text_scratch) destroy_bitmap(text_scratch);
-  text_scratch = nullptr;
-}
 
 namespace {
 

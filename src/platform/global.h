@@ -1,5 +1,6 @@
-// Frame timing, the small text utilities, the safe saves and the look at a
-// file before it is read, which every module shares.
+// Frame timing, the signals that end the program, the safe saves and the
+// look at a file before it is read, which every module above the core
+// shares.
 //
 // Every interactive loop starts the game clock on entry, sleeps until a tick
 // is due, runs the ticks it owes, draws one frame and stops the clock on exit.
@@ -8,8 +9,6 @@
 // involved.
 #ifndef VORTANA_GLOBAL_H
 #define VORTANA_GLOBAL_H
-
-#include <allegro.h>
 
 #include <atomic>
 #include <cstddef>
@@ -72,40 +71,12 @@ void SetTickSleep(void (*sleep)(void));
 void HoldGameClock(void);
 void ReleaseGameClock(void);
 
-// A small random generator whose whole state is one number, so that it can
-// be seeded, saved and compared.
-struct RandomGenerator {
-  uint64_t state;
-};
-// The next number of g, 0 .. 2^31 - 1.
-int NextRandom(RandomGenerator *g);
-// The world's generator decides a run: it is seeded from the run's seed when
-// a game or demonstration starts, and only the world tick draws from it.
-// Whatever only changes what is seen or heard (particles, shake, jitter, the
-// choice of a sound) draws from the effects' generator, so that drawing and
-// sound never move the world's.
-extern RandomGenerator worldrandom;
-extern RandomGenerator effectrandom;
-inline int WorldRandom(void) { return NextRandom(&worldrandom); }
-inline int EffectRandom(void) { return NextRandom(&effectrandom); }
-void SeedRandom(RandomGenerator *g, uint64_t seed);
 // A seed no earlier call gave: the time of day, the process and a count,
 // mixed. Every game and demonstration starts from a fresh one.
 uint64_t FreshSeed(void);
 
-// Draws text as a grid of enlarged dots: a sprite, or a square of side
-// scale/3+1 in color, per lit font pixel; jitter > 0 shakes each dot.
-void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale, int jitter,
-              BITMAP *sprite, int color);
-// Draws text with a one-pixel outline; leaves the text background transparent.
-void OutlineText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int color,
-                 int outlinecolor);
-// 1 for v > 0, otherwise -1 (also for 0).
-int sign(int v);
 // Diagnostic hook: takes a one-line progress note and discards it.
 void ToLog(const char *text);
-// Releases the scratch bitmap DrawText keeps between calls (at shutdown).
-void ReleaseTextScratch(void);
 
 // Replaces the file at path by size bytes, or leaves the old file whole. The
 // bytes go to a new file beside it, created exclusively (never through a link

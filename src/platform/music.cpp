@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "app/main.h"
+#include "platform/settings.h"
 
 int musicenabled = 1;
 const char *const musicfiles[MUSIC_FILES] = {"tz_ctech.xm", "stal-rem.xm"};

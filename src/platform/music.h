@@ -29,7 +29,7 @@ void CleanUpMusic(void);   // releases the module and DUMB, if music was ever on
 // and loading the module the first time), or off, at once.
 void SetMusic(int on);
 // Sets the loudness of sound effects and music together, 0 (silent) to
-// VOLUME_MAX (main.h), at once, for what plays as well as what starts later.
+// VOLUME_MAX (settings.h), at once, for what plays as well as what starts later.
 void SetVolume(int level);
 
 #endif

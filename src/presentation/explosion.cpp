@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "platform/display.h"
-#include "platform/global.h"
+#include "presentation/frame.h"
 
+RandomGenerator effectrandom{0x5eed};
 Particle *first = nullptr;
 Particle *current = nullptr;
 Circle *firstcircle = nullptr;
@@ -14,8 +14,6 @@ Circle *currentcircle = nullptr;
 ParticleGenerator generators[MAX_GENERATORS];
 
 namespace {
-
-bool effectsmade = true;
 
 // The last element of each list: a bomb wave appends dozens of elements every
 // fifth tick, so appending must not walk the list.
@@ -99,14 +97,9 @@ void ExplosionPass(int x, int y, int count) {
 
 }  // namespace
 
-void SetEffectsMade(bool on) { effectsmade = on; }
-
-bool EffectsMade(void) { return effectsmade; }
-
 // Appends a particle; 1 when no memory was left for it.
 int AddParticle(double x, double y, double vx, double vy, double ay, int r, int g, int b, int life,
                 BITMAP *sprite, int size, int scrolls) {
-  if (!effectsmade) return 0;
   Particle *p =
       new (std::nothrow) Particle{x, y, vx, vy, ay, r, g, b, life, sprite, size, scrolls, nullptr};
   if (!p) return 1;
@@ -182,7 +175,6 @@ void InitParticles(void) {
 void CreateParticleGenerator(int x, int y, int rmin, int rmax, int gmin, int gmax, int bmin,
                              int bmax, int vxmin, int vxmax, int vymin, int vymax, int sizemin,
                              int sizemax, int period, int count, int column, int row) {
-  if (!effectsmade) return;
   for (ParticleGenerator &gen : generators) {
     if (gen.active) continue;
     gen = ParticleGenerator{x, y,     rmin,  gmin,  bmin,  rmax, gmax,   bmax,  sizemin, sizemax,
@@ -228,7 +220,6 @@ void InitParticleGenerators(void) {
 // Debris and shock circles about a point a little up and left of (x, y);
 // count must be at least 5.
 void CreateExplosion(int x, int y, int count) {
-  if (!effectsmade) return;
   rendershake = 1;
   for (int i = 0; i < count; i++) ExplosionPass(x, y, count);
 }
@@ -236,7 +227,6 @@ void CreateExplosion(int x, int y, int count) {
 // Appends a circle (a radius above maxradius starts at half of maxradius);
 // 1 when no memory was left for it.
 int AddCircle(int x, int y, int radius, int r, int g, int b, int maxradius, int step) {
-  if (!effectsmade) return 0;
   if (maxradius < radius) radius = maxradius / 2;
   Circle *c = new (std::nothrow) Circle{x, y, radius, r, g, b, maxradius, step, nullptr};
   if (!c) return 1;

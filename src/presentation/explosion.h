@@ -1,12 +1,20 @@
-// Particle effects: the particle list, the ten particle generators
-// (fountains), explosions and the shock circles that shake the screen.
+// Effects: the particle list, the ten particle generators (fountains),
+// explosions and the shock circles that shake the screen, made from what
+// the world says happened (PresentEvents) and drawn from the effects' own
+// generator, with the sound cues of the same events.
 //
-// Callers: the world tick moves them (game), the frame renderer draws them
-// (gamedraw), flight, objects and crashes add them (game, gamedraw).
+// Callers: the game and demonstration loops (PresentEvents after every
+// tick, the cues to the platform's sound), the frame renderer (drawing
+// them), the text utilities (EffectRandom).
 #ifndef VORTANA_EXPLOSION_H
 #define VORTANA_EXPLOSION_H
 
 #include <allegro.h>
+
+#include <array>
+
+#include "core/world/game.h"
+#include "core/world/random.h"
 
 struct Particle {
   double x, y;    // screen position
@@ -48,12 +56,35 @@ extern Circle *firstcircle;
 extern Circle *currentcircle;
 extern ParticleGenerator generators[MAX_GENERATORS];
 
-// Whether effects are made at all: on, but off while a run is flown again
-// only to learn its result (SimulateRun). Off, nothing is added to the
-// lists and no generator or explosion starts; the world never reads them, so
-// it runs the same, without the bomb waves' hundreds of particles to move.
-void SetEffectsMade(bool on);
-bool EffectsMade(void);
+// The effects' generator: particles, shake, text jitter, the choice of a
+// sound. The world never draws from it, so drawing and sound never move the
+// world.
+extern RandomGenerator effectrandom;
+inline int EffectRandom(void) { return NextRandom(&effectrandom); }
+
+// A sound the events ask for: a sample of the data file played once, the
+// engine started looping, or the looping engine retuned.
+enum { CUE_PLAY = 0, CUE_LOOP = 1, CUE_RETUNE = 2 };
+struct SoundCue {
+  int kind;    // CUE_*
+  int sample;  // data-file object
+  int volume;
+  int pitch;
+};
+struct SoundCues {
+  std::array<SoundCue, 32> list;
+  int count = 0;
+};
+
+// Turns one tick's events into effects and sound cues, in the order they
+// happened; the world's demonstration plays none of the loss's and the
+// bombs' sounds.
+void PresentEvents(const Events &events, const World &world, SoundCues *cues);
+// The engine's sound starts at the game's start: the retune of its first
+// tick, with the level's speed.
+SoundCue EngineCue(const World &world);
+// Every effect and the engine's state back to their start (a new game).
+void ResetEffects(void);
 
 int AddParticle(double x, double y, double vx, double vy, double ay, int r, int g, int b,
                 int life, BITMAP *sprite, int size, int scrolls);

@@ -1,60 +1,51 @@
-// Game presentation: the ship, the objects and the hand, the game frame with
-// its HUD and attract overlays, screenshots, the result screen with name entry
-// and the victory scene.
+// Game presentation: the level, the ship, the objects and the hand, the
+// game frame with its HUD and status line, and the pictures of the level
+// the frame is drawn with.
 //
-// Callers: the game and demonstration loops (DrawGame, GameKeys, GameOver,
-// GameWon), the main menu (ScreenShotKey), the main loop (ShowCarving).
-#ifndef VORTANA_GAMEDRAW_H
-#define VORTANA_GAMEDRAW_H
+// Callers: the game and demonstration loops (DrawGame, after which the
+// application draws its overlays), the application when it loads a level
+// (PrepareLevelPictures), the menus (the ship), the tools that draw games.
+#ifndef VORTANA_PRESENTATION_GAMEDRAW_H
+#define VORTANA_PRESENTATION_GAMEDRAW_H
 
 #include <allegro.h>
 
 #include <memory>
 
-extern int fpson;  // non-zero: the frame rate is shown
+#include "core/world/game.h"
+#include "presentation/tiles.h"
 
-// The high-score demonstration's choice of a run to watch: bit p of
-// gHiScoreRuns is set when the entry at place p has a kept run; gHiScorePick
-// is the place picked, or -1 before the player picks one (the table then
-// builds up row by row; once picking, it shows whole).
-extern unsigned gHiScoreRuns;
-extern int gHiScorePick;
+// What the frame shows besides the world, set by the application.
+extern int gDemoMode;      // 1 while a demonstration runs: no ship
+extern int gReplayMode;    // 1 while a recorded run is watched: "REPLAY"
+extern int fpson;          // non-zero: the frame rate is shown
+extern int framerate;      // the frames presented in the last second
+extern int speedreadout;   // non-zero: the ship's vertical speed is shown
+extern const char *gCaveLabel;  // the seeded cave's name for the top right corner, or ""
 
-void DrawPlayer(void);
-// The sparks of invincibility and the trails of transparency and the
-// gravity bonuses: effect particles, emitted by the flight once a tick.
-void EmitShipSparkle(void);
-void DrawObjects(void);
-void DrawHand(void);
-// Composes one frame of play or demonstration.
-void DrawGame(void);
-// The in-game keys, read by the game and demonstration loops once a frame
-// after it is presented: the frame rate (F11, F10), smoothing (F9, F8), the
-// speed readout (Q), the pause (P or Start, played games only) and the
-// screenshot (F3). None of them is input to the world.
-void GameKeys(void);
-// Saves the picture the display shows as "dump%d.bmp" under the first
-// number from gScreenshotNo on that no file has, never replacing a file;
-// gScreenshotNo then follows it. A failure is told in one line on stderr.
-// Returns 0, or the errno value of the failure.
-int ScreenShot(void);
-// A screenshot for a new press of F3: a held key takes one. In a game or a
-// demonstration a failure also shows on the status line. Called once a
-// frame by the screens that offer screenshots (in the game and the
-// demonstration, after DrawGame).
-void ScreenShotKey(void);
-struct RunRecord;
-// The result screen with name entry; needs Ship.deathtime >= 1. A new
-// table entry keeps the game's run when one is given.
-void GameOver(const RunRecord *run = nullptr);
-// The victory scene of a completed level, until Back.
-void GameWon(void);
-// One frame of the screen shown while a seeded cave is carved, its bar
-// filled to percent (0 to 100).
-void ShowCarving(int percent);
-// The name of a seeded cave over the frame of play; nothing for the classic
+// The pictures a level is drawn with: the tiles of its graphics and the
+// mini-map (one pixel per block of the main layer). The store must hold
+// its graphics and outlive the pictures. 0, or -1 with *error saying why.
+int PrepareLevelPictures(const MapStore &store, MapError *error);
+void ReleaseLevelPictures(void);
+extern MapTiles gametiles;
+extern BITMAP *mappanel;
+
+// The background solid, the main layer over it, as the world has them.
+void DrawMap(const World &w);
+void DrawMiniMap(const World &w, int x, int y, int width);
+void DrawPlayer(const World &w);
+void DrawObjects(const World &w);
+void DrawHand(const World &w);
+// Composes one frame of play or demonstration: everything but the
+// application's overlays.
+void DrawGame(const World &w);
+// The seeded cave's name over the frame of play; nothing for the classic
 // cave.
 void DrawCaveLabel(void);
+// A line on the frame's status line for the second it is set and the two
+// following (the second counted by the world's clock, now).
+void ShowStatus(const char *text, int now);
 
 // Owns a bitmap that a screen creates for itself and releases on leaving.
 struct BitmapDeleter {

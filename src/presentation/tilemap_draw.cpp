@@ -1,11 +1,10 @@
-// Drawing the current layer into a bitmap, solid or with masked blocks.
-// Cells outside the layer are not drawn, so any offset and rectangle is safe.
+// Drawing a layer into a bitmap, solid or with masked blocks. Cells outside
+// the layer are not drawn, so any offset and rectangle is safe.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "core/level/tilemap.h"
-#include "core/level/tilemap_internal.h"
+#include "presentation/tiles.h"
 
 namespace {
 
@@ -65,27 +64,38 @@ void CopyMaskedConverting(BITMAP *dest, BITMAP *g, int x, int y) {
     }
 }
 
+// What a drawing call draws: the layer's cells and the tiles of their
+// graphics, into dest.
+struct Drawing {
+  BITMAP *dest;
+  const MapTiles &tiles;
+  const MapLayer &layer;
+  const MapStore &m;
+};
+
 // One block's background at (x, y): solid, or masked and skipping graphic 0
 // when the mode (or, for DRAW_MASKED_FLAG, the block's flag) asks for it.
-void DrawBlock(BITMAP *dest, const MapBlock *b, int x, int y, DrawMode mode) {
-  BITMAP *g = b->bggfx;
+void DrawBlock(const Drawing &d, const MapBlock &b, int x, int y, DrawMode mode) {
+  if (b.bggfx < 0 || b.bggfx >= static_cast<int32_t>(d.tiles.bitmaps.size())) return;
+  BITMAP *g = d.tiles.bitmaps[static_cast<size_t>(b.bggfx)];
   if (!g) return;
-  bool masked = mode == DRAW_MASKED_ALL || (mode == DRAW_MASKED_FLAG && (b->flags & BLOCK_MASKED));
+  BITMAP *dest = d.dest;
+  bool masked = mode == DRAW_MASKED_ALL || (mode == DRAW_MASKED_FLAG && (b.flags & BLOCK_MASKED));
   bool direct = DirectCopy(dest, g);
   if (!masked) {
     if (direct)
       CopySolid(dest, g, x, y);
     else
-      blit(g, dest, 0, 0, x, y, mapblockwidth, mapblockheight);
+      blit(g, dest, 0, 0, x, y, d.m.mapblockwidth, d.m.mapblockheight);
     return;
   }
-  if (abmTiles && g == abmTiles[0]) return;
+  if (b.bggfx == 0) return;
   if (bitmap_color_depth(dest) != bitmap_color_depth(g))
     CopyMaskedConverting(dest, g, x, y);
   else if (direct && BytesPerPixel(g) == 2)
     CopyMasked16(dest, g, x, y);
   else
-    masked_blit(g, dest, 0, 0, x, y, mapblockwidth, mapblockheight);
+    masked_blit(g, dest, 0, 0, x, y, d.m.mapblockwidth, d.m.mapblockheight);
 }
 
 // The visible span of a drawing call: the clip rectangle set on dest.
@@ -95,43 +105,48 @@ struct Span {
 
 // Draws the cells of one layer row from column col on, the first at pixel
 // x, while x is left of span.right.
-void DrawRow(BITMAP *dest, int row, int col, long x, int y, const Span &span, DrawMode mode) {
-  if (row < 0 || row >= mapheight) return;
+void DrawRow(const Drawing &d, int row, int col, long x, int y, const Span &span, DrawMode mode) {
+  const MapStore &m = d.m;
+  if (row < 0 || row >= m.mapheight) return;
   if (col < 0) {
-    x += static_cast<long>(-col) * mapblockgapx;
+    x += static_cast<long>(-col) * m.mapblockgapx;
     col = 0;
   }
-  for (; x < span.right && col < mapwidth; col++, x += mapblockgapx)
-    DrawBlock(dest, MapResolveCell(*MapCell(col, row)), static_cast<int>(x), y, mode);
+  const int16_t *cells = d.layer.cells + static_cast<long>(row) * m.mapwidth;
+  for (; x < span.right && col < m.mapwidth; col++, x += m.mapblockgapx)
+    DrawBlock(d, MapResolveCell(m, *d.layer.anims, cells[col]), static_cast<int>(x), y, mode);
 }
 
-void DrawUnstaggered(BITMAP *dest, int xo, int yo, int x, int y, const Span &span, DrawMode mode) {
-  int col = xo / mapblockgapx;
-  int row = yo / mapblockgapy;
-  long left = static_cast<long>(x) - xo % mapblockgapx;
-  long top = static_cast<long>(y) - yo % mapblockgapy;
+void DrawUnstaggered(const Drawing &d, int xo, int yo, int x, int y, const Span &span,
+                     DrawMode mode) {
+  const MapStore &m = d.m;
+  int col = xo / m.mapblockgapx;
+  int row = yo / m.mapblockgapy;
+  long left = static_cast<long>(x) - xo % m.mapblockgapx;
+  long top = static_cast<long>(y) - yo % m.mapblockgapy;
   if (row < 0) {
-    top += static_cast<long>(-row) * mapblockgapy;
+    top += static_cast<long>(-row) * m.mapblockgapy;
     row = 0;
   }
-  for (; top < span.bottom && row < mapheight; row++, top += mapblockgapy)
-    DrawRow(dest, row, col, left, static_cast<int>(top), span, mode);
+  for (; top < span.bottom && row < m.mapheight; row++, top += m.mapblockgapy)
+    DrawRow(d, row, col, left, static_cast<int>(top), span, mode);
 }
 
 // Each step down holds an even row and an odd row shifted by the stagger.
-void DrawStaggered(BITMAP *dest, int xo, int yo, int x, int y, const Span &span) {
-  int col = xo / mapblockgapx;
-  long row = 2L * (yo / mapblockgapy);
-  long left = static_cast<long>(x) - xo % mapblockgapx - mapblockgapx;
-  long top = static_cast<long>(y) - yo % mapblockgapy - mapblockgapy;
+void DrawStaggered(const Drawing &d, int xo, int yo, int x, int y, const Span &span) {
+  const MapStore &m = d.m;
+  int col = xo / m.mapblockgapx;
+  long row = 2L * (yo / m.mapblockgapy);
+  long left = static_cast<long>(x) - xo % m.mapblockgapx - m.mapblockgapx;
+  long top = static_cast<long>(y) - yo % m.mapblockgapy - m.mapblockgapy;
   if (row < 0) {
-    top += (-row / 2) * mapblockgapy;
+    top += (-row / 2) * m.mapblockgapy;
     row = 0;
   }
-  for (; top < span.bottom && row < mapheight; row += 2, top += mapblockgapy) {
-    DrawRow(dest, static_cast<int>(row), col, left, static_cast<int>(top), span, DRAW_MASKED_ALL);
-    DrawRow(dest, static_cast<int>(row + 1), col, left + mapblockstaggerx,
-            static_cast<int>(top + mapblockstaggery), span, DRAW_MASKED_ALL);
+  for (; top < span.bottom && row < m.mapheight; row += 2, top += m.mapblockgapy) {
+    DrawRow(d, static_cast<int>(row), col, left, static_cast<int>(top), span, DRAW_MASKED_ALL);
+    DrawRow(d, static_cast<int>(row + 1), col, left + m.mapblockstaggerx,
+            static_cast<int>(top + m.mapblockstaggery), span, DRAW_MASKED_ALL);
   }
 }
 
@@ -150,40 +165,44 @@ struct ClipGuard {
   ClipGuard &operator=(const ClipGuard &) = delete;
 };
 
-bool Staggered(void) { return mapblockstaggerx != 0 || mapblockstaggery != 0; }
+bool Staggered(const MapStore &m) { return m.mapblockstaggerx != 0 || m.mapblockstaggery != 0; }
 
-// Whether a drawing call has anything to draw: a map, a layer and a
-// rectangle that meets the bitmap.
-bool Drawable(BITMAP *dest, int x, int y, int w, int h) {
-  if (!mapgfxinbitmaps || !mappt || !dest || mapblockgapx <= 0 || mapblockgapy <= 0) return false;
+// Whether a drawing call has anything to draw: a layer and a rectangle that
+// meets the bitmap.
+bool Drawable(const MapLayer &layer, BITMAP *dest, int x, int y, int w, int h) {
+  if (!layer.store || !layer.cells || !dest) return false;
+  if (layer.store->mapblockgapx <= 0 || layer.store->mapblockgapy <= 0) return false;
   if (w <= 0 || h <= 0 || x >= dest->w || y >= dest->h) return false;
   return static_cast<long>(x) + w > 0 && static_cast<long>(y) + h > 0;
 }
 
-void Draw(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h, DrawMode mode) {
-  if (!Drawable(dest, x, y, w, h)) return;
+void Draw(BITMAP *dest, const MapTiles &tiles, const MapLayer &layer, int mapxo, int mapyo, int x,
+          int y, int w, int h, DrawMode mode) {
+  if (!Drawable(layer, dest, x, y, w, h)) return;
+  const MapStore &m = *layer.store;
   long right = std::min(static_cast<long>(x) + w, static_cast<long>(dest->w));
   long bottom = std::min(static_cast<long>(y) + h, static_cast<long>(dest->h));
   ClipGuard clip(dest, x, y, static_cast<int>(right - x), static_cast<int>(bottom - y));
   Span span{static_cast<int>(right), static_cast<int>(bottom)};
   int xo = static_cast<int>(
-      std::clamp(static_cast<long>(mapxo) - mapblockstaggerx, -0x40000000L, 0x40000000L));
+      std::clamp(static_cast<long>(mapxo) - m.mapblockstaggerx, -0x40000000L, 0x40000000L));
   int yo = static_cast<int>(
-      std::clamp(static_cast<long>(mapyo) - mapblockstaggery, -0x40000000L, 0x40000000L));
-  if (Staggered())
-    DrawStaggered(dest, xo, yo, x, y, span);
+      std::clamp(static_cast<long>(mapyo) - m.mapblockstaggery, -0x40000000L, 0x40000000L));
+  Drawing d{dest, tiles, layer, m};
+  if (Staggered(m))
+    DrawStaggered(d, xo, yo, x, y, span);
   else
-    DrawUnstaggered(dest, xo, yo, x, y, span, mode);
+    DrawUnstaggered(d, xo, yo, x, y, span, mode);
 }
 
 }  // namespace
 
-// Draws every visible block's background solid (masked on a staggered map).
-void MapDrawBG(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h) {
-  Draw(dest, mapxo, mapyo, x, y, w, h, DRAW_SOLID);
+void MapDrawBG(BITMAP *dest, const MapTiles &tiles, const MapLayer &layer, int mapxo, int mapyo,
+               int x, int y, int w, int h) {
+  Draw(dest, tiles, layer, mapxo, mapyo, x, y, w, h, DRAW_SOLID);
 }
 
-// As MapDrawBG, but blocks flagged BLOCK_MASKED let what is behind show.
-void MapDrawBGT(BITMAP *dest, int mapxo, int mapyo, int x, int y, int w, int h) {
-  Draw(dest, mapxo, mapyo, x, y, w, h, DRAW_MASKED_FLAG);
+void MapDrawBGT(BITMAP *dest, const MapTiles &tiles, const MapLayer &layer, int mapxo, int mapyo,
+                int x, int y, int w, int h) {
+  Draw(dest, tiles, layer, mapxo, mapyo, x, y, w, h, DRAW_MASKED_FLAG);
 }

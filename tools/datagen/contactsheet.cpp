@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/main.h"
+#include "presentation/datafile.h"
 #include "paint.h"
 #include "png.h"
 

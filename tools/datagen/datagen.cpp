@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "font.h"
-#include "app/main.h"
+#include "presentation/datafile.h"
 #include "pictures.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "png.h"
-#include "core/level/tilemap.h"
+#include "presentation/tiles.h"
 
 namespace {
 
@@ -99,37 +99,37 @@ void ListChunks(const std::string &bytes) {
   if (at != bytes.size()) std::printf("  %zu stray bytes at the end\n", bytes.size() - at);
 }
 
-void PrintHeader(void) {
-  std::printf("header: type %d, %s, %d x %d blocks of %d x %d pixels, depth %d\n", maptype,
-              mapislsb ? "little-endian" : "big-endian", mapwidth, mapheight, mapblockwidth,
-              mapblockheight, mapaltdepth);
-  std::printf("        block record %d bytes, %d block records, %d graphics\n", mapblockstrsize,
-              mapnumblockstr, mapnumblockgfx);
-  std::printf("        spacing %d x %d, stagger %d x %d, click mask %d\n", mapblockgapx,
-              mapblockgapy, mapblockstaggerx, mapblockstaggery, mapclickmask);
+void PrintHeader(const MapStore &m) {
+  std::printf("header: type %d, %s, %d x %d blocks of %d x %d pixels, depth %d\n", m.maptype,
+              m.mapislsb ? "little-endian" : "big-endian", m.mapwidth, m.mapheight,
+              m.mapblockwidth, m.mapblockheight, m.mapdepth);
+  std::printf("        block record %d bytes, %d block records, %d graphics\n",
+              m.mapblockstrsize, m.mapnumblockstr, m.mapnumblockgfx);
+  std::printf("        spacing %d x %d, stagger %d x %d, click mask %d\n", m.mapblockgapx,
+              m.mapblockgapy, m.mapblockstaggerx, m.mapblockstaggery, m.mapclickmask);
 }
 
 // Cells of a layer that name a block record or animation the map lacks.
-long AbsentReferences(const int16_t *cells, long animations) {
-  long n = 0, count = static_cast<long>(mapwidth) * mapheight;
+long AbsentReferences(const MapStore &m, const std::vector<int16_t> &cells, long animations) {
+  long n = 0, count = static_cast<long>(m.mapwidth) * m.mapheight;
   for (long i = 0; i < count; i++)
-    if (cells[i] >= mapnumblockstr || cells[i] < -animations) n++;
+    if (cells[i] >= m.mapnumblockstr || cells[i] < -animations) n++;
   return n;
 }
 
-void PrintCounts(void) {
-  long animations = mapanimstrpt ? static_cast<long>(mapanimstrendpt - mapanimstrpt) - 1 : 0;
-  std::printf("loaded: %d block records, %ld animations, %d graphics\nlayers:", mapnumblockstr,
-              animations, mapnumblockgfx);
+void PrintCounts(const MapStore &m) {
+  long animations = m.anims.empty() ? 0 : static_cast<long>(m.anims.size()) - 1;
+  std::printf("loaded: %d block records, %ld animations, %d graphics\nlayers:", m.mapnumblockstr,
+              animations, m.mapnumblockgfx);
   for (int n = 0; n < MAP_LAYERS; n++)
-    if (mapmappt[n]) std::printf(" %d", n);
+    if (!m.layers[n].empty()) std::printf(" %d", n);
   std::printf("\n");
   for (int n = 0; n < MAP_LAYERS; n++) {
-    long absent = mapmappt[n] ? AbsentReferences(mapmappt[n], animations) : 0;
+    long absent = m.layers[n].empty() ? 0 : AbsentReferences(m, m.layers[n], animations);
     if (absent)
       std::printf("layer %d: %ld cells name absent records (drawn as record 0)\n", n, absent);
   }
-  if (mapnovctext[0]) std::printf("text: %s\n", mapnovctext);
+  if (m.novctext[0]) std::printf("text: %s\n", m.novctext);
 }
 
 struct BitmapDeleter {
@@ -137,37 +137,45 @@ struct BitmapDeleter {
 };
 using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
 
+// The map and the pictures of its graphics.
+struct Loaded {
+  MapStore store;
+  MapTiles tiles;
+};
+
 // Draws columns first .. first + count - 1 at (0, top) of dest: one layer
 // over the grey background with its masked blocks see-through, or layer 0
 // solid with layer 1 over it, as in the game.
-void DrawColumns(BITMAP *dest, const Options &o, int first, int count, int top, int height) {
-  int w = count * mapblockgapx;
+void DrawColumns(const Loaded &l, BITMAP *dest, const Options &o, int first, int count, int top,
+                 int height) {
+  int gap = l.store.mapblockgapx;
+  int w = count * gap;
   if (o.layer >= 0) {
-    MapChangeLayer(o.layer);
-    MapDrawBGT(dest, first * mapblockgapx, 0, 0, top, w, height);
+    MapDrawBGT(dest, l.tiles, StoreLayer(l.store, o.layer), first * gap, 0, 0, top, w, height);
     return;
   }
-  if (MapChangeLayer(0) == 0) MapDrawBG(dest, first * mapblockgapx, 0, 0, top, w, height);
-  if (MapChangeLayer(1) == 1) MapDrawBGT(dest, first * mapblockgapx, 0, 0, top, w, height);
+  MapDrawBG(dest, l.tiles, StoreLayer(l.store, 0), first * gap, 0, 0, top, w, height);
+  MapDrawBGT(dest, l.tiles, StoreLayer(l.store, 1), first * gap, 0, 0, top, w, height);
 }
 
-int Render(const Options &o) {
-  if (o.layer >= 0 && !mapmappt[o.layer]) {
+int Render(const Loaded &l, const Options &o) {
+  const MapStore &m = l.store;
+  if (o.layer >= 0 && m.layers[o.layer].empty()) {
     std::fprintf(stderr, "fmpinspect: the map has no layer %d\n", o.layer);
     return 1;
   }
-  int first = o.first < mapwidth ? o.first : mapwidth;
-  int count = o.count < 0 || first + o.count > mapwidth ? mapwidth - first : o.count;
+  int first = o.first < m.mapwidth ? o.first : m.mapwidth;
+  int count = o.count < 0 || first + o.count > m.mapwidth ? m.mapwidth - first : o.count;
   int strip = o.strip && o.strip < count ? o.strip : count;
   int strips = strip ? (count + strip - 1) / strip : 0;
-  int height = mapheight * mapblockgapy;
-  if (mapblockstaggerx || mapblockstaggery)
-    height = (mapheight + 1) / 2 * mapblockgapy + mapblockheight;
+  int height = m.mapheight * m.mapblockgapy;
+  if (m.mapblockstaggerx || m.mapblockstaggery)
+    height = (m.mapheight + 1) / 2 * m.mapblockgapy + m.mapblockheight;
   if (strips == 0 || height <= 0) {
     std::fprintf(stderr, "fmpinspect: nothing to render\n");
     return 1;
   }
-  BitmapPtr out(create_bitmap(strip * mapblockgapx, strips * (height + 2) - 2));
+  BitmapPtr out(create_bitmap(strip * m.mapblockgapx, strips * (height + 2) - 2));
   if (!out) {
     std::fprintf(stderr,
                  "fmpinspect: the picture is too large; pick columns with -x or strips with -s\n");
@@ -176,7 +184,7 @@ int Render(const Options &o) {
   clear_to_color(out.get(), makecol(64, 64, 64));
   for (int s = 0; s < strips; s++) {
     int n = s == strips - 1 ? count - s * strip : strip;
-    DrawColumns(out.get(), o, first + s * strip, n, s * (height + 2), height);
+    DrawColumns(l, out.get(), o, first + s * strip, n, s * (height + 2), height);
   }
   if (!SavePng(o.png, out.get())) {
     std::fprintf(stderr, "fmpinspect: cannot write %s\n", o.png);
@@ -215,14 +223,16 @@ int InspectMain(int argc, char **argv) {
     std::fprintf(stderr, "fmpinspect: cannot start Allegro\n");
     return 1;
   }
-  int result = MapLoad(o.map);
-  PrintHeader();
+  Loaded l;
+  MapError error;
+  int result = MapLoadForDrawing(o.map, &l.store, &l.tiles, &error);
   if (result != 0) {
-    std::printf("load failed: error %d, %s\n", maperror, MapErrorText());
+    std::printf("load failed: error %d, %s\n", error.maperror, MapErrorText(error));
     return 1;
   }
-  PrintCounts();
-  result = o.png ? Render(o) : 0;
-  MapFreeMem();
+  PrintHeader(l.store);
+  PrintCounts(l.store);
+  result = o.png ? Render(l, o) : 0;
+  FreeMapTiles(&l.tiles);
   return result;
 }

@@ -13,7 +13,7 @@
 
 #include "core/cave/layout.h"
 #include "png.h"
-#include "core/level/tilemap.h"
+#include "presentation/tiles.h"
 
 namespace level {
 
@@ -34,12 +34,16 @@ struct BitmapGuard {
   BITMAP *bmp;
 };
 
+// The level loaded for drawing.
+struct Level {
+  MapStore store;
+  MapTiles tiles;
+};
+
 // Draws the level as seen with the main layer scrolled to scrollx.
-void DrawView(BITMAP *dest, int x, int y, int scrollx, int w) {
-  MapChangeLayer(0);
-  MapDrawBG(dest, scrollx / 12, 0, x, y, w, kViewH);
-  MapChangeLayer(1);
-  MapDrawBGT(dest, scrollx, 0, x, y, w, kViewH);
+void DrawView(const Level &level, BITMAP *dest, int x, int y, int scrollx, int w) {
+  MapDrawBG(dest, level.tiles, StoreLayer(level.store, 0), scrollx / 12, 0, x, y, w, kViewH);
+  MapDrawBGT(dest, level.tiles, StoreLayer(level.store, 1), scrollx, 0, x, y, w, kViewH);
 }
 
 bool Save(const std::string &path, BITMAP *bmp) {
@@ -48,11 +52,11 @@ bool Save(const std::string &path, BITMAP *bmp) {
   return false;
 }
 
-bool WriteStrips(const std::string &dir) {
+bool WriteStrips(const Level &level, const std::string &dir) {
   BitmapGuard strip(create_bitmap(kStripColumns * 16, kViewH));
   for (int i = 0; i * kStripColumns < kColumns; i++) {
     clear_bitmap(strip.bmp);
-    DrawView(strip.bmp, 0, 0, i * kStripColumns * 16, kStripColumns * 16);
+    DrawView(level, strip.bmp, 0, 0, i * kStripColumns * 16, kStripColumns * 16);
     char name[64];
     std::snprintf(name, sizeof name, "/level-strip-%02d.png", i);
     if (!Save(dir + name, strip.bmp)) return false;
@@ -61,13 +65,14 @@ bool WriteStrips(const std::string &dir) {
 }
 
 // One view of every section, two to a row; the last one shows the gate.
-bool WriteOverview(const std::string &dir) {
+bool WriteOverview(const Level &level, const std::string &dir) {
   int rows = (kSections + 1) / 2;
   BitmapGuard sheet(create_bitmap(2 * kViewW + kGap, rows * kViewH + (rows - 1) * kGap));
   clear_to_color(sheet.bmp, makecol(20, 22, 28));
   for (int s = 0; s < kSections; s++) {
     int column = s + 1 < kSections ? SectionStart(s) + 140 : kFinishColumn - 12;
-    DrawView(sheet.bmp, (s % 2) * (kViewW + kGap), (s / 2) * (kViewH + kGap), column * 16, kViewW);
+    DrawView(level, sheet.bmp, (s % 2) * (kViewW + kGap), (s / 2) * (kViewH + kGap), column * 16,
+             kViewW);
   }
   return Save(dir + "/level-overview.png", sheet.bmp);
 }
@@ -91,10 +96,14 @@ bool WritePictures(const std::string &mapPath, const std::string &dir) {
   set_color_depth(16);
   BitmapGuard fake(create_bitmap(kViewW, kViewH + 16));
   screen = fake.bmp;
-  bool ok = MapLoad(mapPath.c_str()) == 0;
-  if (!ok) std::fprintf(stderr, "vortana_level: the game cannot load %s (error %d)\n", mapPath.c_str(), maperror);
-  ok = ok && WriteStrips(dir) && WriteOverview(dir);
-  MapFreeMem();
+  Level level;
+  MapError error;
+  bool ok = MapLoadForDrawing(mapPath.c_str(), &level.store, &level.tiles, &error) == 0;
+  if (!ok)
+    std::fprintf(stderr, "vortana_level: the game cannot load %s: %s\n", mapPath.c_str(),
+                 MapErrorText(error));
+  ok = ok && WriteStrips(level, dir) && WriteOverview(level, dir);
+  FreeMapTiles(&level.tiles);
   screen = nullptr;
   return ok;
 }

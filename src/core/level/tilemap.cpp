@@ -110,7 +110,7 @@ void MapUpdateAnims(std::vector<MapAnim> &anims) {
   });
 }
 
-MapLayer StoreLayer(MapStore &store, int layer) {
+MapLayer StoreLayer(const MapStore &store, int layer) {
   bool present = layer >= 0 && layer < MAP_LAYERS && !store.layers[layer].empty();
   return MapLayer{&store, present ? store.layers[layer].data() : nullptr, &store.anims};
 }

@@ -149,25 +149,26 @@ const MapBlock &MapBlockRecord(const MapStore &store, long n);
 const MapBlock &MapResolveCell(const MapStore &store, const std::vector<MapAnim> &anims,
                                int16_t v);
 
-// A layer's cells as something to read and edit: the store's own layer, or
+// A layer's cells as something to read and draw: the store's own layer, or
 // a game's copy of it, with the animations that resolve its cells.
 struct MapLayer {
   const MapStore *store;
-  int16_t *cells;  // mapwidth x mapheight, row by row; null when absent
+  const int16_t *cells;  // mapwidth x mapheight, row by row; null when absent
   const std::vector<MapAnim> *anims;
 };
-MapLayer StoreLayer(MapStore &store, int layer);
+MapLayer StoreLayer(const MapStore &store, int layer);
 
-// Queries and edits of a layer. Out-of-layer block positions read block
-// record 0 and ignore writes; pixel queries outside the map give null.
-// Cells and animation frames that name absent records read block record 0.
+// Queries of a layer and edits of a store's layer. Out-of-layer block
+// positions read block record 0 and ignore writes; pixel queries outside
+// the map give null. Cells and animation frames that name absent records
+// read block record 0.
 const MapBlock &MapGetBlock(const MapLayer &layer, int x, int y);
-void MapSetBlock(const MapLayer &layer, int x, int y, int value);
+void MapSetBlock(MapStore &store, int layer, int x, int y, int value);
 const MapBlock *MapGetBlockInPixels(const MapLayer &layer, int x, int y);
-void MapSetBlockInPixels(const MapLayer &layer, int x, int y, int value);
-// The cell under a map pixel, or null outside the map: the column and row
-// it lies in, for a caller that keeps its own record of cells.
-int16_t *MapPixelCell(const MapLayer &layer, int x, int y, int *column, int *row);
+void MapSetBlockInPixels(MapStore &store, int layer, int x, int y, int value);
+// The cell under a map pixel, or null outside the map, with the column and
+// row it lies in.
+const int16_t *MapPixelCell(const MapLayer &layer, int x, int y, int *column, int *row);
 // Which side of a spacing cell a staggered pixel belongs to, by the
 // transparent pixels of the click-mask graphic (none without graphics).
 int MEClickmask(const MapStore &store, int x, int y, int xory);

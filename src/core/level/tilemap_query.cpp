@@ -7,10 +7,16 @@
 namespace {
 
 // The cell (x, y) of the layer, or null outside it.
-int16_t *Cell(const MapLayer &layer, int x, int y) {
+const int16_t *Cell(const MapLayer &layer, int x, int y) {
   const MapStore &m = *layer.store;
   if (!layer.cells || x < 0 || y < 0 || x >= m.mapwidth || y >= m.mapheight) return nullptr;
   return layer.cells + static_cast<long>(y) * m.mapwidth + x;
+}
+
+// The cell of the store's own layer that the layer view points at.
+int16_t *StoreCell(MapStore &store, int layer, const int16_t *cell) {
+  if (!cell) return nullptr;
+  return store.layers[layer].data() + (cell - store.layers[layer].data());
 }
 
 }  // namespace
@@ -23,8 +29,8 @@ const MapBlock &MapGetBlock(const MapLayer &layer, int x, int y) {
 }
 
 // Writes the low 16 bits of value into cell (x, y); ignored outside the layer.
-void MapSetBlock(const MapLayer &layer, int x, int y, int value) {
-  int16_t *cell = Cell(layer, x, y);
+void MapSetBlock(MapStore &store, int layer, int x, int y, int value) {
+  int16_t *cell = StoreCell(store, layer, Cell(StoreLayer(store, layer), x, y));
   if (cell) *cell = static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
@@ -88,7 +94,7 @@ int DivideDown(int n, int d) {
 
 }  // namespace
 
-int16_t *MapPixelCell(const MapLayer &layer, int x, int y, int *column, int *row) {
+const int16_t *MapPixelCell(const MapLayer &layer, int x, int y, int *column, int *row) {
   const MapStore &m = *layer.store;
   if (x < 0 || y < 0 || m.mapblockgapx <= 0 || m.mapblockgapy <= 0) return nullptr;
   if (x >= m.mapwidth * m.mapblockwidth || y >= m.mapheight * m.mapblockheight) return nullptr;
@@ -123,8 +129,8 @@ const MapBlock *MapGetBlockInPixels(const MapLayer &layer, int x, int y) {
 
 // Writes the low 16 bits of value into the cell under a map pixel; nothing
 // outside the map.
-void MapSetBlockInPixels(const MapLayer &layer, int x, int y, int value) {
+void MapSetBlockInPixels(MapStore &store, int layer, int x, int y, int value) {
   int column = 0, row = 0;
-  int16_t *cell = MapPixelCell(layer, x, y, &column, &row);
+  int16_t *cell = StoreCell(store, layer, MapPixelCell(StoreLayer(store, layer), x, y, &column, &row));
   if (cell) *cell = static_cast<int16_t>(static_cast<uint16_t>(value));
 }

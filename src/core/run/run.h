@@ -1,13 +1,11 @@
 // Recorded runs: what a game starts from, its input byte per tick and its
-// result, in the run file (docs/run-format.md), and the runs kept beside the
-// high-score tables.
+// result, in the run file (docs/run-format.md).
 //
-// The game loop fills a RunRecord while a game is played and saves it as
-// RUN_LAST_PATH at its end; name entry keeps the run of a new table entry
-// with SaveEntryRun and then calls PruneEntryRuns. Watching and verifying a
-// run read it back with LoadRun. The reader and the writer (run.cpp) need
-// nothing but the C++ library and POSIX, so that the fuzz target builds them
-// alone; saving and the table's runs are in run_save.cpp.
+// The game loop fills a RunRecord while a game is played; the application
+// saves it and keeps the runs of the table's entries (app/runs.h).
+// Watching and verifying a run read it back with LoadRun. The reader and
+// the writer need nothing but the C++ library and POSIX, so that the fuzz
+// target builds them alone.
 #ifndef VORTANA_RUN_H
 #define VORTANA_RUN_H
 
@@ -88,30 +86,5 @@ bool HashFile(const char *path, uint64_t *hash, std::string *reason);
 // Reads the run file at path: a regular file of at most RUN_MAX_FILE_SIZE
 // bytes (a folder, a FIFO or a device gets a reason at once, never a wait).
 bool LoadRun(const char *path, RunRecord *run, std::string *reason);
-
-// Where runs are kept, in the game's folder, and the run of the last game.
-extern const char RUN_FOLDER[];     // "runs"
-extern const char RUN_LAST_PATH[];  // "runs/last.vrun"
-
-// Writes the run atomically, never through a link at path (see ReplaceFile),
-// creating path's folder when it is missing. False with a reason.
-bool SaveRun(const char *path, const RunRecord &run, std::string *reason);
-
-// The runs of a high-score table's entries. A table is the one held in
-// sHiScorers/iHiScores, named by its id (lower-case letters and digits, for
-// example "classic"). An entry's run is kept as RUN_FOLDER/ID-SCORE-NAME-K.vrun
-// with the name in hexadecimal and K counting the entries of the same name
-// and score from the top: a new entry goes below its equals and entries drop
-// out at the bottom, so no kept entry's name changes while the table is
-// sorted, and the links follow from the table alone after a restart.
-
-// The path of the run of the entry at place, or "" when the id or the place
-// is not one of a table.
-std::string EntryRunPath(const char *tableid, int place);
-// Keeps the run of the entry at place.
-bool SaveEntryRun(const char *tableid, int place, const RunRecord &run, std::string *reason);
-// Removes the kept runs of that table which no entry links any more; files of
-// other names are left alone. Returns how many were removed.
-int PruneEntryRuns(const char *tableid);
 
 #endif

@@ -185,10 +185,10 @@ inline int GameSeconds(const World &w) { return w.gameticks / 60; }
 // What the world does that can be seen or heard, in the order it happens
 // within a tick. Positions are on the frame.
 enum WorldEventKind : uint8_t {
-  EVENT_THRUST,        // the engine pushed (x, y: the ship)
-  EVENT_COAST,         // the ship flew a tick without thrust
-  EVENT_SLOWER,        // the slower control took a step (x, y: the ship)
-  EVENT_FASTER,        // the faster control is held (x, y: the ship)
+  EVENT_THRUST,        // the engine pushed (x, y: the ship, a: the speed's step above the slowest)
+  EVENT_COAST,         // the ship flew a tick without thrust (a: the speed's step)
+  EVENT_SLOWER,        // the slower control took a step (x, y: the ship, a: the step before it)
+  EVENT_FASTER,        // the faster control is held (x, y: the ship, a: the step before it)
   EVENT_SHIP_SPARKLE,  // the ship flew a tick (x, y: the ship, a: its bonus, b: the bonus's angle)
   EVENT_CRASH,         // the ship knocked out a solid block at (x, y)
   EVENT_KNOCK,         // the invincible ship flew on through it

@@ -3,6 +3,10 @@
 
 namespace {
 
+// How many steps above the level's slowest the scrolling runs: the engine
+// sounds higher with each.
+int SpeedStep(const MapRecord &map) { return map.speed - map.minspeed; }
+
 // +1, or -1 while gravity is reversed.
 double GravityDirection(const ShipRecord &ship) {
   return ship.bonus == EFFECT_REVGRAVITY ? -1.0 : 1.0;
@@ -10,7 +14,7 @@ double GravityDirection(const ShipRecord &ship) {
 
 void Thrust(World &w, Events *events) {
   ShipRecord &ship = w.Ship;
-  PostEvent(events, EVENT_THRUST, ship.x, ship.y);
+  PostEvent(events, EVENT_THRUST, ship.x, ship.y, SpeedStep(w.Map));
   if (ship.tilts == 1 && ship.tilt + 2 <= 9) ship.tilt += 2;
   if (ship.bonus == EFFECT_NOGRAVITY)
     ship.y -= 2.0;
@@ -22,12 +26,12 @@ void Thrust(World &w, Events *events) {
 void SpeedKeys(World &w, int input, Events *events) {
   MapRecord &map = w.Map;
   if ((input & INPUT_SLOWER) && map.speed > map.minspeed && w.pressed == 0) {
-    PostEvent(events, EVENT_SLOWER, w.Ship.x, w.Ship.y);
+    PostEvent(events, EVENT_SLOWER, w.Ship.x, w.Ship.y, SpeedStep(map));
     map.speed -= 1;
     w.pressed = 10;
   }
   if (input & INPUT_FASTER) {
-    PostEvent(events, EVENT_FASTER, w.Ship.x, w.Ship.y);
+    PostEvent(events, EVENT_FASTER, w.Ship.x, w.Ship.y, SpeedStep(map));
     if (map.speed < map.maxspeed && w.pressed == 0) {
       map.speed += 1;
       w.pressed = 10;
@@ -83,7 +87,7 @@ int Fly(World &w, int input, Events *events) {
   if (input & INPUT_THRUST)
     Thrust(w, events);
   else
-    PostEvent(events, EVENT_COAST, ship.x, ship.y);
+    PostEvent(events, EVENT_COAST, ship.x, ship.y, SpeedStep(w.Map));
   if ((input & INPUT_DOWN) && ship.bonus == EFFECT_NOGRAVITY) ship.y += 2.0;
   SpeedKeys(w, input, events);
   Fall(w);

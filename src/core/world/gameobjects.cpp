@@ -192,8 +192,9 @@ void ProcessOrb(World &w, Events *events) {
 void CheckVisibleBonii(World &w, Events *events) {
   int column = w.Map.scrollx / 16 + kFrameWidth / 16;
   if (column >= LEVEL_COLUMNS) return;
-  for (int row = 0; row < LEVEL_ROWS; row++)
-    SpawnFromCell(w, column, row, LevelBlock(w.level, column, row).uservalue1, events);
+  uint16_t rows = LevelSpawnRows(w.level, column);
+  for (int row = 0; rows && row < LEVEL_ROWS; row++, rows >>= 1)
+    if (rows & 1) SpawnFromCell(w, column, row, LevelBlock(w.level, column, row).uservalue1, events);
 }
 
 // A bonus just beyond the right edge, unless this cell already made one.

@@ -16,16 +16,41 @@ const std::array<int, 5> kBonusBlocks = {BLOCK_BONUS_A, BLOCK_BONUS_B, BLOCK_BON
 
 size_t CellAt(int column, int row) { return static_cast<size_t>(row) * LEVEL_COLUMNS + column; }
 
+enum { KIND_SOLID = 1, KIND_SPAWN = 2 };
+
+bool SpawnCode(int code) { return (code >= 1 && code <= 5) || (code >= 10 && code <= 14); }
+
+uint8_t BlockKind(const MapBlock &b) {
+  return static_cast<uint8_t>((b.flags & BLOCK_OPEN ? 0 : KIND_SOLID) |
+                              (SpawnCode(b.uservalue1) ? KIND_SPAWN : 0));
+}
+
+// What each block record is to the rules; a store without records has the
+// blank record 0 only.
+void SortBlocks(LevelState &level) {
+  const MapStore &map = *level.map;
+  size_t count = map.blocks.empty() ? 1 : map.blocks.size();
+  level.blockkinds.resize(count);
+  for (size_t n = 0; n < count; n++)
+    level.blockkinds[n] = BlockKind(MapBlockRecord(map, static_cast<long>(n)));
+}
+
 // The mask bits of one cell from its value.
 void MaskCell(LevelState &level, int column, int row) {
   int16_t v = level.cells[CellAt(column, row)];
   uint16_t bit = static_cast<uint16_t>(1u << row);
-  level.solid[column] &= static_cast<uint16_t>(~bit);
-  level.animated[column] &= static_cast<uint16_t>(~bit);
-  if (v < 0)
+  uint16_t clear = static_cast<uint16_t>(~bit);
+  level.solid[column] &= clear;
+  level.animated[column] &= clear;
+  level.spawns[column] &= clear;
+  if (v < 0) {
     level.animated[column] |= bit;
-  else if (!(MapBlockRecord(*level.map, v).flags & BLOCK_OPEN))
-    level.solid[column] |= bit;
+    return;
+  }
+  size_t n = static_cast<size_t>(v) < level.blockkinds.size() ? static_cast<size_t>(v) : 0;
+  uint8_t kind = level.blockkinds[n];
+  if (kind & KIND_SOLID) level.solid[column] |= bit;
+  if (kind & KIND_SPAWN) level.spawns[column] |= bit;
 }
 
 }  // namespace
@@ -62,12 +87,14 @@ void SetUpLevel(LevelState *level, const MapStore &map) {
   MapInitAnims(level->anims);
   level->solid.assign(LEVEL_COLUMNS, 0);
   level->animated.assign(LEVEL_COLUMNS, 0);
+  level->spawns.assign(LEVEL_COLUMNS, 0);
   level->edits = 0;
+  SortBlocks(*level);
   for (int column = 0; column < LEVEL_COLUMNS; column++)
     for (int row = 0; row < LEVEL_ROWS; row++) MaskCell(*level, column, row);
 }
 
-MapLayer LevelLayer(LevelState &level) {
+MapLayer LevelLayer(const LevelState &level) {
   return MapLayer{level.map, level.cells.data(), &level.anims};
 }
 
@@ -83,6 +110,11 @@ bool LevelSolid(const LevelState &level, int column, int row) {
   if (level.solid[column] & bit) return true;
   if (!(level.animated[column] & bit)) return false;
   return !(LevelBlock(level, column, row).flags & BLOCK_OPEN);
+}
+
+uint16_t LevelSpawnRows(const LevelState &level, int column) {
+  if (column < 0 || column >= LEVEL_COLUMNS) return 0;
+  return level.spawns[column] | level.animated[column];
 }
 
 void SetLevelCell(LevelState &level, int column, int row, int value) {

@@ -43,9 +43,16 @@ struct LevelState {
   std::vector<int16_t> cells;     // the main layer, LEVEL_COLUMNS x LEVEL_ROWS, row by row
   std::vector<MapAnim> anims;     // the level file's animations as the game steps them
   // Per column, bit r for row r: the cell is a block without BLOCK_OPEN;
-  // the cell is an animation (whose openness is read from its frame).
+  // the cell is an animation (whose openness and code are read from its
+  // frame).
+  // The cell's block carries an object's spawn code (uservalue1 1..5 or
+  // 10..14), read as the column enters the frame.
   std::vector<uint16_t> solid;
   std::vector<uint16_t> animated;
+  std::vector<uint16_t> spawns;
+  // Per block record: bit 0 solid, bit 1 a spawn code; block record 0's
+  // for a cell that names no record.
+  std::vector<uint8_t> blockkinds;
   // A digest of every cell written since the level was set up: with the
   // level file and the seed it tells the cells, at a fraction of the cost
   // of reading them all.
@@ -65,12 +72,14 @@ const char *LevelShapeFault(const MapStore &map, char *why, int whysize);
 // its masks (the level's shape must be right).
 void SetUpLevel(LevelState *level, const MapStore &map);
 
-// The level's main layer for the map queries.
-MapLayer LevelLayer(LevelState &level);
+// The level's main layer for the map queries and drawing.
+MapLayer LevelLayer(const LevelState &level);
 const MapBlock &LevelBlock(const LevelState &level, int column, int row);
 // Whether the cell at (column, row) is solid: its block (animation
 // resolved) lacks BLOCK_OPEN. False outside the level.
 bool LevelSolid(const LevelState &level, int column, int row);
+// The rows of a column whose cells may hold a spawn code: bit r for row r.
+uint16_t LevelSpawnRows(const LevelState &level, int column);
 // Writes a cell and keeps the masks.
 void SetLevelCell(LevelState &level, int column, int row, int value);
 // One step of every animation.

@@ -1,13 +1,13 @@
-// The screen shown while a seeded cave is carved, and the cave's name on the
-// screens of play.
+// The screen shown while a seeded cave is carved.
 #include <cstdio>
 
 #include "app/cave.h"
-#include "platform/display.h"
-#include "presentation/gamedraw.h"
-#include "platform/global.h"
 #include "app/main.h"
+#include "platform/display.h"
 #include "platform/music.h"
+#include "presentation/datafile.h"
+#include "presentation/frame.h"
+#include "presentation/text.h"
 
 namespace {
 
@@ -35,15 +35,4 @@ void ShowCarving(int percent) {
     rectfill(buffer, kBarX, kBarY, kBarX + filled - 1, kBarY + kBarH - 1, makecol(255, 128, 64));
   PollMusic();
   RenderScreen();
-}
-
-// The seeded cave's name in the top right corner of the playfield, so that
-// every picture of play says which cave it was; below the frame rate while
-// that is shown there.
-void DrawCaveLabel(void) {
-  if (!CaveIsSeeded()) return;
-  FONT *f = DataFont();
-  const char *label = CaveLabel();
-  OutlineText(label, buffer, f, RESX - text_length(f, label) - 2, fpson ? 12 : 2,
-              makecol(230, 190, 70), makecol(0, 0, 0));
 }
