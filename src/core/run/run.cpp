@@ -59,6 +59,8 @@ std::string RecordFault(const RunRecord &run) {
   if (run.distance < 0) return Text("impossible distance %lld", run.distance);
   if (run.score < 0) return Text("impossible score %lld", run.score);
   if (run.seconds < 0) return Text("impossible game time %lld", run.seconds);
+  if (run.start < 0 || (run.format == RUN_FORMAT_FIRST && run.start != 0))
+    return Text("impossible start column %lld", run.start);
   return "";
 }
 
@@ -114,6 +116,7 @@ void PutHeader(const RunRecord &run, int encoding, std::vector<uint8_t> *out) {
   for (int32_t v : run.carry) PutLE(out, static_cast<uint32_t>(v), 4);
   PutLE(out, run.inputs.size(), 4);
   Put8(out, static_cast<unsigned>(encoding));
+  if (run.format == RUN_FORMAT) PutLE(out, static_cast<uint32_t>(run.start), 4);
 }
 
 // The file's bytes and how far they are read. A read takes bytes that Has
@@ -183,6 +186,9 @@ bool ReadHeader(Reader *r, RunRecord *run, uint32_t *ticks, int *encoding, std::
                              RUN_MAX_TICKS));
   if (*encoding != ENCODING_RUNS && *encoding != ENCODING_PACKED)
     return Fail(reason, Text("unknown input encoding %lld", *encoding));
+  if (format == RUN_FORMAT_FIRST) return true;
+  if (!r->Has(4)) return TruncatedHeader(*r, reason);
+  run->start = static_cast<int32_t>(static_cast<uint32_t>(r->LE(4)));
   return true;
 }
 
@@ -281,7 +287,7 @@ bool operator==(const RunRecord &a, const RunRecord &b) {
          a.gravity == b.gravity && a.ship == b.ship && a.seed == b.seed && a.carry == b.carry &&
          a.inputs == b.inputs && a.end == b.end && a.distance == b.distance &&
          a.score == b.score && a.seconds == b.seconds && a.format == b.format &&
-         a.checkpoints == b.checkpoints;
+         a.checkpoints == b.checkpoints && a.start == b.start;
 }
 
 bool EncodeRun(const RunRecord &run, std::vector<uint8_t> *bytes, std::string *reason) {

@@ -55,6 +55,9 @@ struct RunRecord {
   int level = 0, gravity = 0, ship = 0;  // 0..3, 0..2, 0..1
   uint64_t seed = 0;                     // the world generator's seed
   std::array<int32_t, RUN_CARRY_VALUES> carry{};
+  // Format 2: 0 for a game from the cave's start; for a practice game, the
+  // level column it started at (such a run never enters a table).
+  int32_t start = 0;
   std::vector<uint8_t> inputs;  // one byte of INPUT_* bits per tick
   int end = RUN_LEFT;           // RUN_*
   int32_t distance = 0;         // pixels flown

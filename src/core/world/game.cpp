@@ -90,6 +90,57 @@ void StartDemo(World &w) {
   w.Map.scrollx = NextRandom(&w.worldrandom) % 4000;
 }
 
+namespace {
+
+// The first practice column past the last: the ship would start at or past
+// the level's end.
+const int kPracticeEnd = (kLevelEnd + 20) / LEVEL_BLOCK - kFrameWidth / LEVEL_BLOCK;
+
+// The widest run of open rows (bits) of a mask of rows 1..12, as its first
+// and last row; {0, -1} when there is none.
+void WidestRun(uint16_t open, int *first, int *last) {
+  *first = 0;
+  *last = -1;
+  for (int row = 0; row < LEVEL_ROWS;) {
+    if (!(open & (1u << row))) {
+      row++;
+      continue;
+    }
+    int end = row;
+    while (end + 1 < LEVEL_ROWS && (open & (1u << (end + 1)))) end++;
+    if (end - row > *last - *first) {
+      *first = row;
+      *last = end;
+    }
+    row = end + 1;
+  }
+}
+
+// The open rows of a column as a mask.
+uint16_t OpenRows(const LevelState &level, int column) {
+  uint16_t open = 0;
+  for (int row = 0; row < LEVEL_ROWS; row++)
+    if (!LevelSolid(level, column, row)) open = static_cast<uint16_t>(open | 1u << row);
+  return open;
+}
+
+}  // namespace
+
+const char *PracticeFault(int column) {
+  if (column < 1 || column >= kPracticeEnd) return "a practice start outside the level";
+  return nullptr;
+}
+
+void StartPractice(World &w, int column) {
+  w.Map.scrollx = column * LEVEL_BLOCK - static_cast<int>(w.Ship.x);
+  uint16_t shared = OpenRows(w.level, column) & OpenRows(w.level, column + 1);
+  int first = 0, last = -1;
+  WidestRun(shared ? shared : OpenRows(w.level, column), &first, &last);
+  if (last >= first)
+    w.Ship.y = (first + last + 1) * LEVEL_BLOCK / 2 - kShipKinds[w.Ship.kind].h / 2;
+  w.Ship.vy = 0;
+}
+
 int PlayTick(World &w, int input, Events *events) {
   if (events) events->count = events->dropped = 0;
   int over = ProcessPlayer(w, input, events);

@@ -243,6 +243,15 @@ int InitWorld(World *w, const MapStore &level, const WorldSettings &settings, ui
 // The start of a demonstration: somewhere in the first 4000 pixels, at
 // speed 4.
 void StartDemo(World &w);
+// The start of a practice game at a column of the level: the ship over
+// that column, at rest in the middle of the widest passage its two columns
+// share, the level at its slowest speed, the clock at 0; what the columns
+// already on the frame hold does not spawn. A world just set up by
+// InitWorld; the column must pass PracticeFault.
+void StartPractice(World &w, int column);
+// Why a practice cannot start at this column, or null when it can: the
+// ship must start within the level, before its end.
+const char *PracticeFault(int column);
 
 // One tick of a played game: the player's side, then the world's. TICK_*.
 // events, when not null, receives what the tick did (emptied first).

@@ -32,7 +32,8 @@ const char *CarriedStateFault(const CarriedState &c) {
   return nullptr;
 }
 
-void BeginRun(RunRecord *run, const World &w, uint64_t seed) {
+void BeginRun(RunRecord *run, const World &w, uint64_t seed, int start) {
+  run->start = start;
   run->level = w.difficulty[DIFF_LEVEL];
   run->gravity = w.difficulty[DIFF_GRAVITY];
   run->ship = w.Ship.kind;
@@ -64,11 +65,18 @@ int StartRun(World *w, const RunRecord &run, const MapStore &level, std::string 
     *why = std::string("it starts from ") + fault;
     return 1;
   }
+  const char *practice = run.start ? PracticeFault(run.start) : nullptr;
+  if (practice) {
+    *why = practice;
+    return 1;
+  }
   WorldSettings settings;
   settings.level = run.level;
   settings.gravity = run.gravity;
   settings.ship = run.ship;
-  return InitWorld(w, level, settings, run.seed, run.carry, why);
+  if (InitWorld(w, level, settings, run.seed, run.carry, why) != 0) return 1;
+  if (run.start) StartPractice(*w, run.start);
+  return 0;
 }
 
 int SimulateRun(const RunRecord &run, const MapStore &level, RunRecord *outcome, std::string *why) {

@@ -19,17 +19,20 @@
 // animation counter 0..9, the speed controls' delay 0..9).
 const char *CarriedStateFault(const CarriedState &carry);
 
-// What a game just set up by InitWorld records: its settings, its seed and
-// the state it carried in. The caller fills in the version and the cave.
-void BeginRun(RunRecord *run, const World &w, uint64_t seed);
+// What a game just set up by InitWorld records: its settings, its seed, the
+// state it carried in and, for a practice game, the column it starts at
+// (0 for a game from the start). The caller fills in the version and the
+// cave.
+void BeginRun(RunRecord *run, const World &w, uint64_t seed, int start = 0);
 // After every tick of a recorded game: the checkpoint of every 600th tick.
 void RecordCheckpoint(RunRecord *run, const World &w);
 // The result of a game whose last tick ended in result (TICK_*).
 void EndRun(RunRecord *run, const World &w, int result);
 
 // Sets the world up at a run's start on the level: its settings, carried
-// state and seed. 0, or 1 with *why saying why it cannot fly (a carried
-// state no game leaves, a level of another shape).
+// state and seed, and a practice game's start. 0, or 1 with *why saying why
+// it cannot fly (a carried state no game leaves, a practice start outside
+// the level, a level of another shape).
 int StartRun(World *w, const RunRecord &run, const MapStore &level, std::string *why);
 // Flies the run again from its start: *outcome is the run with the result
 // the flight came to, its inputs those played before the game ended and its
