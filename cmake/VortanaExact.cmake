@@ -47,6 +47,7 @@ endif()
 # Asked anew at every configuration: the answer depends on CMAKE_CXX_FLAGS.
 unset(VORTANA_EXACT_ARITHMETIC CACHE)
 string(JOIN " " CMAKE_REQUIRED_FLAGS ${VORTANA_EXACT_OPTIONS})
+string(STRIP "${CMAKE_CXX_FLAGS} ${CMAKE_REQUIRED_FLAGS}" vortana_exact_flags)
 check_cxx_source_compiles("
 #include <cfloat>
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
@@ -58,8 +59,8 @@ check_cxx_source_compiles("
 int main(void) { return 0; }" VORTANA_EXACT_ARITHMETIC)
 unset(CMAKE_REQUIRED_FLAGS)
 if(NOT VORTANA_EXACT_ARITHMETIC)
-  message(FATAL_ERROR "With ${CMAKE_CXX_FLAGS} ${VORTANA_EXACT_OPTIONS}, ${CMAKE_CXX_COMPILER} computes "
-    "doubles with more precision than a double has (FLT_EVAL_METHOD is not 0) or with fast maths. "
+  message(FATAL_ERROR "With the options ${vortana_exact_flags}, ${CMAKE_CXX_COMPILER} computes doubles with "
+    "more precision than a double has (FLT_EVAL_METHOD is not 0) or with fast maths. "
     "The game's world must give the same bits on every machine: on 32-bit x86 it needs a processor "
     "with SSE2 (-msse2 -mfpmath=sse), and no -ffast-math.")
 endif()
