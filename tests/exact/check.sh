@@ -52,11 +52,22 @@ same_files() {  # same_files WHAT FILE REFERENCE...: pairs of files
   done
 }
 
+# report DIR CORECHECK [EMULATOR...]: all that the check program reports,
+# into DIR/report, and the caves into DIR/caves. Every command of the check
+# program is run here, so that the builds are compared on all of them.
+report() {
+  into=$1
+  program=$2
+  shift 2
+  rm -rf "$into/caves"
+  mkdir -p "$into/caves"
+  # shellcheck disable=SC2086
+  "$@" "$program" caves --out "$into/caves" $seeds >"$into/report"
+}
+
 # The native build's report and caves, the reference of every other build.
 reference() {
-  mkdir -p "$work/reference/caves"
-  # shellcheck disable=SC2086
-  "$build/tests/exact/vortana_corecheck" caves --out "$work/reference/caves" $seeds >"$work/reference/report"
+  report "$work/reference" "$build/tests/exact/vortana_corecheck"
   same_files "the classic cave" "$work/reference/caves/cave-1.fmp" "$build/game/Map.FMP"
 }
 
@@ -85,11 +96,9 @@ cross() {
     { cat "$dir.log"; exit 1; }
   built=$(since "$start")
   start=$(date +%s)
-  rm -rf "$dir/caves"
-  mkdir -p "$dir/caves"
   # shellcheck disable=SC2086
-  $emulator "$dir/vortana_corecheck" caves --out "$dir/caves" $seeds >"$dir/report"
-  diff -u "$work/reference/report" "$dir/report" || differs "$name: the report of its caves"
+  report "$dir" "$dir/vortana_corecheck" $emulator
+  diff -u "$work/reference/report" "$dir/report" || differs "$name: its report"
   for seed in $seeds; do
     same_files "$name: cave $seed" "$dir/caves/cave-$seed.fmp" "$work/reference/caves/cave-$seed.fmp"
   done
