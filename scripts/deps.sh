@@ -7,7 +7,8 @@ set -eu
 BUILD_PACKAGES="cmake make g++ liballegro4-dev libaldmb1-dev libdumb1-dev zlib1g-dev"
 TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev xvfb xauth
   xdotool x11-utils x11-xserver-utils imagemagick xmp valgrind desktop-file-utils man-db groff-base file dpkg-dev
-  lintian appstream"
+  lintian appstream
+  g++-aarch64-linux-gnu g++-i686-linux-gnu libc6-dev-arm64-cross libc6-dev-i386-cross qemu-user"
 
 packages="$BUILD_PACKAGES"
 if [ "${1:-}" = "--test" ]; then
