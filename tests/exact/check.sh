@@ -4,11 +4,15 @@
 #   cross  the core, its check program (corecheck.cpp) and the sound tools
 #          (project/), with clang here and with Debian's cross compilers for
 #          aarch64 and i686, whose programs run under qemu-user: the same
-#          caves (the classic cave among them), WAV files and XM modules;
-#   flags  the whole game's data targets and level tool built with clang, and
-#          with CMAKE_CXX_FLAGS=-mfpmath=387 and with "-march=native
-#          -ffp-contract=fast": the same Map.FMP, data.dat, modules, WAV files
-#          and seeded caves.
+#          caves (the classic cave among them), WAV files and XM modules, and
+#          the golden runs flown to the same world hashes, tick 600 by 600;
+#   flags  the whole game's data targets, level tool and program built with
+#          clang, and with CMAKE_CXX_FLAGS=-mfpmath=387 and with
+#          "-march=native -ffp-contract=fast": the same Map.FMP, data.dat,
+#          modules, WAV files and seeded caves, and the golden runs verified
+#          by the program (in a folder holding only Map.FMP, without a
+#          display) and flown to the same world hashes by the check program
+#          built the same way.
 # Installs the packages it needs when they are missing, prints how long each
 # build and check took, and exits non-zero at the first difference.
 # Usage: check.sh cross|flags SOURCE BUILD WORK
@@ -63,6 +67,7 @@ report() {
   mkdir -p "$into/caves"
   # shellcheck disable=SC2086
   "$@" "$program" caves --out "$into/caves" $seeds >"$into/report"
+  "$@" "$program" runs "$build/game/Map.FMP" "$source"/tests/data/runs/*.vrun >>"$into/report"
 }
 
 # The native build's report and caves, the reference of every other build.
@@ -76,21 +81,19 @@ sounds_of() {  # sounds_of WAVDIR MODULEDIR: pairs with the native build's
   for xm in tz_ctech.xm stal-rem.xm; do printf '%s %s ' "$2/$xm" "$build/game/$xm"; done
 }
 
-# cross NAME [TARGET QEMU]: builds project/ in WORK/NAME, with clang here or
-# for the TARGET of a Debian cross compiler, whose programs QEMU runs, and
-# compares.
-cross() {
+# project NAME EMULATOR CMAKE-OPTIONS...: builds project/ in WORK/NAME with
+# the options, runs its check program (under EMULATOR, which may be empty)
+# and compares what it reports and writes with the native build's.
+project() {
   name=$1
+  emulator=$2
+  shift 2
   dir=$work/$name
-  if [ $# -eq 3 ]; then
-    emulator="$3 -L /usr/$2"
-    set -- -DCMAKE_TOOLCHAIN_FILE="$source/tests/exact/project/cross.cmake" -DVORTANA_CROSS="$2" -DVORTANA_QEMU="$3"
-  else
-    set -- -DCMAKE_CXX_COMPILER=clang++
-    emulator=""
-  fi
   start=$(date +%s)
-  cmake -S "$source/tests/exact/project" -B "$dir" -DVORTANA_SOURCE_DIR="$source" "$@" >"$dir.log" 2>&1 ||
+  # The orbit table is made with the game library, which other builds may
+  # not have: they take the native build's.
+  cmake -S "$source/tests/exact/project" -B "$dir" -DVORTANA_SOURCE_DIR="$source" \
+    -DVORTANA_ORBIT_TABLE="$build/src/core/orbit.cpp" "$@" >"$dir.log" 2>&1 ||
     { cat "$dir.log"; exit 1; }
   cmake --build "$dir" -j"$jobs" --target vortana_corecheck sfx_wavs music_modules >>"$dir.log" 2>&1 ||
     { cat "$dir.log"; exit 1; }
@@ -104,17 +107,40 @@ cross() {
   done
   # shellcheck disable=SC2046
   same_files "$name: sounds" $(sounds_of "$dir/sfx/wav" "$dir/game")
-  echo "$name: $(file -b "$dir/vortana_corecheck" | cut -d, -f1,2); built in ${built}s, carved and compared in $(since "$start")s"
+  echo "$name: $(file -b "$dir/vortana_corecheck" | cut -d, -f1,2); built in ${built}s, carved, flown and compared in $(since "$start")s"
 }
 
-# flags NAME CMAKE-OPTIONS...: builds the game's data in WORK/NAME and compares.
+# cross NAME [TARGET QEMU]: the project with clang here, or for the TARGET
+# of a Debian cross compiler, whose programs QEMU runs.
+cross() {
+  if [ $# -eq 3 ]; then
+    project "$1" "$3 -L /usr/$2" -DCMAKE_TOOLCHAIN_FILE="$source/tests/exact/project/cross.cmake" \
+      -DVORTANA_CROSS="$2" -DVORTANA_QEMU="$3"
+  else
+    project "$1" "" -DCMAKE_CXX_COMPILER=clang++
+  fi
+}
+
+# verified DIR: the golden runs verified by the program built in DIR, in a
+# folder holding only the level, without a display.
+verified() {
+  folder=$(mktemp -d)
+  cp "$1/game/Map.FMP" "$folder/"
+  (cd "$folder" && env -u DISPLAY "$1/game/vortana" --verify "$source"/tests/data/runs/*.vrun) >"$1.verify" 2>&1 ||
+    { cat "$1.verify"; differs "$1: the golden runs do not verify"; }
+  rm -rf "$folder"
+}
+
+# flags NAME CMAKE-OPTIONS...: builds the game's data and program in
+# WORK/NAME and the project in WORK/NAME-core with the same options, and
+# compares.
 flags() {
   name=$1
   shift
   dir=$work/$name
   start=$(date +%s)
   cmake -S "$source" -B "$dir" -DVORTANA_WERROR=ON "$@" >"$dir.log" 2>&1 || { cat "$dir.log"; exit 1; }
-  cmake --build "$dir" -j"$jobs" --target gamedata >>"$dir.log" 2>&1 || { cat "$dir.log"; exit 1; }
+  cmake --build "$dir" -j"$jobs" --target gamedata vortana >>"$dir.log" 2>&1 || { cat "$dir.log"; exit 1; }
   built=$(since "$start")
   start=$(date +%s)
   for file in Map.FMP data.dat; do same_files "$name" "$dir/game/$file" "$build/game/$file"; done
@@ -124,7 +150,9 @@ flags() {
     "$dir/tools/level/vortana_level" --seed "$seed" --out "$dir/cave.fmp" >/dev/null
     same_files "$name: cave $seed" "$dir/cave.fmp" "$work/reference/caves/cave-$seed.fmp"
   done
-  echo "$name: built in ${built}s, carved and compared in $(since "$start")s"
+  verified "$dir"
+  echo "$name: built in ${built}s, carved, verified and compared in $(since "$start")s"
+  project "$name-core" "" "$@"
 }
 
 case $mode in

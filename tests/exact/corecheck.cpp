@@ -9,6 +9,11 @@
 //       "cave SEED: carved from SEED', BYTES bytes, level hash HASH", the
 //       hash being the one a run of that cave records; with --out, also
 //       writes each cave as DIR/cave-SEED.fmp.
+//   vortana_corecheck runs LEVEL RUN...
+//       flies each run file on the level file (a classic run on Map.FMP): its
+//       result and whether it matches, and the world's whole hash after its
+//       first tick and every 600th, so that two builds are compared tick for
+//       tick and not only by the result.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -19,7 +24,9 @@
 
 #include "core/cave/carve.h"
 #include "core/level/fmpwriter.h"
+#include "core/level/tilemap.h"
 #include "core/run/run.h"
+#include "core/world/gamerun.h"
 
 namespace {
 
@@ -74,17 +81,58 @@ int Caves(int argc, char **argv) {
   return status;
 }
 
+// One run flown on the level: its hashes, its result.
+int FlyRun(const MapStore &level, const char *path) {
+  RunRecord run;
+  std::string why;
+  World w;
+  if (!LoadRun(path, &run, &why) || StartRun(&w, run, level, &why) != 0) {
+    std::printf("run %s: not flown: %s\n", path, why.c_str());
+    return 1;
+  }
+  const char *name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+  RunRecord flown = run;
+  int result = TICK_GOING;
+  size_t ticks = 0;
+  while (ticks < run.inputs.size() && result == TICK_GOING) {
+    result = PlayTick(w, run.inputs[ticks++], nullptr);
+    if (ticks == 1 || ticks % RUN_CHECKPOINT_TICKS == 0)
+      std::printf("run %s: tick %zu, world hash %016" PRIx64 "\n", name, ticks, WorldHash(w));
+  }
+  flown.inputs.resize(ticks);
+  EndRun(&flown, w, result);
+  std::string differences = RunDifferences(run, flown);
+  std::printf("run %s: score %d, distance %d, %zu ticks, world hash %016" PRIx64 ": %s\n", name,
+              flown.score, flown.distance, ticks, WorldHash(w),
+              differences.empty() ? "matches" : differences.c_str());
+  return differences.empty() ? 0 : 1;
+}
+
+int Runs(int argc, char **argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "vortana_corecheck: runs needs a level and at least one run\n");
+    return 2;
+  }
+  MapStore level;
+  MapError error;
+  if (MapLoad(argv[0], MAPLOAD_CELLS, &level, &error) != 0) {
+    std::fprintf(stderr, "vortana_corecheck: %s: %s\n", argv[0], MapErrorText(error));
+    return 1;
+  }
+  int status = 0;
+  for (int i = 1; i < argc; i++) status |= FlyRun(level, argv[i]);
+  return status;
+}
+
 struct Command {
   const char *name;
   const char *usage;
   int (*run)(int argc, char **argv);
 };
 
-// The golden runs (tests/data/runs) are verified by a command of this table
-// as soon as the world is part of the core; until then the world needs the
-// drawing library, which a cross build does not have.
 constexpr Command kCommands[] = {
     {"caves", "caves [--out DIR] SEED...", Caves},
+    {"runs", "runs LEVEL RUN...", Runs},
 };
 
 int Usage() {
