@@ -265,16 +265,17 @@ bool WritePacked(const char *name, const Bytes &bytes, const char *mode) {
   return pack_fclose(f) == 0 && written;
 }
 
-// A map file as it is or packed is read as the map's bytes, and made into a
-// store and its tiles.
+// A map file as it is, packed, or plain behind the library's mark is read
+// as the map's bytes, and made into a store and its tiles.
 TEST_F(TilemapTest, PackedMapFilesAreReadAsTheirMap) {
   fmp::Map m = tiletest::BasicMap(40, 6, 5);
   m.layers[0][7] = 3;
   const Bytes file = fmp::WriteMap(m);
   ASSERT_TRUE(WriteFileBytes("plain.fmp", std::string(file.begin(), file.end())));
   ASSERT_TRUE(WritePacked("packed.fmp", file, "wp"));
+  ASSERT_TRUE(WritePacked("marked.fmp", file, "w!"));
   ASSERT_NE(ReadFileBytes("packed.fmp").substr(0, 4), std::string(file.begin(), file.begin() + 4));
-  for (const char *path : {"plain.fmp", "packed.fmp"}) {
+  for (const char *path : {"plain.fmp", "packed.fmp", "marked.fmp"}) {
     SCOPED_TRACE(path);
     Bytes bytes;
     ASSERT_EQ(MapReadPackedFile(path, &bytes, &error), 0) << Why();
