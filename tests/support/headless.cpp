@@ -13,6 +13,7 @@
 
 #include "platform/display.h"
 #include "app/main.h"
+#include "presentation/datafile.h"
 
 namespace {
 
