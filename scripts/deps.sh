@@ -11,7 +11,7 @@ TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev xv
 # The board server and its tests: its libraries, PostgreSQL for a throw-away
 # cluster, and the clients the tests talk to it with.
 BOARD_PACKAGES="pkg-config libsodium-dev libsqlite3-dev libpq-dev nlohmann-json3-dev
-  libcpp-httplib-dev postgresql sqlite3 curl"
+  libcpp-httplib-dev postgresql sqlite3 curl jq bc"
 
 packages="$BUILD_PACKAGES"
 if [ "${1:-}" = "--test" ]; then
