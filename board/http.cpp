@@ -34,6 +34,8 @@ const size_t kReadPiece = 16384;
 // Descriptors kept free of connections: the stores, the log, the level.
 const int kSpareDescriptors = 64;
 const int64_t kScanMs = 100;
+const int64_t kLingerMs = 2000;
+const size_t kLingerBytes = 1 << 20;
 
 int64_t NowMs(void) {
   struct timespec now;
@@ -62,7 +64,11 @@ void Post(const std::shared_ptr<Answers> &answers, uint64_t id, HttpResponse res
   (void)ignored;
 }
 
-enum Phase { PHASE_HEAD, PHASE_BODY, PHASE_WORK, PHASE_WRITE };
+// LINGER: after a refusal, the rest of what the client sends is read and
+// dropped for a moment before the connection is closed, so that closing with
+// unread bytes does not reset the connection before the client has read
+// the refusal.
+enum Phase { PHASE_HEAD, PHASE_BODY, PHASE_WORK, PHASE_WRITE, PHASE_LINGER };
 
 struct Conn {
   int fd = -1;
@@ -74,6 +80,7 @@ struct Conn {
   std::string peer;
   bool trusted = false;  // the peer is a proxy whose X-Forwarded-For is believed
   bool closeafter = false;
+  bool refused = false;  // the answer was a refusal of the connections' thread
   int64_t deadline = 0;
   uint32_t events = 0;
 };
@@ -154,6 +161,7 @@ void Refuse(Server &s, uint32_t slot, int status, const std::string &reason) {
   response.body = s.routes->errorbody ? s.routes->errorbody(c.head.path, reason) : reason;
   if (status == 503) response.headers.emplace_back("Retry-After", "1");
   c.closeafter = true;
+  c.refused = true;
   StartWriting(s, slot, response);
 }
 
@@ -244,8 +252,22 @@ bool Advance(Server &s, uint32_t slot) {
   return true;
 }
 
+// Reads and drops what comes after a refusal, up to a bound.
+void Linger(Server &s, uint32_t slot) {
+  char piece[kReadPiece];
+  Conn &c = s.conns[slot];
+  for (;;) {
+    ssize_t n = recv(c.fd, piece, sizeof piece, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    c.sent += n > 0 ? static_cast<size_t>(n) : 0;
+    if (n <= 0 || c.sent > kLingerBytes) return CloseConn(s, slot);
+  }
+}
+
 void ReadFrom(Server &s, uint32_t slot) {
   char piece[kReadPiece];
+  if (s.conns[slot].phase == PHASE_LINGER) return Linger(s, slot);
   for (;;) {
     Conn &c = s.conns[slot];
     if (c.fd < 0 || (c.phase != PHASE_HEAD && c.phase != PHASE_BODY)) return;
@@ -267,7 +289,13 @@ void ReadFrom(Server &s, uint32_t slot) {
 void NextRequest(Server &s, uint32_t slot) {
   Conn &c = s.conns[slot];
   if (c.closeafter) {
-    CloseConn(s, slot);
+    if (!c.refused) return CloseConn(s, slot);
+    shutdown(c.fd, SHUT_WR);
+    c.phase = PHASE_LINGER;
+    c.in.clear();
+    c.sent = 0;
+    c.deadline = NowMs() + kLingerMs;
+    Watch(s, slot, EPOLLIN);
     return;
   }
   c.phase = PHASE_HEAD;
@@ -391,7 +419,7 @@ void Scan(Server &s, int64_t now) {
   for (uint32_t slot = 0; slot < s.conns.size(); slot++) {
     Conn &c = s.conns[slot];
     if (c.fd < 0 || c.deadline == 0 || now < c.deadline) continue;
-    if (c.phase == PHASE_WRITE || (c.phase == PHASE_HEAD && c.in.empty()))
+    if (c.phase == PHASE_WRITE || c.phase == PHASE_LINGER || (c.phase == PHASE_HEAD && c.in.empty()))
       CloseConn(s, slot);
     else if (c.phase != PHASE_WORK)
       Refuse(s, slot, 408, "the request did not arrive whole within " +
@@ -411,7 +439,8 @@ void BeginStopping(Server &s) {
   epoll_ctl(s.epoll, EPOLL_CTL_DEL, s.listener, nullptr);
   for (uint32_t slot = 0; slot < s.conns.size(); slot++) {
     Conn &c = s.conns[slot];
-    if (c.fd >= 0 && (c.phase == PHASE_HEAD || c.phase == PHASE_BODY)) CloseConn(s, slot);
+    if (c.fd >= 0 && (c.phase == PHASE_HEAD || c.phase == PHASE_BODY || c.phase == PHASE_LINGER))
+      CloseConn(s, slot);
   }
   Log("stopping: finishing the requests at work");
 }

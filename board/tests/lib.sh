@@ -1,0 +1,137 @@
+# What the board's end-to-end scripts share: a temporary folder removed at
+# the end, servers started on a free loopback port (their processes ended by
+# their ids when the script ends), requests with curl and answers read with
+# jq. Every wait is for what must be seen, bounded by a limit.
+#
+# From CTest: BOARD_BIN, BOARD_RUNMAKER, BOARD_LOAD, BOARD_HOSTILE,
+# VORTANA_GAME_DIR (data.dat, Map.FMP), VORTANA_SOURCE_DIR, VORTANA_BIN.
+set -eu
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/board-test.XXXXXX")
+GOLDEN="$VORTANA_SOURCE_DIR/tests/data/runs"
+STARTED=""
+
+board_cleanup() {
+  for pid in $STARTED; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in $STARTED; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$WORK"
+}
+trap board_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+note() { echo "== $*"; }
+
+# wait_for_line FILE PATTERN [SECONDS]: until a line of FILE matches.
+wait_for_line() {
+  local limit=$(( $(date +%s) + ${3:-60} ))
+  until grep -q -- "$2" "$1" 2>/dev/null; do
+    [ "$(date +%s)" -lt "$limit" ] || { cat "$1" >&2 || true; fail "no line '$2' in $1"; }
+    sleep 0.1
+  done
+}
+
+# board_start NAME [OPTION]...: starts a server logging to $WORK/NAME.log;
+# sets PORT, PID and URL. Without --listen it takes a free port.
+board_start() {
+  local name=$1
+  shift
+  local listen="127.0.0.1:0"
+  case " $* " in *" --listen "*) listen="" ;; esac
+  : > "$WORK/$name.log"
+  if [ -n "$listen" ]; then
+    "$BOARD_BIN" --listen "$listen" --game "$VORTANA_GAME_DIR" "$@" >> "$WORK/$name.log" 2>&1 &
+  else
+    "$BOARD_BIN" --game "$VORTANA_GAME_DIR" "$@" >> "$WORK/$name.log" 2>&1 &
+  fi
+  PID=$!
+  STARTED="$STARTED $PID"
+  wait_for_line "$WORK/$name.log" "listening on"
+  PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/$name.log" | tail -1)
+  URL="http://127.0.0.1:$PORT"
+}
+
+# board_stop PID: ends a server and waits for it.
+board_stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# api METHOD PATH [TOKEN] [BODY|@FILE]: the answer's body in $WORK/body and
+# its status in STATUS.
+api() {
+  local args=(-s -o "$WORK/body" -w '%{http_code}' -X "$1" "$URL$2")
+  [ -n "${3:-}" ] && args+=(-H "Authorization: Bearer $3")
+  if [ -n "${4:-}" ]; then
+    case "$4" in
+      @*) args+=(-H 'Content-Type: application/octet-stream' --data-binary "$4") ;;
+      *) args+=(-H 'Content-Type: application/json' --data-binary "$4") ;;
+    esac
+  fi
+  STATUS=$(curl "${args[@]}")
+}
+
+# field EXPR: a value of the last answer, read with jq.
+field() { jq -r "$1" "$WORK/body"; }
+
+# expect STATUS [EXPR VALUE]: the last answer had that status (and value).
+expect() {
+  [ "$STATUS" = "$1" ] || fail "answered $STATUS, expected $1: $(cat "$WORK/body")"
+  if [ $# -ge 3 ]; then
+    local got
+    got=$(field "$2")
+    [ "$got" = "$3" ] || fail "$2 is '$got', expected '$3': $(cat "$WORK/body")"
+  fi
+}
+
+# expect_reason STATUS TEXT: a refused run, its reason holding TEXT.
+expect_reason() {
+  expect "$1" .accepted false
+  field .reason | grep -q -- "$2" || fail "the reason '$(field .reason)' does not say '$2'"
+}
+
+# register NAME: a new player; sets PLAYER and TOKEN.
+register() {
+  api POST /v1/players "" "{\"name\": \"$1\"}"
+  expect 201
+  PLAYER=$(field .player)
+  TOKEN=$(field .token)
+}
+
+# attempt TOKEN CAVE: sets SEED and ATTEMPT_AT (seconds, with fractions).
+attempt() {
+  ATTEMPT_AT=$(date +%s.%N)
+  api POST /v1/attempts "$1" "{\"cave\": \"$2\"}"
+  expect 201
+  SEED=$(field .seed)
+}
+
+# record CAVE SEED FILE [TICKS|autopilot-options]: a run of the cave flown
+# with the seed; sets TICKS to its length.
+record() {
+  local cave=$1 seed=$2 out=$3
+  shift 3
+  local line
+  if [ "${1:-}" = "--autopilot" ]; then
+    line=$("$BOARD_RUNMAKER" --game "$VORTANA_GAME_DIR" --caves "$WORK/caves" --cave "$cave" --seed "$seed" --out "$out" "$@")
+  else
+    line=$("$BOARD_RUNMAKER" --game "$VORTANA_GAME_DIR" --caves "$WORK/caves" --cave "$cave" --seed "$seed" --out "$out" \
+      --inputs "$GOLDEN/hard-complete.vrun" --ticks "${1:-120}")
+  fi
+  TICKS=$(echo "$line" | sed -n 's/.* ticks \([0-9]*\)$/\1/p')
+}
+
+# wait_run_length SINCE TICKS: until a game of TICKS ticks begun at SINCE
+# could have ended in real time.
+wait_run_length() {
+  local left
+  left=$(echo "$1 + $2 / 60 + 0.3 - $(date +%s.%N)" | bc -l)
+  if [ "$(echo "$left > 0" | bc -l)" = 1 ]; then sleep "$left"; fi
+}
