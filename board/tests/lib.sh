@@ -10,14 +10,19 @@ set -eu
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/board-test.XXXXXX")
 GOLDEN="$VORTANA_SOURCE_DIR/tests/data/runs"
 STARTED=""
+PG_STOP=()
 
-board_cleanup() {
+board_cleanup_servers() {
   for pid in $STARTED; do
     kill "$pid" 2>/dev/null || true
   done
   for pid in $STARTED; do
     wait "$pid" 2>/dev/null || true
   done
+}
+board_cleanup() {
+  board_cleanup_servers
+  if [ ${#PG_STOP[@]} -gt 0 ]; then "${PG_STOP[@]}" > /dev/null 2>&1 || true; fi
   rm -rf "$WORK"
 }
 trap board_cleanup EXIT
@@ -134,4 +139,32 @@ wait_run_length() {
   local left
   left=$(echo "$1 + $2 / 60 + 0.3 - $(date +%s.%N)" | bc -l)
   if [ "$(echo "$left > 0" | bc -l)" = 1 ]; then sleep "$left"; fi
+}
+
+# pg_start: a throw-away PostgreSQL cluster in $WORK/pg on a free loopback
+# port, stopped at the end; sets PG_URL to a fresh database "board".
+pg_start() {
+  local bin
+  bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+  [ -x "$bin/initdb" ] || fail "PostgreSQL's server is not installed: scripts/deps.sh --test installs it"
+  local as=()
+  if [ "$(id -u)" = 0 ]; then
+    as=(runuser -u postgres --)
+    chmod 711 "$WORK"
+  fi
+  mkdir -p "$WORK/pg"
+  [ "$(id -u)" = 0 ] && chown postgres "$WORK/pg"
+  "${as[@]}" "$bin/initdb" -D "$WORK/pg/data" -U board --auth=trust -E UTF8 > "$WORK/pg/initdb.log" 2>&1 ||
+    { cat "$WORK/pg/initdb.log"; fail "initdb"; }
+  local port
+  for _ in $(seq 1 50); do
+    port=$(( 20000 + RANDOM % 40000 ))
+    (echo > "/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+  done
+  "${as[@]}" "$bin/pg_ctl" -D "$WORK/pg/data" -l "$WORK/pg/server.log" -w -t 60 \
+    -o "-p $port -k $WORK/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start > /dev/null ||
+    { cat "$WORK/pg/server.log"; fail "PostgreSQL did not start"; }
+  PG_STOP=("${as[@]}" "$bin/pg_ctl" -D "$WORK/pg/data" -m immediate stop)
+  "$bin/createdb" -h 127.0.0.1 -p "$port" -U board board
+  PG_URL="postgresql://board@127.0.0.1:$port/board"
 }
