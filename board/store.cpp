@@ -183,12 +183,16 @@ int StoreRefusedRun(Db *db, const RunRow &run, int64_t *id, std::string *error) 
 int StoreAcceptedRun(Db *db, const RunRow &run, const std::vector<Board> &boards, int64_t *id,
                      std::string *error) {
   if (!DbBegin(db, error)) return -1;
-  if (InsertRun(db, run, id, error) < 0) return Rollback(db, -1);
+  // The attempt is taken first: of two runs of one attempt at once, the
+  // second waits here for the first and then finds it taken.
   DbRows rows;
-  if (!DbRun(db, "UPDATE attempts SET run = $1 WHERE id = $2 AND run IS NULL RETURNING id",
-             {DbInt(*id), DbInt(run.attempt)}, &rows, error))
+  if (!DbRun(db, "UPDATE attempts SET run = 0 WHERE id = $1 AND run IS NULL RETURNING id", {DbInt(run.attempt)},
+             &rows, error))
     return Rollback(db, -1);
   if (rows.empty()) return Rollback(db, 0);
+  if (InsertRun(db, run, id, error) < 0 ||
+      !DbRun(db, "UPDATE attempts SET run = $1 WHERE id = $2", {DbInt(*id), DbInt(run.attempt)}, nullptr, error))
+    return Rollback(db, -1);
   std::string runday = DayOf(run.arrived / 1000);
   for (const Board &board : boards) {
     if (!EnterRun(db, run, *id, runday, board, error)) return Rollback(db, -1);

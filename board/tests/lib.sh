@@ -3,7 +3,7 @@
 # their ids when the script ends), requests with curl and answers read with
 # jq. Every wait is for what must be seen, bounded by a limit.
 #
-# From CTest: BOARD_BIN, BOARD_RUNMAKER, BOARD_LOAD, BOARD_HOSTILE,
+# From CTest: BOARD_BIN, BOARD_RUNMAKER, BOARD_LOAD, BOARD_HOSTILE, BOARD_UNIT,
 # VORTANA_GAME_DIR (data.dat, Map.FMP), VORTANA_SOURCE_DIR, VORTANA_BIN.
 set -eu
 

@@ -7,7 +7,8 @@
 #   load.sh [RUNS] [sqlite|postgresql]
 #
 # With postgresql, a throw-away cluster is started and two servers share it:
-# attempts are taken from one and runs sent to the other.
+# attempts are taken from one and runs sent to the other; the store's unit
+# tests run on it first.
 . "$(dirname "$0")/lib.sh"
 
 runs=${1:-1000}
@@ -17,6 +18,9 @@ urls=()
 if [ "$store" = postgresql ]; then
   pg_start
   db=$PG_URL
+  note "the store's unit tests on PostgreSQL"
+  BOARD_TEST_POSTGRES=$PG_URL "$BOARD_UNIT" --gtest_filter='Engines/StoreTest.*/postgresql' | tee "$WORK/unit.txt"
+  grep -q "PASSED.* 7 tests" "$WORK/unit.txt" || fail "the store's tests did not all run on PostgreSQL"
   head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$WORK/secret"
   chmod 600 "$WORK/secret"
   board_start one --db "$db" --secret-file "$WORK/secret" "${open_limits[@]}"
