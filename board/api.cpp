@@ -1,6 +1,7 @@
 // The routes: the day's cave, players, attempts, tables, run files and the
 // server's health; runs are sent to api_runs.cpp.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -341,8 +342,10 @@ bool Authorise(const BoardState &board, Db *db, const HttpRequest &request, Play
                HttpResponse *refusal) {
   (void)board;
   std::string header = HeaderOf(request, "authorization");
-  const char kBearer[] = "Bearer ";
-  if (header.compare(0, sizeof kBearer - 1, kBearer) != 0 || header.size() == sizeof kBearer - 1) {
+  const char kBearer[] = "bearer ";
+  std::string scheme = header.substr(0, sizeof kBearer - 1);
+  for (char &c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != kBearer || header.size() == sizeof kBearer - 1) {
     *refusal = ErrorAnswer(401, "a player's token is needed: Authorization: Bearer TOKEN");
     refusal->headers.emplace_back("WWW-Authenticate", "Bearer");
     return false;
