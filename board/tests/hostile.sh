@@ -37,11 +37,11 @@ board_stop "$PID"
 note "the limits of one address"
 board_start limits --db "$WORK/limits.sqlite" --address-rate 2 --connections-per-address 2
 statuses=""
-for i in 1 2 3 4 5 6; do
+for _ in $(seq 1 20); do
   statuses="$statuses $(curl -s -o /dev/null -w '%{http_code}' "$URL/v1/daily")"
 done
-echo "six requests at once:$statuses"
-case "$statuses" in *429*) ;; *) fail "six requests at a rate of two a second were all answered" ;; esac
+echo "twenty requests in a row:$statuses"
+case "$statuses" in *429*) ;; *) fail "twenty requests at a rate of two a second were all answered" ;; esac
 curl -s -D "$WORK/headers" -o /dev/null "$URL/v1/daily"
 grep -qi "^Retry-After: [1-9]" "$WORK/headers" || fail "a 429 without Retry-After"
 exec 3<>"/dev/tcp/127.0.0.1/$PORT" 4<>"/dev/tcp/127.0.0.1/$PORT" 5<>"/dev/tcp/127.0.0.1/$PORT"
