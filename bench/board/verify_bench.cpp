@@ -11,6 +11,7 @@
 //   core is set for.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ Flights &Open(void) {
       (level = board::CaveLevel(board::Cave{}, &reason))) {
     flights.level = level->bytes;
     flights.open = true;
+    std::atexit(board::CloseFlights);
   } else {
     flights.why = reason;
   }

@@ -51,10 +51,12 @@ board_start() {
   local listen="127.0.0.1:0"
   case " $* " in *" --listen "*) listen="" ;; esac
   : > "$WORK/$name.log"
+  # The server's temporary files go in $WORK, so that a server killed
+  # leaves none behind.
   if [ -n "$listen" ]; then
-    "$BOARD_BIN" --listen "$listen" --game "$VORTANA_GAME_DIR" "$@" >> "$WORK/$name.log" 2>&1 &
+    TMPDIR="$WORK" "$BOARD_BIN" --listen "$listen" --game "$VORTANA_GAME_DIR" "$@" >> "$WORK/$name.log" 2>&1 &
   else
-    "$BOARD_BIN" --game "$VORTANA_GAME_DIR" "$@" >> "$WORK/$name.log" 2>&1 &
+    TMPDIR="$WORK" "$BOARD_BIN" --game "$VORTANA_GAME_DIR" "$@" >> "$WORK/$name.log" 2>&1 &
   fi
   PID=$!
   STARTED="$STARTED $PID"
