@@ -65,10 +65,13 @@ board_start() {
   URL="http://127.0.0.1:$PORT"
 }
 
-# board_stop PID: ends a server and waits for it.
+# board_stop PID: ends a server and waits for it; it must end cleanly (a
+# sanitized server fails here on a leak or an error found at its end).
 board_stop() {
-  kill "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
+  kill "$1"
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" = 0 ] || fail "the server ended with status $status"
 }
 
 # api METHOD PATH [TOKEN] [BODY|@FILE]: the answer's body in $WORK/body and
