@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <string>
 
 #include "platform/display.h"
@@ -112,7 +113,7 @@ int FlyGame(const RunSetup &setup, RunResult *result) {
 }
 
 void PrintRun(std::FILE *out, const RunSetup &setup, const RunResult &r) {
-  std::fprintf(out, "level %d gravity %d seed %u: ", setup.level, setup.gravity, setup.seed);
+  std::fprintf(out, "level %d gravity %d seed %" PRIu64 ": ", setup.level, setup.gravity, setup.seed);
   if (!r.loaded) {
     std::fprintf(out, "the level could not be loaded\n");
     return;

@@ -3,6 +3,7 @@
 #ifndef VORTANA_AUTOPILOT_PILOT_H
 #define VORTANA_AUTOPILOT_PILOT_H
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace pilot {
 struct RunSetup {
   int level = 0;    // 0..3
   int gravity = 0;  // 0..2
-  unsigned seed = 1;
+  uint64_t seed = 1;  // the world's, as a run records it
   const char *levelfile = "Map.FMP";
   int cruise = 99;          // preferred speed, clamped to the level's limits
   int ticklimit = 80000;    // a run never takes longer than this

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,7 +212,7 @@ int PrintTable(const std::vector<Job> &jobs) {
     const pilot::RunResult &r = job.result;
     const char *result = job.failed ? "FAILED" : !r.loaded ? "NO LEVEL" : r.completed ? "completed" : "LOST";
     std::string cave = job.cave < 0 ? "map" : std::to_string(job.cave);
-    std::printf("%-8s %-5d %-7d %-4u %-7s %-9s %8d %6d %7d %6d  ", cave.c_str(), s.level, s.gravity, s.seed,
+    std::printf("%-8s %-5d %-7d %-4" PRIu64 " %-7s %-9s %8d %6d %7d %6d  ", cave.c_str(), s.level, s.gravity, s.seed,
                 s.cruise == kSlowest ? "slowest" : "fastest", result, r.distance, r.seconds,
                 r.score, r.ticks);
     if (job.failed)
