@@ -172,6 +172,27 @@ void DrawGuideEntry(const GuideEntry &entry) {
   DrawText(entry.label, buffer, f, x, entry.labely, 1, 1, nullptr, makecol(190, 0, 30));
 }
 
+// How to thrust, over the first seconds of a game until the player has
+// flown one for a second: with the thrust's own keys, and its pad button
+// when a pad is there. A ship lost at once leaves it up during the
+// explosion, when the player looks for what went wrong.
+const int kFlightHintTicks = 4 * 60;
+
+void DrawFlightHint(void) {
+  if (gDemoMode || gReplayMode || !Settings.flighthint || gameticks >= kFlightHintTicks) return;
+  const Binding &thrust = gControls[CONTROL_THRUST];
+  std::string lines[2] = {"hold " + KeysText(thrust) + " to thrust", ""};
+  if (PadConnected()) {
+    const char *button = ButtonName(thrust.button);
+    lines[1] = std::string("or hold ") + (button ? button : "") + (button ? " or up" : "up") +
+               " on the pad";
+  }
+  FONT *f = DataFont();
+  for (int i = 0; i < 2; i++)
+    OutlineText(lines[i].c_str(), buffer, f, (RESX - text_length(f, lines[i].c_str())) / 2,
+                84 + 14 * i, makecol(250, 200, 60), makecol(20, 20, 20));
+}
+
 void DrawGuideOverlay(int t) {
   if (t >= 3) DrawPanel(40, 40, RESX - 40, RESY - 40, makecol(128, 128, 128));
   if (t >= 4) DrawTitle("BONUS GUIDE", 50);
@@ -194,6 +215,7 @@ void DrawGame(void) {
   if (fpson) DrawFrameRate();
   DrawHud();
   if (gReplayMode) DrawReplayMark();
+  DrawFlightHint();
   DrawCaveLabel();
   if (gDemoMode && gHiScoreMode) DrawHiScoreOverlay(GameSeconds());
   if (gDemoMode && !gHiScoreMode) DrawGuideOverlay(GameSeconds());
@@ -203,15 +225,35 @@ void DrawGame(void) {
              static_cast<int>(Ship.y * 0.0625 + (RESY - 15)), makecol(255, 0, 0));
 }
 
-// Each acts on every frame while held (a screenshot once a press); the
-// pause only in a played game.
+namespace {
+
+// Whether the pause control was down at the last look.
+bool pausekeyheld = false;
+
+// A new press pauses, outside demonstrations; the press that resumed, still
+// held, does not pause again until it has been let go.
+void PauseKey(void) {
+  bool down = PauseHeld();
+  if (down && !pausekeyheld && !gDemoMode) {
+    PauseGame();
+    down = PauseHeld();
+  }
+  pausekeyheld = down;
+}
+
+}  // namespace
+
+void StartGameKeys(void) { pausekeyheld = PauseHeld(); }
+
+// Each acts on every frame while held (a screenshot and the pause once a
+// press); the pause only in a played game.
 void GameKeys(void) {
-  speedreadout = key[KEY_Q];
+  speedreadout = SpeedReadoutHeld();
   if (key[KEY_F11]) fpson = -1;
   if (key[KEY_F10]) fpson = 0;
   if (key[KEY_F9]) SetSmoothing(1, "Smoothing enabled");
   if (key[KEY_F8]) SetSmoothing(0, "Smoothing disabled");
-  if (PauseHeld() && !gDemoMode) PauseGame();
+  PauseKey();
   ScreenShotKey();
 }
 
@@ -257,7 +299,8 @@ void ShowFailedShot(int error) {
   messageon = 1;
 }
 
-// Whether F3 was down at the last look: a held key takes one screenshot.
+// Whether the screenshot control was down at the last look: a held key
+// takes one screenshot.
 bool shotkeyheld = false;
 
 }  // namespace
@@ -289,7 +332,7 @@ int ScreenShot(void) {
 // demonstration, that is with a game frame drawn since the last look at the
 // key: one from the menu would show up in the next game.
 void ScreenShotKey(void) {
-  bool down = key[KEY_F3];
+  bool down = ScreenshotHeld();
   bool ingame = gameframedrawn;
   gameframedrawn = false;
   if (down && !shotkeyheld) {
