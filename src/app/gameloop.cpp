@@ -251,6 +251,7 @@ int Demo(void) {
     if (RunDemo(chosen, &chosen) != 0) return 1;
     if (chosen < 0 || quitrequested) return 0;
     WatchEntry(chosen);
+    if (quitrequested) return 0;
     gDemoMode = 1;
     gHiScoreMode = 1;
   }
