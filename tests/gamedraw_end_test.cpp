@@ -158,7 +158,7 @@ TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
   };
   GameOver();
   EXPECT_EQ(prompt_from, ENTRY_FRAME);
-  EXPECT_STREQ(sHiScorers[0], "         ") << "Escape stores nine spaces";
+  EXPECT_STREQ(sHiScorers[0], "PLAYER   ") << "Escape with nothing typed stores PLAYER";
   EXPECT_EQ(iHiScores[0], 500);
 }
 
@@ -413,13 +413,13 @@ TEST_F(EndScreen, EnterNeedsAKeyPress) {
   EXPECT_EQ(scripts().frames, ENTRY_FRAME + 32);
 }
 
-TEST_F(EndScreen, EscapeDuringTheRiseStoresNineSpaces) {
+TEST_F(EndScreen, EscapeDuringTheRiseStoresPlayer) {
   Ship.score = 150;  // equal to place 5's: place 6
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 20); };
   GameOver();
   EXPECT_EQ(scripts().frames, 21);
   EXPECT_STREQ(sHiScorers[5], "PLY1");
-  EXPECT_STREQ(sHiScorers[6], "         ");
+  EXPECT_STREQ(sHiScorers[6], "PLAYER   ");
   EXPECT_EQ(iHiScores[6], 150);
   EXPECT_EQ(iHiScores[7], 140);
 }
@@ -435,7 +435,7 @@ TEST_F(EndScreen, TheResultScreenEndsBombsAndShaking) {
 
 // The pad's first button takes the name as it stands; with nothing typed
 // (or only spaces) the name is "PLAYER". B and Back leave as Escape does,
-// keeping what was typed.
+// keeping what was typed, or "PLAYER" too.
 TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
   FakePadGuard pad;
   const struct {
@@ -445,8 +445,8 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
   } cases[] = {
       {"", Pad::A, "PLAYER   "},     {"Ab", Pad::A, "Ab       "},
       {"  ", Pad::A, "PLAYER   "},   {" x", Pad::A, " x       "},
-      {"ABCDEFGHIJ", Pad::A, "ABCDEFGHI"}, {"", Pad::B, "         "},
-      {"Zz", Pad::B, "Zz       "},   {"", Pad::Back, "         "},
+      {"ABCDEFGHIJ", Pad::A, "ABCDEFGHI"}, {"", Pad::B, "PLAYER   "},
+      {"Zz", Pad::B, "Zz       "},   {"", Pad::Back, "PLAYER   "},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
@@ -465,6 +465,145 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
     EXPECT_EQ(iHiScores[0], 1000);
     ClearKeys();
   }
+}
+
+// A stop signal (a logout, kill, Ctrl+C) at the name entry enters the name
+// as typed so far, or "PLAYER" when nothing was, and ends the screen.
+TEST_F(EndScreen, AStopSignalKeepsTheTypedName) {
+  for (const char *typed : {"SIG", ""}) {
+    SCOPED_TRACE(typed);
+    FillHiScores();
+    int n = static_cast<int>(std::strlen(typed));
+    scripts().frames = 0;
+    scripts().frame = [typed, n](int f) {
+      int i = f - ENTRY_FRAME;
+      if (i >= 0 && i < n) Type(typed[i], KEY_A);
+      if (i == n + 1) quitrequested = 1;
+    };
+    Ship.score = 1000;
+    GameOver();
+    quitrequested = 0;
+    EXPECT_EQ(scripts().frames, ENTRY_FRAME + n + 2);
+    EXPECT_STREQ(sHiScorers[0], n ? "SIG      " : "PLAYER   ");
+    EXPECT_EQ(iHiScores[0], 1000);
+  }
+}
+
+// A press on the pad: the control held for a number of frames (one tick
+// each), then let go for a frame.
+struct PadPress {
+  Pad control;
+  int frames;
+};
+
+// The name the pad enters letter by letter with the presses from the first
+// frame of the entry, taken with A.
+std::string PadName(playtest::Scripts &s, const std::vector<PadPress> &presses) {
+  std::vector<std::pair<int, Pad>> held;  // from frame, what
+  int at = ENTRY_FRAME;
+  for (const PadPress &p : presses) {
+    for (int i = 0; i < p.frames; i++) held.push_back({at + i, p.control});
+    at += p.frames + 1;
+  }
+  s.frames = 0;
+  s.frame = [held, at](int f) {
+    ClearKeys();
+    for (const auto &h : held)
+      if (h.first == f) HoldPad(h.second);
+    if (f == at) HoldPad(Pad::A);
+  };
+  Ship.score = 1000;
+  GameOver();
+  EXPECT_EQ(s.frames, at + 1);
+  ClearKeys();
+  return sHiScorers[0];
+}
+
+// Up and down step the letter of the cursor's place around blank, A to Z,
+// 0 to 9, "-", "." and "!"; right and left move the cursor over the nine
+// places kept; held, a step repeats after 24 ticks and then every 6.
+TEST_F(EndScreen, ThePadEntersANameLetterByLetter) {
+  FakePadGuard pad;
+  const struct {
+    const char *what;
+    std::vector<PadPress> presses;
+    const char *stored;
+  } cases[] = {
+      {"nothing but A", {}, "PLAYER   "},
+      {"up twice", {{Pad::Up, 1}, {Pad::Up, 1}}, "B        "},
+      {"the d-pad", {{Pad::DPadUp, 1}, {Pad::DPadRight, 1}, {Pad::DPadUp, 1}}, "AA       "},
+      {"down from blank wraps to the last", {{Pad::Down, 1}}, "!        "},
+      {"up and down", {{Pad::Up, 1}, {Pad::Up, 1}, {Pad::Down, 1}}, "A        "},
+      {"right keeps the place and moves on",
+       {{Pad::Up, 1}, {Pad::Right, 1}, {Pad::Down, 1}, {Pad::Down, 1}}, "A.       "},
+      {"left goes back to change a letter",
+       {{Pad::Up, 1}, {Pad::Right, 1}, {Pad::Up, 1}, {Pad::Left, 1}, {Pad::Up, 1}}, "BA       "},
+      {"left on the first place stays", {{Pad::Left, 1}, {Pad::Up, 1}}, "A        "},
+      {"held 24 ticks steps once more", {{Pad::Up, 24}}, "A        "},
+      {"held 25 frames repeats once", {{Pad::Up, 25}}, "B        "},
+      {"held 31 frames repeats twice", {{Pad::Up, 31}}, "C        "},
+      {"held right runs to the ninth place and stays",
+       {{Pad::Right, 80}, {Pad::Up, 1}}, "        A"},
+      {"down from blank through the punctuation to the digits",
+       {{Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1}},
+       "8        "},
+      {"past Z come the digits", {{Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Up, 1}},
+       "0        "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FillHiScores();
+    EXPECT_EQ(PadName(scripts(), c.presses), c.stored);
+  }
+}
+
+// A letter typed on the keyboard steps from its capital; the cursor the
+// keyboard moved to the tenth place comes back to the ninth.
+TEST_F(EndScreen, ThePadStepsTypedLetters) {
+  FakePadGuard pad;
+  Ship.score = 1000;
+  scripts().frame = [](int f) {
+    int n = f - ENTRY_FRAME;
+    ClearKeys();
+    if (n == 0) Type('q', KEY_Q);
+    if (n == 2) HoldPad(Pad::Left);
+    if (n == 4) HoldPad(Pad::Up);
+    if (n == 6) HoldPad(Pad::A);
+  };
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "R        ");
+  FillHiScores();
+  scripts().frames = 0;
+  scripts().frame = [](int f) {
+    int n = f - ENTRY_FRAME;
+    ClearKeys();
+    if (n >= 0 && n < 10) Type("ABCDEFGHIJ"[n], KEY_A);
+    if (n == 12) HoldPad(Pad::Up);
+    if (n == 14) HoldPad(Pad::A);
+  };
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "ABCDEFGHJ");
+}
+
+// A direction held from the flight (thrust with the stick up) steps no
+// letter until it has been let go; the next press does.
+TEST_F(EndScreen, APadDirectionHeldFromTheFlightWaitsForItsRelease) {
+  FakePadGuard pad;
+  HoldPad(Pad::Up);
+  PollControls();
+  Ship.score = 1000;
+  scripts().frame = [](int f) {
+    if (f == ENTRY_FRAME + 40) HoldPad(Pad::Up, false);
+    if (f == ENTRY_FRAME + 42) HoldPad(Pad::Up);
+    if (f == ENTRY_FRAME + 43) HoldPad(Pad::Up, false);
+    if (f == ENTRY_FRAME + 45) HoldPad(Pad::A);
+  };
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "A        ");
 }
 
 // A press of the first button begun before the name was asked for (thrust

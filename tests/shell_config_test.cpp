@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "platform/controls.h"
 #include "support/headless.h"
 
 namespace {
@@ -62,6 +63,9 @@ const ConfigCase kConfigCases[] = {
     {"the value of an unknown key is not the previous key's",
      "[VOLUME] = 3 [CAVE] = 7 [JOYSTICK] = NO [NEWKEY] = YES", {1, 0, 1, 1, 1, 1, 0, 3}},
     {"a known key after an unknown one is read", "[CAVE] SEED [FILTER] EAGLE", {3, 0, 1, 1, 1, 1, 1}},
+    {"the lines of the controls take no setting's values",
+     "[KEY_PAUSE] NO [SOUND] NO [PAD_PAUSE] 2 [VOLUME] 2", {1, 0, 1, 0, 1, 1, 1, 2}},
+    {"the hint of the first flight, once flown", "[FLIGHTHINT] = NO", {1, 0, 1, 1, 1, 1, 1, 5, 0}},
 };
 
 void ExpectSettings(const SettingsRecord &expected, const char *label) {
@@ -73,6 +77,7 @@ void ExpectSettings(const SettingsRecord &expected, const char *label) {
   EXPECT_EQ(Settings.windowscale, expected.windowscale) << label;
   EXPECT_EQ(Settings.joystick, expected.joystick) << label;
   EXPECT_EQ(Settings.volume, expected.volume) << label;
+  EXPECT_EQ(Settings.flighthint, expected.flighthint) << label;
 }
 
 // Runs ReadCFG over a file holding content, starting from the defaults;
@@ -80,6 +85,7 @@ void ExpectSettings(const SettingsRecord &expected, const char *label) {
 std::string ReadConfigText(const std::string &content) {
   EXPECT_TRUE(WriteFileBytes("vortana.cfg", content));
   Settings = kDefaults;
+  gControls = DefaultControls();
   testing::internal::CaptureStderr();
   ReadCFG();
   return testing::internal::GetCapturedStderr();
@@ -87,7 +93,10 @@ std::string ReadConfigText(const std::string &content) {
 
 class ConfigFile : public ::testing::Test {
  protected:
-  void TearDown() override { Settings = kDefaults; }
+  void TearDown() override {
+    Settings = kDefaults;
+    gControls = DefaultControls();
+  }
   TempDirGuard dir;
 };
 
@@ -157,6 +166,14 @@ TEST_F(ConfigFile, TokenOfMaximumLengthDoesNotSwallowTheNext) {
   EXPECT_EQ(Settings.vsync, 1);
 }
 
+// The lines of the default controls, which follow the settings.
+const char kDefaultControlLines[] =
+    "[KEY_THRUST] = SPACE UP\n[PAD_THRUST] = A\n[KEY_SLOWER] = LEFT\n[PAD_SLOWER] = NONE\n"
+    "[KEY_FASTER] = RIGHT\n[PAD_FASTER] = NONE\n[KEY_DOWN] = DOWN\n[PAD_DOWN] = NONE\n"
+    "[KEY_HAND] = 5\n[PAD_HAND] = NONE\n[KEY_PAUSE] = P\n[PAD_PAUSE] = START\n"
+    "[KEY_SCREENSHOT] = F3\n[PAD_SCREENSHOT] = NONE\n[KEY_FASTREPLAY] = F\n"
+    "[PAD_FASTREPLAY] = A\n";
+
 // A setting that has no word in the file (none is read from one) is not
 // written, so that it reads back as its default.
 TEST_F(ConfigFile, WritesOneLineASetting) {
@@ -181,8 +198,13 @@ TEST_F(ConfigFile, WritesOneLineASetting) {
   for (const WriteCase &c : cases) {
     Settings = c.settings;
     WriteCFG();
-    EXPECT_EQ(ReadFileBytes("vortana.cfg"), c.text);
+    EXPECT_EQ(ReadFileBytes("vortana.cfg"),
+              std::string(c.text) + "[FLIGHTHINT] = YES\n" + kDefaultControlLines);
   }
+  Settings.flighthint = 0;
+  WriteCFG();
+  EXPECT_NE(ReadFileBytes("vortana.cfg").find("\n[FLIGHTHINT] = NO\n[KEY_THRUST]"),
+            std::string::npos);
 }
 
 TEST_F(ConfigFile, WrittenFileReadsBack) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/cave.h"
+#include "app/config_controls.h"
 #include "app/gameloop.h"
 #include "app/hiscore.h"
 #include "app/level.h"
@@ -136,6 +137,7 @@ void MakeFrameBitmaps(void) {
 
 int Init(void) {
   Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
+  gControls = DefaultControls();
   RequireRegularFile(kConfigFile);
   ReadCFG();
   musicenabled = Settings.music;
@@ -299,6 +301,7 @@ const ConfigKey kConfigKeys[] = {
     Key("[MUSIC]", &SettingsRecord::music, kYesNoValues),
     Key("[VOLUME]", &SettingsRecord::volume, kVolumeValues),
     Key("[JOYSTICK]", &SettingsRecord::joystick, kYesNoValues),
+    Key("[FLIGHTHINT]", &SettingsRecord::flighthint, kYesNoValues),
 };
 
 // The key a word of the file belongs to: none yet, or a word in brackets
@@ -320,6 +323,7 @@ struct ConfigReading {
   const ConfigKey *key = &kNoKey;
   std::vector<Stray> strays;  // the first kStraysNamed
   size_t straycount = 0;
+  ControlsReading controls;
 };
 
 // Reads the next whitespace-delimited token, at most 255 characters of it;
@@ -368,11 +372,16 @@ bool LooksLikeKey(const char *word) {
 // its setting, "=" is only a separator; anything else is a stray.
 void ApplyToken(const char *token, bool toolong, ConfigReading *r) {
   const ConfigKey *key = toolong ? nullptr : FindKey(token);
+  if (key || LooksLikeKey(token)) EndControlLine(&r->controls);
   if (key) {
     r->key = key;
     return;
   }
   if (!toolong && std::strcmp(token, "=") == 0) return;
+  if (TakeControlWord(token, toolong, &r->controls)) {
+    r->key = &kNoKey;
+    return;
+  }
   const ConfigValue *value = toolong ? nullptr : FindValue(*r->key, token);
   if (value) {
     Settings.*r->key->field = value->value;
@@ -384,20 +393,9 @@ void ApplyToken(const char *token, bool toolong, ConfigReading *r) {
   if (LooksLikeKey(token)) r->key = &kUnknownKey;
 }
 
-// The word as it may be shown on a terminal: printable characters only, and
-// not the whole of a long one.
-std::string Printable(const std::string &word) {
-  const size_t shown = 40;
-  std::string out;
-  for (size_t i = 0; i < word.size() && i < shown; i++)
-    out += std::isprint(static_cast<unsigned char>(word[i])) ? word[i] : '?';
-  if (word.size() > shown) out += "...";
-  return out;
-}
-
 // Named once the whole file is read, with the values then in force.
 void ReportStray(const Stray &stray) {
-  std::string word = Printable(stray.word);
+  std::string word = ShownWord(stray.word);
   if (LooksLikeKey(stray.word.c_str())) {
     std::fprintf(stderr, "vortana: %s: unknown key \"%s\", ignored with its value\n", kConfigFile,
                  word.c_str());
@@ -420,7 +418,7 @@ std::string ConfigText(void) {
     const char *word = SettingWord(key);
     if (word) text += std::string(key.word) + " = " + word + "\n";
   }
-  return text;
+  return text + ControlsConfigText();
 }
 
 }  // namespace
@@ -438,6 +436,7 @@ void ReadCFG(void) {
   if (reading.straycount > reading.strays.size())
     std::fprintf(stderr, "vortana: %s: %zu more unknown words ignored\n", kConfigFile,
                  reading.straycount - reading.strays.size());
+  FinishControls(&reading.controls, kConfigFile);
 }
 
 int WriteCFG(void) {
