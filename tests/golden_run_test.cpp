@@ -235,8 +235,10 @@ TEST_F(GoldenTest, OneChangedInputDiffersFromTheNextCheckpoint) {
   const Case cases[] = {
       {"hard-complete", 1000, INPUT_THRUST, "between second 10 and second 20"},
       {"hard-complete", 599, INPUT_THRUST, "between second 0 and second 10"},
+      {"hard-complete", 600, INPUT_THRUST, "between second 10 and second 20"},
       {"platform-crash", 2999, INPUT_DOWN | INPUT_THRUST, "between second 40 and second 50"},
       {"slow-complete", 0, INPUT_FASTER, "between second 0 and second 10"},
+      {"slow-complete", 43210, INPUT_THRUST, "between second 720 and second 730"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.run << " tick " << c.tick);
@@ -263,6 +265,33 @@ TEST_F(GoldenTest, OneChangedInputDiffersFromTheNextCheckpoint) {
     std::string said = RunDifferences(tampered, flown);
     EXPECT_EQ(said.find(std::string("the world first differs ") + c.seconds), 0u) << said;
   }
+}
+
+// A change after the last whole ten seconds meets every checkpoint: when
+// the game then ends sooner, the verification names the ten seconds after
+// the last checkpoint, in which the recorded game went on; a result changed
+// in the file says nothing of the world.
+TEST_F(GoldenTest, AChangeAfterTheLastCheckpointShowsInTheResult) {
+  RunRecord run;
+  std::string why;
+  ASSERT_TRUE(LoadRun(Format2Path("hard-complete").c_str(), &run, &why)) << why;
+  size_t last = run.checkpoints.size() * RUN_CHECKPOINT_TICKS;
+  ASSERT_EQ(last, 7800u);
+  RunRecord climbing = run;
+  std::fill(climbing.inputs.begin() + static_cast<long>(last), climbing.inputs.end(), INPUT_THRUST);
+  RunRecord flown;
+  ASSERT_EQ(SimulateRun(climbing, *level, &flown, &why), 0) << why;
+  ASSERT_LT(flown.inputs.size(), run.inputs.size()) << "the climb did not end the game";
+  EXPECT_EQ(flown.checkpoints, run.checkpoints);
+  std::string said = RunDifferences(climbing, flown);
+  EXPECT_EQ(said.find("the world first differs between second 130 and second 140; the game ended after "),
+            0u)
+      << said;
+
+  RunRecord scored = run;
+  scored.score += 1;
+  ASSERT_EQ(SimulateRun(scored, *level, &flown, &why), 0) << why;
+  EXPECT_EQ(RunDifferences(scored, flown), "score 74843, recorded 74844");
 }
 
 // A golden run whose header carries a state no game leaves is refused

@@ -753,6 +753,60 @@ TEST_F(WorldValueTest, ARolledBackWorldFliesOnAsBefore) {
   }
 }
 
+// What a verification says of a flight of a run with checkpoints: the ten
+// seconds of the first checkpoint that differs, or of the ten seconds after
+// the last one met when the game ended sooner than recorded; nothing of the
+// world when a result only of the record differs, or the record has no
+// checkpoints.
+TEST(RunDifferences, SayInWhichTenSecondsTheWorldParted) {
+  RunRecord recorded;
+  recorded.format = RUN_FORMAT;
+  recorded.inputs.assign(2000, 0);
+  recorded.checkpoints = {11, 12, 13};
+  recorded.end = RUN_COMPLETED;
+  recorded.score = 500;
+  const struct {
+    const char *what;
+    std::function<void(RunRecord &recorded, RunRecord &flown)> change;
+    const char *said;
+  } cases[] = {
+      {"the same", [](RunRecord &, RunRecord &) {}, ""},
+      {"the second checkpoint differs", [](RunRecord &, RunRecord &f) { f.checkpoints = {11, 9, 8}; },
+       "the world first differs between second 10 and second 20"},
+      {"ended sooner, the checkpoints met agree",
+       [](RunRecord &, RunRecord &f) {
+         f.inputs.resize(1021);
+         f.checkpoints = {11};
+         f.end = RUN_CRASHED;
+       },
+       "the world first differs between second 10 and second 20; the game ended after 1021 of its "
+       "2000 ticks; it ended in a crash, recorded the cave completed"},
+      {"ended before the first checkpoint",
+       [](RunRecord &, RunRecord &f) {
+         f.inputs.resize(300);
+         f.checkpoints.clear();
+       },
+       "the world first differs between second 0 and second 10; the game ended after 300 of its "
+       "2000 ticks"},
+      {"a result changed in the record", [](RunRecord &r, RunRecord &) { r.score = 501; },
+       "score 500, recorded 501"},
+      {"the first format, ended sooner",
+       [](RunRecord &r, RunRecord &f) {
+         r.format = f.format = RUN_FORMAT_FIRST;
+         r.checkpoints.clear();
+         f.checkpoints.clear();
+         f.inputs.resize(1021);
+       },
+       "the game ended after 1021 of its 2000 ticks"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunRecord r = recorded, flown = recorded;
+    c.change(r, flown);
+    EXPECT_EQ(RunDifferences(r, flown), c.said);
+  }
+}
+
 using CarryTest = WorldTest;
 
 // Values no game leaves behind are refused with a reason: they would let a
