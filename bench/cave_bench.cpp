@@ -1,5 +1,7 @@
 // Carving a seeded cave as the game does before a game starts (target: under
-// a second on one core), its peak memory, and the start from a kept cave.
+// a second on one core), its peak memory, the start from a kept cave, and
+// the carving alone as the core makes it for a program that only flies it
+// (the proof's workers), read back as a verification reads a level.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -13,6 +15,8 @@
 #include <string>
 
 #include "app/cave.h"
+#include "core/cave/carve.h"
+#include "core/level/tilemap.h"
 #include "core/world/map.h"
 
 namespace {
@@ -102,5 +106,21 @@ void BM_StartFromKeptCave(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_StartFromKeptCave)->Unit(benchmark::kMillisecond);
+
+// The cave's bytes carved and its cells read: no folder, no file.
+void BM_CarveCaveCells(benchmark::State &state) {
+  for (auto _ : state) {
+    level::Carving carving = level::CarveCave(kSeed);
+    MapStore store;
+    MapError error;
+    if (carving.bytes.empty() ||
+        MapDecode(carving.bytes.data(), carving.bytes.size(), MAPLOAD_CELLS, &store, &error) != 0 ||
+        LevelShapeFault(store, error.text, sizeof error.text)) {
+      state.SkipWithError("the cave could not be carved");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_CarveCaveCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -15,14 +15,17 @@
 #include <vector>
 
 #include "app/cave.h"
-#include "core/world/game.h"
 #include "app/hiscore.h"
-#include "core/cave/carve.h"
+#include "app/level.h"
 #include "app/main.h"
-#include "core/world/map.h"
-#include "core/run/run.h"
-#include "support/headless.h"
+#include "app/runs.h"
+#include "core/cave/carve.h"
 #include "core/level/tilemap.h"
+#include "core/run/run.h"
+#include "core/world/game.h"
+#include "core/world/map.h"
+#include "support/headless.h"
+#include "support/testlevel.h"
 
 namespace {
 
@@ -163,11 +166,12 @@ TEST(KeptCaves, CarvedKeptBoundedAndRepaired) {
   }
   EXPECT_TRUE(fs::exists("caves/notes.txt")) << "a file that is no cave was removed";
 
-  StartHeadless();
-  FakeDataGuard fake;
-  ASSERT_EQ(InitMap(), 0) << LevelError();
-  EXPECT_EQ(mapwidth, LEVEL_COLUMNS);
-  UnInitMap();
+  ASSERT_EQ(CheckLevel(), 0) << LevelError();
+  EXPECT_EQ(gLevel.mapwidth, LEVEL_COLUMNS);
+  World w;
+  std::string why;
+  EXPECT_EQ(InitWorld(&w, gLevel, WorldSettings{}, 1, CarriedState{}, &why), 0) << why;
+  UnloadGameLevel();
 
   EXPECT_FALSE(PrepareCarves()) << "a cave kept whole was carved again";
   EXPECT_STREQ(gLevelFile, "caves/cave3.FMP");
@@ -353,7 +357,9 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   std::string tool = ToolCave(kSeed);
   ASSERT_FALSE(tool.empty()) << "the level tool did not write seed " << kSeed;
   uint64_t toolhash = HashBytes(reinterpret_cast<const uint8_t *>(tool.data()), tool.size());
-  ASSERT_TRUE(WriteFileBytes("Map.FMP", "a classic level"));
+  std::vector<uint8_t> open = fmp::WriteMap(worldtest::MakeLevel());
+  const std::string classicbytes(open.begin(), open.end());
+  ASSERT_TRUE(WriteFileBytes("Map.FMP", classicbytes));
   uint64_t classichash = 0;
   std::string why;
   ASSERT_TRUE(HashFile("Map.FMP", &classichash, &why)) << why;
@@ -416,8 +422,9 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
     }
     if (fault.empty()) {
       EXPECT_EQ(CaveIsSeeded(), c.run.cave == RUN_CAVE_SEEDED);
-      EXPECT_TRUE(ReadFileBytes(gLevelFile) == (c.run.cave == RUN_CAVE_SEEDED ? tool : "a classic level"))
+      EXPECT_TRUE(ReadFileBytes(gLevelFile) == (c.run.cave == RUN_CAVE_SEEDED ? tool : classicbytes))
           << gLevelFile;
+      EXPECT_EQ(gLevel.mapwidth, LEVEL_COLUMNS) << "the run's level is loaded";
     }
   }
 }

@@ -751,12 +751,17 @@ e2e_options_text_at() {
 e2e_run_ticks() { od -An -tu4 --endian=little -j 94 -N 4 "$1" | tr -d ' '; }
 
 # e2e_run_result FILE: the result it records, as "END DISTANCE SCORE
-# SECONDS" (the file's last 13 bytes).
+# SECONDS": the file's last 13 bytes in format 1; in format 2 the 13 before
+# the checkpoints (their count and 4 bytes for every whole 600 ticks).
 e2e_run_result() {
-  local size
+  local size at
   size=$(stat -c %s "$1") || return 1
-  echo $(od -An -tu1 -j $(( size - 13 )) -N 1 "$1") \
-    $(od -An -tu4 --endian=little -j $(( size - 12 )) -N 12 "$1")
+  at=$(( size - 13 ))
+  if [ "$(od -An -tu2 --endian=little -j 4 -N 2 "$1" | tr -d ' ')" = 2 ]; then
+    at=$(( at - 4 - 4 * ($(e2e_run_ticks "$1") / 600) ))
+  fi
+  echo $(od -An -tu1 -j "$at" -N 1 "$1") \
+    $(od -An -tu4 --endian=little -j $(( at + 1 )) -N 12 "$1")
 }
 
 # e2e_verify_line FILE: the line of vortana --verify for the file when it

@@ -5,10 +5,8 @@
 
 #include <cstdio>
 
-#include "presentation/explosion.h"
-#include "core/world/game.h"
 #include "app/main.h"
-#include "core/world/map.h"
+#include "presentation/datafile.h"
 #include "support/headless.h"
 
 namespace pilot {
@@ -38,8 +36,6 @@ void OpenSession(const std::string &gamedir) {
 }
 
 void CloseSession(void) {
-  UnInitGame();
-  Ship.sprite = nullptr;
   if (loaded) unload_datafile(loaded);
   FreeFakeDataFile(standin);
   loaded = standin = nullptr;

@@ -8,9 +8,12 @@
 //
 //   vortana_soak [--dir DIR] [--map FILE] [--games N] [--ticks N]
 //
-// Game g flies level g mod 4 at gravity (g / 4) mod 3 with seed g + 1. The
-// status is 0 when the heap did not grow, 1 when it did, 2 on a usage error
-// (a sanitizer's finding ends the program with its own status).
+// Game g flies level g mod 4 at gravity (g / 4) mod 3 with seed g + 1,
+// each carrying on what the game before left. The level is loaded with its
+// pictures as the game loads it; the flights themselves are the autopilot's.
+// The status is 0 when the heap did not grow, 1 when it did, 2 on a usage
+// error or a level that cannot be loaded (a sanitizer's finding ends the
+// program with its own status).
 #include <allegro.h>
 
 #include <malloc.h>
@@ -18,16 +21,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "platform/display.h"
-#include "presentation/explosion.h"
+#include "app/gamekeys.h"
+#include "app/level.h"
+#include "app/overlays.h"
 #include "core/world/game.h"
-#include "presentation/gamedraw.h"
-#include "platform/global.h"
-#include "app/main.h"
 #include "options.h"
 #include "pilot.h"
+#include "platform/display.h"
+#include "platform/global.h"
+#include "platform/settings.h"
+#include "presentation/datafile.h"
+#include "presentation/explosion.h"
+#include "presentation/frame.h"
+#include "presentation/gamedraw.h"
+#include "presentation/text.h"
 #include "session.h"
 #include "support/headless.h"
 
@@ -102,10 +112,14 @@ void PressFrameKeys(void) {
   if (frame % 97 == 0) key[keys[(frame / 97) % 6]] = 1;
 }
 
-void DrawFrame(void) {
+// One tick's events presented as the game presents them (the sounds are
+// not played), the frame drawn and shown.
+void DrawFrame(const World &w, const Events &events) {
+  SoundCues cues;
+  PresentEvents(events, w, &cues);
   TurnFilters();
   PressFrameKeys();
-  DrawGame();
+  DrawGame(w);
   RenderScreen();
   GameKeys();
   frame += 1;
@@ -113,39 +127,48 @@ void DrawFrame(void) {
 
 // What Demo does, without its timer: the level scrolls by itself behind an
 // overlay for 31 seconds.
-void DrawDemonstration(int hiscores) {
-  InitGame(FreshSeed());
-  Map.speed = 4;
-  Map.scrollx = WorldRandom() % 4000;
+void DrawDemonstration(World &w, CarriedState *carry, int hiscores) {
+  WorldSettings settings;
+  settings.demo = 1;
+  std::string why;
+  if (InitWorld(&w, gLevel, settings, FreshSeed(), *carry, &why) != 0) return;
+  StartDemo(w);
+  ResetEffects();
   gDemoMode = 1;
   gHiScoreMode = hiscores;
   for (int tick = 0; tick < kDemoTicks; tick++) {
-    ProcessGame(key[KEY_5] ? INPUT_HAND : 0);
-    DrawFrame();
+    Events events;
+    DemoTick(w, key[KEY_5] ? INPUT_HAND : 0, &events);
+    DrawFrame(w, events);
   }
+  *carry = CarryOut(w);
   rendershake = 0;
-  bombwave = 0;
-  bombwavecounter = 0;
   gDemoMode = 0;
   gHiScoreMode = 0;
 }
 
 // Flies and draws the games; 0 when the heap did not grow from the first game
 // to the last.
-int Soak(const Options &o) {
+int Soak(const Options &o, const pilot::Level &level) {
   long first = 0;
   int status = 0;
+  std::unique_ptr<World> world(new World);
+  CarriedState carry{};
   for (long g = 0; g < o.games; g++) {
     pilot::RunSetup setup;
     setup.level = static_cast<int>(g % 4);
     setup.gravity = static_cast<int>((g / 4) % 3);
-    setup.seed = static_cast<unsigned>(g + 1);
-    setup.levelfile = o.map.c_str();
+    setup.seed = static_cast<uint64_t>(g + 1);
+    setup.map = &level;
+    setup.carry = carry;
     setup.ticklimit = static_cast<int>(o.ticks);
     setup.frame = DrawFrame;
     pilot::RunResult result;
-    if (pilot::FlyGame(setup, &result) != 0) return 2;
-    DrawDemonstration(static_cast<int>(g % 2));
+    ResetEffects();
+    if (pilot::FlyGame(setup, &result, world.get()) != 0) return 2;
+    carry = CarryOut(*world);
+    rendershake = 0;
+    DrawDemonstration(*world, &carry, static_cast<int>(g % 2));
     // The particles still flying belong to no game: the next one drops them.
     InitParticles();
     InitParticleGenerators();
@@ -166,12 +189,23 @@ int SoakMain(int argc, char **argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
   pilot::OpenSession(options.dir);
+  gLevelFile = options.map.c_str();
+  if (LoadGameLevel() != 0) {
+    std::fprintf(stderr, "vortana_soak: cannot load the level %s: %s\n", gLevelFile, LevelError());
+    pilot::CloseSession();
+    return 2;
+  }
+  std::unique_ptr<pilot::Level> level(new pilot::Level);
+  level->store = gLevel;
+  level->hash = gLevelHash;
   MakeParticleDots();
   Settings.vsync = 0;
-  int status = Soak(options);
+  Settings.sound = 0;
+  int status = Soak(options, *level);
   for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
   FreeParticleDots();
   ReleaseTextScratch();
+  UnloadGameLevel();
   pilot::CloseSession();
   return status;
 }

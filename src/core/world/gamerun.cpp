@@ -97,12 +97,19 @@ int SimulateRun(const RunRecord &run, const MapStore &level, RunRecord *outcome,
 
 namespace {
 
-// The first checkpoint at which the flight parted from the record, or -1.
+// The ten seconds in which the flight first parted from a record with
+// checkpoints, as the index of the checkpoint that closes them, or -1: the
+// first checkpoint that differs; or, when every checkpoint the flight
+// reached agrees but the game ended sooner than recorded, the ten seconds
+// after the last of them, where the recorded game went on. (A result that
+// differs after as many ticks may be the record's own, changed: it says
+// nothing of the world.)
 int FirstParting(const RunRecord &recorded, const RunRecord &flown) {
+  if (recorded.format != RUN_FORMAT) return -1;
   size_t n = std::min(recorded.checkpoints.size(), flown.checkpoints.size());
   for (size_t i = 0; i < n; i++)
     if (recorded.checkpoints[i] != flown.checkpoints[i]) return static_cast<int>(i);
-  return -1;
+  return flown.inputs.size() < recorded.inputs.size() ? static_cast<int>(n) : -1;
 }
 
 }  // namespace
@@ -111,12 +118,6 @@ std::string RunDifferences(const RunRecord &recorded, const RunRecord &flown) {
   static const char *const kEnds[] = {"", "a crash", "the cave completed", "the game left"};
   std::string text;
   auto add = [&text](const std::string &what) { text += (text.empty() ? "" : "; ") + what; };
-  int parting = FirstParting(recorded, flown);
-  if (parting >= 0) {
-    int to = (parting + 1) * RUN_CHECKPOINT_TICKS / 60;
-    add("the world first differs between second " + std::to_string(to - RUN_CHECKPOINT_TICKS / 60) +
-        " and second " + std::to_string(to));
-  }
   if (flown.inputs.size() != recorded.inputs.size())
     add("the game ended after " + std::to_string(flown.inputs.size()) + " of its " +
         std::to_string(recorded.inputs.size()) + " ticks");
@@ -130,5 +131,11 @@ std::string RunDifferences(const RunRecord &recorded, const RunRecord &flown) {
   if (flown.seconds != recorded.seconds)
     add("time " + std::to_string(flown.seconds) + " s, recorded " +
         std::to_string(recorded.seconds) + " s");
-  return text;
+  int parting = FirstParting(recorded, flown);
+  if (parting < 0) return text;
+  int to = (parting + 1) * RUN_CHECKPOINT_TICKS / 60;
+  std::string seconds = "the world first differs between second " +
+                        std::to_string(to - RUN_CHECKPOINT_TICKS / 60) + " and second " +
+                        std::to_string(to);
+  return text.empty() ? seconds : seconds + "; " + text;
 }
