@@ -162,7 +162,7 @@ TEST_P(GoldenRun, TheMasksAnswerAsThePixelScanOnEveryTick) {
     PlayTick(w, run.inputs[tick], nullptr);
     double y = w.Ship.y;
     LevelRollBack(w.level, mark);
-    w.level.journaling = false;  // the tick itself, flown again below, is not to be noted
+    LevelEndJournal(w.level);  // the tick itself, flown again below, is not to be noted
     static_cast<WorldRecords &>(w) = before;
     for (int k = -1; k < 8; k++) {
       w.Ship.y = k < 0 ? y : static_cast<double>((tick * 7 + k * 29) % 232) - 3.5;

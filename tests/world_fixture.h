@@ -93,7 +93,7 @@ inline std::string CompareCrashTests(World &w) {
       differ("another block knocked out than the scan's");
   }
   LevelRollBack(w.level, mark);
-  w.level.journaling = journaling;
+  if (!journaling) LevelEndJournal(w.level);
   return difference;
 }
 

@@ -149,6 +149,26 @@ TEST_F(WorldSetupTest, ALevelOfAnotherShapeIsRefused) {
   }
 }
 
+// The world indexes its tables by its settings: one out of its range is
+// refused before anything is set up.
+TEST_F(WorldSetupTest, SettingsOutOfTheirRangesAreRefused) {
+  StartGame();
+  const struct {
+    WorldSettings settings;
+    const char *reason;
+  } cases[] = {
+      {{4, 0, SHIP_TILTING, 0}, "level of difficulty"}, {{-1, 0, SHIP_TILTING, 0}, "level of difficulty"},
+      {{1, 3, SHIP_TILTING, 0}, "gravity"},             {{1, -1, SHIP_TILTING, 0}, "gravity"},
+      {{1, 0, SHIP_KINDS, 0}, "ship"},                  {{1, 0, -1, 0}, "ship"},
+      {{1, 0, SHIP_TILTING, 2}, "demonstration"},
+  };
+  for (const auto &c : cases) {
+    std::string why;
+    EXPECT_EQ(InitWorld(&w, store, c.settings, 1, CarriedState{}, &why), 1) << c.reason;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+}
+
 // At speed 4 the main layer moves 4 pixels every tick, the background one
 // pixel every third tick.
 TEST_F(WorldSetupTest, ScrollNumbers) {
@@ -814,6 +834,7 @@ using CarryTest = WorldTest;
 TEST_F(CarryTest, StatesNoGameLeavesAreRefused) {
   const CarriedState rest{};
   const CarriedState sweep{1, 640, -40, 640, 164, 45, -4, -128, 0, 0, 0};
+  const CarriedState ended{0, 640, 240, 640, 164, -131, -4, -128, 0, 9, 9};
   const struct {
     const char *what;
     CarriedState carry;
@@ -847,6 +868,12 @@ TEST_F(CarryTest, StatesNoGameLeavesAreRefused) {
        "turning without a sweep"},
       {"turning without a place", {1, 0, 0, 640, 164, 45, -4, -128, 0, 0, 0},
        "turning without a sweep"},
+      {"a hand at rest half way", {0, 640, -40, 640, 164, 13, -4, -128, 0, 0, 0},
+       "at rest where no sweep ends"},
+      {"a hand at rest counting", {0, 640, -40, 640, 164, -131, -4, -128, 1, 0, 0},
+       "at rest where no sweep ends"},
+      {"a hand at rest that never moved but for its angle", {0, 0, 0, 0, 0, 13, 0, 0, 0, 0, 0},
+       "at rest where no sweep ends"},
       {"an animation tick near INT_MAX", {0, 0, 0, 0, 0, 0, 0, 0, 0, INT32_MAX, 0},
        "block animation tick"},
       {"an animation tick below 0", {0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0}, "block animation tick"},
@@ -858,6 +885,7 @@ TEST_F(CarryTest, StatesNoGameLeavesAreRefused) {
   };
   EXPECT_EQ(CarriedStateFault(rest), nullptr);
   EXPECT_EQ(CarriedStateFault(sweep), nullptr);
+  EXPECT_EQ(CarriedStateFault(ended), nullptr);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const char *fault = CarriedStateFault(c.carry);

@@ -20,6 +20,11 @@ const char *HandFault(const CarriedState &c) {
     return "the giant hand turned as it never turns";
   bool sweeping = dir == -4 && endrot == -128 && x != 0 && y != 0 && (45 - rot) % 4 == 0;
   if (hand == 1 && (!sweeping || rot < -127)) return "the giant hand turning without a sweep";
+  // At rest the hand was never set off (every value 0) or ended its sweep.
+  bool never = x == 0 && y == 0 && rotx == 0 && roty == 0 && rot == 0 && dir == 0 && endrot == 0 &&
+               counter == 0;
+  bool ended = sweeping && rot == -131 && counter == 0;
+  if (hand == 0 && !never && !ended) return "the giant hand at rest where no sweep ends";
   return nullptr;
 }
 
