@@ -4,13 +4,17 @@
 // caves and the command line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,19 @@ bool PrepareCarves(void) {
 void SetAge(const std::string &path, std::time_t when) {
   struct timespec times[2] = {{when, 0}, {when, 0}};
   utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A kept cave as the game keeps one: its bytes and the record that proves
+// them, flown at `when`.
+void PlantKeptCave(uint32_t seed, const std::string &bytes, std::time_t when) {
+  std::string name = "caves/cave" + std::to_string(seed);
+  uint64_t hash = HashBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  char record[128];
+  std::snprintf(record, sizeof record, "vortana cave %d %u %zu %016llx\n", level::kGeneratorVersion,
+                static_cast<unsigned>(seed), bytes.size(), static_cast<unsigned long long>(hash));
+  ASSERT_TRUE(WriteFileBytes(name + ".FMP", bytes));
+  ASSERT_TRUE(WriteFileBytes(name + ".sum", record));
+  SetAge(name + ".FMP", when);
 }
 
 TEST(CaveChoice, ByName) {
@@ -138,15 +155,22 @@ TEST(KeptCaves, CarvedKeptBoundedAndRepaired) {
   CaveGuard guard;
   std::string tool = ToolCave(kSeed);
   ASSERT_FALSE(tool.empty()) << "the level tool did not write seed " << kSeed;
+  EXPECT_LT(tool.size(), static_cast<size_t>(CAVE_MAX_FILE_SIZE) / 2)
+      << "a carved cave comes near the bound of the kept ones";
   ASSERT_TRUE(fs::create_directory("caves"));
   std::time_t now = std::time(nullptr);
-  for (int i = 0; i < CAVES_KEPT + 1; i++) {
-    std::string name = "caves/cave" + std::to_string(100 + i);
-    ASSERT_TRUE(WriteFileBytes(name + ".FMP", "x"));
-    ASSERT_TRUE(WriteFileBytes(name + ".sum", "x"));
-    SetAge(name + ".FMP", now - 1000 + i);
-  }
+  for (int i = 0; i < CAVES_KEPT + 1; i++)
+    PlantKeptCave(100 + i, "cave " + std::to_string(i), now - 1000 + i);
+  // Files of caves' names that no record proves the game's: never removed,
+  // however old.
   ASSERT_TRUE(WriteFileBytes("caves/notes.txt", "mine"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave90.FMP", "a friend's cave"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave90.sum", "not a record"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave91.FMP", "changed since"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave91.sum", ReadFileBytes("caves/cave100.sum")));
+  ASSERT_TRUE(WriteFileBytes("caves/cave92.FMP", "no record"));
+  for (const char *name : {"caves/cave90.FMP", "caves/cave91.FMP", "caves/cave92.FMP"})
+    SetAge(name, now - 5000);
 
   ChooseSeededCave(kSeed);
   ASSERT_TRUE(PrepareCarves());
@@ -161,7 +185,9 @@ TEST(KeptCaves, CarvedKeptBoundedAndRepaired) {
     EXPECT_EQ(fs::exists(name + ".FMP"), kept) << name;
     EXPECT_EQ(fs::exists(name + ".sum"), kept) << name;
   }
-  EXPECT_TRUE(fs::exists("caves/notes.txt")) << "a file that is no cave was removed";
+  for (const char *name : {"caves/notes.txt", "caves/cave90.FMP", "caves/cave90.sum",
+                           "caves/cave91.FMP", "caves/cave91.sum", "caves/cave92.FMP"})
+    EXPECT_TRUE(fs::exists(name)) << name << ", which the game did not write, was removed";
 
   StartHeadless();
   FakeDataGuard fake;
@@ -221,14 +247,113 @@ TEST(KeptCaves, FolderThatCannotBeWritten) {
   std::string said = testing::internal::GetCapturedStderr();
   unsetenv("TMPDIR");
   std::string temporary = gLevelFile;
-  EXPECT_EQ(temporary.rfind(dir.path + "/vortana-cave3-", 0), 0u) << temporary;
-  EXPECT_EQ(ReadFileBytes(temporary).size(), ToolCave(kSeed).size());
+  EXPECT_EQ(temporary.rfind("/proc/self/fd/", 0), 0u) << temporary;
+  EXPECT_TRUE(ReadFileBytes(temporary) == ToolCave(kSeed));
+  std::set<std::string> left;
+  for (const auto &entry : fs::directory_iterator(dir.path))
+    if (entry.path().filename().string().rfind("vortana-cave", 0) == 0)
+      left.insert(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << "the temporary cave keeps a name while it is flown: " << *left.begin();
   size_t first = said.find("cannot keep carved caves");
   ASSERT_NE(first, std::string::npos) << said;
   EXPECT_EQ(said.find("cannot keep carved caves", first + 1), std::string::npos) << "told twice: " << said;
   ReleaseCave();
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_STREQ(gLevelFile, "Map.FMP");
+}
+
+// What stands at a kept cave's names and is no file the game wrote is never
+// read, so that the game never waits on it: it is set aside as NAME.bad and
+// the cave carved again and kept.
+TEST(KeptCaves, WhatIsNoCaveIsSetAsideAndCarvedAgain) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  std::string tool = ToolCave(kSeed);
+  ASSERT_FALSE(tool.empty());
+  const std::string cave = "caves/cave3.FMP", sum = "caves/cave3.sum";
+  const struct {
+    const char *what;
+    std::function<bool(void)> plant;
+    std::string aside;  // what is set aside
+    mode_t kind;        // and what it is
+  } cases[] = {
+      {"a named pipe as the cave", [&] { return mkfifo(cave.c_str(), 0644) == 0; }, cave, S_IFIFO},
+      {"a named pipe as the record", [&] { return mkfifo(sum.c_str(), 0644) == 0; }, sum, S_IFIFO},
+      {"a link to a device, the record claiming it huge",
+       [&] {
+         return symlink("/dev/zero", cave.c_str()) == 0 &&
+                WriteFileBytes(sum, "vortana cave 1 3 99999999999 0000000000000000\n");
+       },
+       cave, S_IFLNK},
+      {"a link to the cave kept elsewhere",
+       [&] { return WriteFileBytes("elsewhere.FMP", tool) && symlink("../elsewhere.FMP", cave.c_str()) == 0; },
+       cave, S_IFLNK},
+      {"a sparse file of 2 GB",
+       [&] {
+         int fd = open(cave.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         bool made = fd >= 0 && ftruncate(fd, off_t{2} << 30) == 0;
+         if (fd >= 0) close(fd);
+         return made && WriteFileBytes(sum, "vortana cave 1 3 2147483648 0000000000000000\n");
+       },
+       cave, S_IFREG},
+      {"a record of a megabyte", [&] { return WriteFileBytes(sum, std::string(1 << 20, 'v')); },
+       sum, S_IFREG},
+      {"a folder as the cave", [&] { return fs::create_directory(cave); }, cave, S_IFDIR},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("caves");
+    fs::remove("elsewhere.FMP");
+    ChooseSeededCave(kSeed);
+    ASSERT_TRUE(PrepareCarves());
+    fs::remove(c.aside);
+    ASSERT_TRUE(c.plant());
+    alarm(60);  // a read of the pipe or the device would never end
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PrepareCarves()) << "not carved again";
+    std::string said = testing::internal::GetCapturedStderr();
+    alarm(0);
+    EXPECT_NE(said.find("set aside as " + c.aside.substr(6) + ".bad"), std::string::npos) << said;
+    struct stat st {};
+    ASSERT_EQ(lstat((c.aside + ".bad").c_str(), &st), 0) << "nothing kept aside";
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+    EXPECT_STREQ(gLevelFile, cave.c_str());
+    EXPECT_TRUE(ReadFileBytes(cave) == tool);
+    EXPECT_FALSE(PrepareCarves()) << "the cave carved again is not taken as whole";
+    if (fs::exists("elsewhere.FMP")) {
+      EXPECT_TRUE(ReadFileBytes("elsewhere.FMP") == tool) << "the linked file was changed";
+    }
+  }
+}
+
+// A caves folder that is a link to another folder is not the game's: the
+// caves of that folder are neither taken, replaced nor removed, however many
+// of them bear caves' names; the game flies from a temporary file and says
+// why once.
+TEST(KeptCaves, ALinkedFolderIsNotUsed) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  ASSERT_TRUE(fs::create_directory("other"));
+  ASSERT_EQ(symlink("other", "caves"), 0);
+  std::time_t now = std::time(nullptr);
+  for (int i = 0; i < CAVES_KEPT + 2; i++) PlantKeptCave(200 + i, "someone's", now - 1000 + i);
+  PlantKeptCave(kSeed, "not this game's cave 3", now);
+  auto listing = [] {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator("other")) names.insert(entry.path().filename());
+    return names;
+  };
+  std::set<std::string> before = listing();
+  setenv("TMPDIR", dir.path.c_str(), 1);
+  ChooseSeededCave(kSeed);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PrepareCarves()) << "the cave of the linked folder was taken";
+  std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("TMPDIR");
+  EXPECT_NE(said.find("caves/ (it is a link to another folder"), std::string::npos) << said;
+  EXPECT_TRUE(ReadFileBytes(gLevelFile) == ToolCave(kSeed));
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(ReadFileBytes("other/cave3.FMP"), "not this game's cave 3");
 }
 
 // A seed whose layout the passage check refuses is carved from the seeds

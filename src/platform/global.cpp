@@ -376,7 +376,9 @@ bool TemporaryOf(const char *entry, const std::string &name) {
 // Removes the temporary files of earlier saves of name that were killed:
 // regular files of this user, not links, untouched for a while.
 void RemoveStaleTemporaries(int folder, const std::string &name) {
-  int scan = dup(folder);
+  // A descriptor of its own: a duplicate would share the folder's reading
+  // position with the caller's.
+  int scan = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (scan < 0) return;
   DIR *dir = fdopendir(scan);
   if (!dir) {
