@@ -470,8 +470,10 @@ TEST(CommandLine, Options) {
 
 // What a run needs of its cave before it is flown again: the game's
 // version, the generator's version for a seeded cave, and a level of the
-// recorded hash. A seeded cave that is not kept is carved again; a run of
-// another generator version is refused before anything is carved or chosen.
+// recorded hash. A seeded cave kept whole is taken from the folder; one that
+// is not is carved into a temporary file, so that checking a run from
+// elsewhere never changes the player's kept caves. A run of another
+// generator version is refused before anything is carved or chosen.
 TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   TempDirGuard dir;
   CaveGuard guard;
@@ -492,57 +494,77 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   seeded.generator = level::kGeneratorVersion;
   seeded.levelhash = toolhash;
 
+  enum Kept { NONE, WHOLE, DAMAGED };
   const struct {
     const char *what;
     RunRecord run;
-    bool removekept;    // the kept caves removed before
+    Kept kept;          // the player's cave 3 before
     std::string fault;  // a part of the reason, or "" for none
-    bool kept;          // caves/cave3.FMP is there afterwards
-    bool carved;        // as a new file
+    bool fromfolder;    // the cave is read from the folder
   } cases[] = {
-      {"classic", classic, false, "", false, false},
+      {"classic", classic, NONE, "", false},
       {"classic, another level", [&] { RunRecord r = classic; r.levelhash ^= 1; return r; }(),
-       false, "recorded on another level than Map.FMP", false, false},
+       NONE, "recorded on another level than Map.FMP", false},
       {"another game version", [&] { RunRecord r = seeded; r.version = "0.1"; return r; }(),
-       false, "recorded by version 0.1 of the game", false, false},
-      {"seeded, not kept", seeded, true, "", true, true},
-      {"seeded, kept", seeded, false, "", true, false},
-      {"seeded, removed and carved again", seeded, true, "", true, true},
+       WHOLE, "recorded by version 0.1 of the game", false},
+      {"seeded, not kept", seeded, NONE, "", false},
+      {"seeded, kept", seeded, WHOLE, "", true},
+      {"seeded, kept damaged", seeded, DAMAGED, "", false},
       {"seeded, another cave", [&] { RunRecord r = seeded; r.levelhash ^= 1; return r; }(),
-       false, "the cave 3 carved here is not the one it was flown in", true, false},
+       WHOLE, "the cave 3 carved here is not the one it was flown in", true},
       {"another generator version",
        [&] { RunRecord r = seeded; r.generator = level::kGeneratorVersion + 1; return r; }(),
-       true,
+       NONE,
        "as version " + std::to_string(level::kGeneratorVersion + 1) +
            " of the cave generator carved it; this game carves with version " +
            std::to_string(level::kGeneratorVersion),
-       false, false},
+       false},
   };
-  auto inode = [](void) -> ino_t {
-    struct stat st;
-    return stat("caves/cave3.FMP", &st) == 0 ? st.st_ino : 0;
+  // The folder as it stands: every file's name, inode, time and bytes.
+  auto folder = [] {
+    std::vector<std::string> state;
+    if (!fs::exists("caves")) return state;
+    for (const auto &entry : fs::directory_iterator("caves")) {
+      struct stat st {};
+      lstat(entry.path().c_str(), &st);
+      state.push_back(entry.path().string() + " " + std::to_string(st.st_ino) + " " +
+                      std::to_string(st.st_mtim.tv_nsec) + " " +
+                      std::to_string(std::hash<std::string>()(ReadFileBytes(entry.path()))));
+    }
+    std::sort(state.begin(), state.end());
+    return state;
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.removekept) fs::remove_all("caves");
+    ReleaseCave();
+    fs::remove_all("caves");
+    if (c.kept != NONE) {
+      ChooseSeededCave(kSeed);
+      ASSERT_EQ(PrepareCave(nullptr), 0);
+    }
+    if (c.kept == DAMAGED) {
+      std::string bytes = ReadFileBytes("caves/cave3.FMP");
+      ASSERT_GT(bytes.size(), 1000u);
+      bytes[1000] ^= 1;
+      ASSERT_TRUE(WriteFileBytes("caves/cave3.FMP", bytes));
+    }
     ChooseClassicCave();
     PrepareCave(nullptr);
-    ino_t before = inode();
+    std::vector<std::string> before = folder();
     std::string fault = PrepareRunCave(c.run);
     if (c.fault.empty()) {
       EXPECT_EQ(fault, "");
     } else {
       EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     }
-    EXPECT_EQ(inode() != 0, c.kept);
-    EXPECT_EQ(inode() != 0 && inode() != before, c.carved);
-    if (c.kept) {
-      EXPECT_TRUE(ReadFileBytes("caves/cave3.FMP") == tool);
-    }
-    if (fault.empty()) {
+    EXPECT_EQ(folder(), before) << "the kept caves changed";
+    if (fault.empty() || c.fromfolder) {
       EXPECT_EQ(CaveIsSeeded(), c.run.cave == RUN_CAVE_SEEDED);
-      EXPECT_TRUE(ReadFileBytes(gLevelFile) == (c.run.cave == RUN_CAVE_SEEDED ? tool : "a classic level"))
-          << gLevelFile;
+      bool seededcave = c.run.cave == RUN_CAVE_SEEDED;
+      EXPECT_EQ(std::string(gLevelFile) == "caves/cave3.FMP", c.fromfolder) << gLevelFile;
+      if (fault.empty()) {
+        EXPECT_TRUE(ReadFileBytes(gLevelFile) == (seededcave ? tool : "a classic level")) << gLevelFile;
+      }
     }
   }
 }

@@ -221,8 +221,9 @@ const char *GameVersion(void);
 // of the game or of the cave generator, or a level (gLevelFile) other than
 // the one it was flown on.
 std::string RunCaveFault(const RunRecord &run);
-// Chooses and makes ready the run's cave (carving a seeded one that is not
-// kept), then says what RunCaveFault says.
+// Chooses and makes ready the run's cave (a seeded one that is not kept is
+// carved into a temporary file, never among the kept caves), then says what
+// RunCaveFault says.
 std::string PrepareRunCave(const RunRecord &run);
 
 // A hash of everything that decides the rest of a run: the records, the

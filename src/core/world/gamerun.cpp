@@ -103,6 +103,6 @@ std::string PrepareRunCave(const RunRecord &run) {
     ChooseSeededCave(run.caveseed);
   else
     ChooseClassicCave();
-  if (PrepareCave(nullptr) != 0) return "its cave cannot be carved";
+  if (PrepareCaveToCheck() != 0) return "its cave cannot be carved";
   return RunCaveFault(run);
 }
