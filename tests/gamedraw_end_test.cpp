@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -368,6 +369,7 @@ TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    std::remove("scores.dat");  // each case enters its name into a table of its own
     FillHiScores();
     ClearKeys();
     Ship.score = 1000;
@@ -450,6 +452,7 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
+    std::remove("scores.dat");  // each case enters its name into a table of its own
     FillHiScores();
     int typed = static_cast<int>(std::strlen(c.typed));
     scripts().frames = 0;

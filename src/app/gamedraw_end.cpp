@@ -189,20 +189,11 @@ void SetSaveFailure(ResultScreen *s, int error) {
     std::snprintf(s->failure, sizeof s->failure, "Your score could not be saved!");
 }
 
-// Keeps the run of a new entry beside the table, and lets go of the run of
-// the entry that dropped out; standard error says why a run is not kept.
-void KeepEntryRun(int place, const RunRecord &run) {
-  std::string why;
-  if (!SaveEntryRun(CaveTableId(), place, run, &why))
-    std::fprintf(stderr, "vortana: cannot keep the run of the new high score: %s\n", why.c_str());
-  PruneEntryRuns(CaveTableId());
-}
-
 // Enters the score and saves the table at once, so that a crash or a kill
-// later on cannot lose it. A failed save keeps the screen up to say so.
+// later on cannot lose it; the save keeps the entry's run. A failed save
+// keeps the screen up to say so.
 void EnterScore(ResultScreen *s, const RunRecord *run) {
-  int place = AddScore(s->name, Ship.score);
-  if (run) KeepEntryRun(place, *run);
+  AddScore(s->name, Ship.score, run);
   int error = WriteScores();
   if (!error || quitrequested) return;
   SetSaveFailure(s, error);
