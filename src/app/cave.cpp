@@ -46,7 +46,7 @@ std::string tempfile;                  // a cave that is not kept: where it is r
 int tempfd = -1;                       // that cave's file, held open until the end
 bool tempnamed = false;                // it still has its name in the temporary folder
 uint32_t tempseed = 0;                 // the seed of that cave
-int keepwarned = 0;                    // the folder's fault was told
+std::string keepfault;                 // the folder's fault last told, told once
 int64_t failedseed = -1;               // the seed whose cave could not be had, told once
 
 uint64_t Fnv1a(const uint8_t *bytes, size_t size, uint64_t hash) {
@@ -372,8 +372,8 @@ int CarveAndStore(uint32_t seed, CaveProgress progress) {
     levelfile = CavePath(seed, ".FMP");
     return 0;
   }
-  if (!keepwarned) {
-    keepwarned = 1;
+  if (fault != keepfault) {
+    keepfault = fault;
     std::fprintf(stderr,
                  "vortana: cannot keep carved caves in %s/ (%s); each is carved again in every "
                  "run\n",
