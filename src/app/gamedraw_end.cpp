@@ -33,6 +33,7 @@ struct ResultScreen {
   int slidetick;
   int done;
   char failure[48];  // set when the score could not be saved: the line saying so
+  bool runlost;      // the game's run could not be kept as the last run
   int acceptlatch;  // the pad's first button is held from before: not a new press
 };
 
@@ -123,6 +124,15 @@ void DrawSaveFailure(const ResultScreen *s) {
               makecol(255, 255, 255), makecol(0, 0, 0));
 }
 
+// At the foot of the screen: this game cannot be watched or shared (stderr
+// says why).
+void DrawRunLost(void) {
+  FONT *f = DataFont();
+  const char *lost = "This game's run was not saved";
+  OutlineText(lost, buffer, f, (RESX - text_length(f, lost)) / 2, RESY - 14,
+              makecol(255, 255, 255), makecol(0, 0, 0));
+}
+
 // One tick of the rise: the lines go up a pixel every fifth tick.
 void SlideLines(ResultScreen *s) {
   s->slidetick += 1;
@@ -159,6 +169,7 @@ void ResultFrame(ResultScreen *s) {
   int ticks = speed_counter.exchange(0);
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
   DrawResultLines(s->texty);
+  if (s->runlost) DrawRunLost();
   if (s->failure[0]) {
     DrawSaveFailure(s);
   } else if (s->scorepos != -1) {
@@ -302,11 +313,11 @@ void VictoryFrame(VictoryScreen *s) {
 }  // namespace
 
 // The result of the ended game and, for a place in the table, the name entry.
-void GameOver(const RunRecord *run) {
+void GameOver(const RunRecord *run, bool runlost) {
   bombwave = 0;
   rendershake = 0;
   StopSamples();
-  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", 1};
+  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", runlost, 1};
   if (BackHeld() || key[KEY_ENTER]) gameoverpressed = 1;
   s.scorepos = CheckScore(Ship.score);
   char note[48];

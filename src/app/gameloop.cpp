@@ -35,11 +35,13 @@ int PlayTicks(RunRecord *run) {
 }
 
 // Keeps the run of the game just ended as the last run; a run that cannot be
-// saved costs the game nothing, and standard error says why.
-void SaveLastRun(const RunRecord &run) {
+// saved costs the game nothing, standard error says why and the result
+// screen that it was not saved. False then.
+bool SaveLastRun(const RunRecord &run) {
   std::string why;
-  if (!SaveRun(RUN_LAST_PATH, run, &why))
-    std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
+  if (KeepLastRun(run, &why)) return true;
+  std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
+  return false;
 }
 
 // The owed ticks of a demonstration: only the hand can be set off.
@@ -164,9 +166,9 @@ int Game(void) {
   StopGameTimer();
   StopSamples();
   EndRun(&run, result);
-  SaveLastRun(run);
+  bool saved = SaveLastRun(run);
   if (result == TICK_WON) GameWon();
-  if (Ship.deathtime > 0) GameOver(&run);
+  if (Ship.deathtime > 0) GameOver(&run, !saved);
   return 0;
 }
 

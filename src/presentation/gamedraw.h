@@ -45,8 +45,9 @@ int ScreenShot(void);
 void ScreenShotKey(void);
 struct RunRecord;
 // The result screen with name entry; needs Ship.deathtime >= 1. A new
-// table entry keeps the game's run when one is given.
-void GameOver(const RunRecord *run = nullptr);
+// table entry keeps the game's run when one is given; runlost says at the
+// foot of the screen that the run could not be kept as the last run.
+void GameOver(const RunRecord *run = nullptr, bool runlost = false);
 // The victory scene of a completed level, until Back.
 void GameWon(void);
 // One frame of the screen shown while a seeded cave is carved, its bar
