@@ -95,6 +95,27 @@ TEST_F(EndScreen, WithoutATablePlaceOnlyEscapeLeaves) {
   EXPECT_FALSE(std::filesystem::exists("scores.dat")) << "nothing new to save";
 }
 
+// A game whose run could not be kept as the last run says so at the foot of
+// the screen, through the rise and the name entry; any other game does not.
+TEST_F(EndScreen, ARunNotSavedIsSaidAtTheFoot) {
+  const char *lost = "This game's run was not saved";
+  for (bool runlost : {false, true}) {
+    SCOPED_TRACE(runlost);
+    std::remove("scores.dat");
+    FillHiScores();
+    Ship.score = 1000;
+    int said = 0;
+    scripts().frames = 0;
+    scripts().frame = [&](int f) {
+      int x = (RESX - text_length(DataFont(), lost)) / 2;
+      if (TextAt(buffer, DataFont(), lost, x, RESY - 14, makecol(255, 255, 255))) said++;
+      if (f == ENTRY_FRAME + 5) Type(13, KEY_ENTER);
+    };
+    GameOver(nullptr, runlost);
+    EXPECT_EQ(said, runlost ? scripts().frames : 0) << "of " << scripts().frames << " frames";
+  }
+}
+
 TEST_F(EndScreen, TheResultLinesShowDistanceSpeedAndScore) {
   Ship.deathdistance = 1234;
   Ship.deathtime = 10;
