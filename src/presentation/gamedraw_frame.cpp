@@ -72,7 +72,7 @@ void DrawMessage(void) {
 // The smoothing keys work only where the frame is presented undoubled or
 // plainly doubled.
 void SetSmoothing(int on, const char *text) {
-  if (Settings.filter != FILTER_NORMAL && Settings.filter != FILTER_DOUBLE) return;
+  if (ShownFilter() != FILTER_NORMAL && ShownFilter() != FILTER_DOUBLE) return;
   messageappear = GameSeconds();
   filtering = on;
   std::snprintf(msg, sizeof msg, "%s", text);
