@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -92,6 +93,27 @@ TEST_F(EndScreen, WithoutATablePlaceOnlyEscapeLeaves) {
   EXPECT_TRUE(static_lines);
   for (int i = 0; i < 10; i++) EXPECT_EQ(iHiScores[i], 200 - 10 * i);
   EXPECT_FALSE(std::filesystem::exists("scores.dat")) << "nothing new to save";
+}
+
+// A game whose run could not be kept as the last run says so at the foot of
+// the screen, through the rise and the name entry; any other game does not.
+TEST_F(EndScreen, ARunNotSavedIsSaidAtTheFoot) {
+  const char *lost = "This game's run was not saved";
+  for (bool runlost : {false, true}) {
+    SCOPED_TRACE(runlost);
+    std::remove("scores.dat");
+    FillHiScores();
+    Ship.score = 1000;
+    int said = 0;
+    scripts().frames = 0;
+    scripts().frame = [&](int f) {
+      int x = (RESX - text_length(DataFont(), lost)) / 2;
+      if (TextAt(buffer, DataFont(), lost, x, RESY - 14, makecol(255, 255, 255))) said++;
+      if (f == ENTRY_FRAME + 5) Type(13, KEY_ENTER);
+    };
+    GameOver(nullptr, runlost);
+    EXPECT_EQ(said, runlost ? scripts().frames : 0) << "of " << scripts().frames << " frames";
+  }
 }
 
 TEST_F(EndScreen, TheResultLinesShowDistanceSpeedAndScore) {
@@ -368,6 +390,7 @@ TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    std::remove("scores.dat");  // each case enters its name into a table of its own
     FillHiScores();
     ClearKeys();
     Ship.score = 1000;
@@ -450,6 +473,7 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
+    std::remove("scores.dat");  // each case enters its name into a table of its own
     FillHiScores();
     int typed = static_cast<int>(std::strlen(c.typed));
     scripts().frames = 0;

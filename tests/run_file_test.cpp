@@ -545,8 +545,8 @@ TEST_F(EntryRuns, PathsFollowTheTableIdNameScoreAndTies) {
 
 // The table as the game changes it: each new entry keeps its run; entries
 // move down, tie with others and drop out; the program restarts. Every entry
-// in the table finds the run it was saved with, and no other run of the
-// table is kept.
+// in the table finds the run it was saved with, and no other run the game
+// kept for the table is left; files the game did not write stay.
 TEST_F(EntryRuns, EveryEntryKeepsItsOwnRun) {
   struct Entry {
     std::string name;
@@ -582,7 +582,7 @@ TEST_F(EntryRuns, EveryEntryKeepsItsOwnRun) {
     }
     std::set<std::string> expected = linked;
     expected.insert({"last.vrun", "classic2-300-41-1.vrun", "classic-300-41-1.vrun.new",
-                     "classic-998-41-1.vrun"});
+                     "classic-999-41-1.vrun", "classic-998-41-1.vrun"});
     EXPECT_EQ(Files(RUN_FOLDER), expected);
   };
 
@@ -613,26 +613,91 @@ TEST_F(EntryRuns, EveryEntryKeepsItsOwnRun) {
   EXPECT_EQ(ReadFileBytes("other.txt"), "kept");
 }
 
-TEST_F(EntryRuns, PruneRemovesOnlyUnlinkedRunsOfThatTable) {
+// Only what the game wrote and can prove it wrote is removed: a run it kept
+// for an entry that left the table, still holding the bytes it wrote. A
+// file of an entry-like name it never wrote, a friend's run copied over a
+// kept one, a link or a named pipe put in a kept run's place, and the files
+// of a folder that a link puts in the place of runs/ all stay; so does a
+// record line that names a file outside the folder.
+TEST_F(EntryRuns, PruneRemovesOnlyWhatTheGameWrote) {
   std::string reason;
   ASSERT_TRUE(SaveEntryRun("classic", 0, SampleRun({}), &reason)) << reason;
   ASSERT_TRUE(SaveEntryRun("cave7", 0, SampleRun({}), &reason)) << reason;
-  for (const char *stale : {"classic-5-00-1.vrun", "classic--5--2.vrun", "cave7-1-ab-3.vrun"})
-    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + stale, "x"));
-  for (const char *other : {"classic-5-0-1.vrun", "classic-5-00-1.VRUN", "classic-5-00-.vrun",
-                            "classic-x-00-1.vrun", "classic5-00-1.vrun", "classic-5-00-1"})
-    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + other, "not ours"));
-  EXPECT_EQ(PruneEntryRuns("classic"), 2);
-  EXPECT_EQ(PruneEntryRuns("cave7"), 1);
-  EXPECT_EQ(PruneEntryRuns("cave7"), 0);
+  // Entries that will have left the table, each with its kept run.
+  const int kLeaving = 6;
+  std::vector<std::string> leaving;
+  for (int i = 0; i < kLeaving; i++) {
+    std::strcpy(sHiScorers[9], ("OLD" + std::to_string(i)).c_str());
+    leaving.push_back(EntryRunPath("classic", 9));
+    RunRecord run = SampleRun({static_cast<uint8_t>(i)});
+    ASSERT_TRUE(SaveEntryRun("classic", 9, run, &reason)) << reason;
+  }
+  FillHiScores();
+  ASSERT_TRUE(WriteFileBytes("victim", "outside"));
+  ASSERT_TRUE(WriteFileBytes(leaving[1], "a friend's run, copied over"));
+  ASSERT_EQ(unlink(leaving[2].c_str()), 0);
+  ASSERT_EQ(symlink("../victim", leaving[2].c_str()), 0);
+  ASSERT_EQ(unlink(leaving[3].c_str()), 0);
+  ASSERT_EQ(mkfifo(leaving[3].c_str(), 0644), 0);
+  for (const char *planted : {"classic-5-00-1.vrun", "classic--5--2.vrun", "cave7-1-ab-3.vrun"})
+    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + planted, "a friend's"));
+  std::string record = ReadFileBytes("scores.dat.runs");
+  ASSERT_FALSE(record.empty());
+  ASSERT_TRUE(WriteFileBytes("scores.dat.runs",
+                             record + "../victim 7 0000000000000000\n" +
+                                 "classic-1-00-1.vrun/../../victim 7 0000000000000000\n"));
+  std::set<std::string> before = Files(RUN_FOLDER);
+
+  alarm(20);  // reading the named pipe would never end
+  EXPECT_EQ(PruneEntryRuns("classic"), 3);  // leaving 0, 4 and 5
+  alarm(0);
+  std::set<std::string> expected = before;
+  for (int i : {0, 4, 5}) expected.erase(leaving[i].substr(5));
+  EXPECT_EQ(Files(RUN_FOLDER), expected);
+  EXPECT_EQ(ReadFileBytes(leaving[1]), "a friend's run, copied over");
+  EXPECT_EQ(ReadFileBytes("victim"), "outside");
+  EXPECT_EQ(PruneEntryRuns("classic"), 0) << "what is not the game's is dropped from the record";
+  EXPECT_EQ(PruneEntryRuns("cave7"), 0) << "the entry of the other table is still linked";
   EXPECT_EQ(PruneEntryRuns("../runs"), 0);
-  EXPECT_EQ(Files(RUN_FOLDER),
-            (std::set<std::string>{"classic-200-504c5931-1.vrun", "cave7-200-504c5931-1.vrun",
-                                   "classic-5-0-1.vrun", "classic-5-00-1.VRUN",
-                                   "classic-5-00-.vrun", "classic-x-00-1.vrun",
-                                   "classic5-00-1.vrun", "classic-5-00-1"}));
   EXPECT_FALSE(SaveEntryRun("classic", HISCORE_PLACES, SampleRun({}), &reason));
   EXPECT_EQ(reason, "no such table entry");
+}
+
+// runs/ a link to another folder: nothing is kept, replaced or removed
+// there, even files of the names and bytes the record names.
+TEST_F(EntryRuns, ALinkedRunsFolderIsNeverUsed) {
+  std::string reason;
+  std::strcpy(sHiScorers[9], "GONE");
+  ASSERT_TRUE(SaveEntryRun("classic", 9, SampleRun({3}), &reason)) << reason;
+  std::string gone = EntryRunPath("classic", 9);
+  FillHiScores();
+  ASSERT_EQ(rename(RUN_FOLDER, "elsewhere"), 0);
+  ASSERT_EQ(symlink("elsewhere", RUN_FOLDER), 0);
+  std::set<std::string> before = Files("elsewhere");
+  EXPECT_EQ(PruneEntryRuns("classic"), 0);
+  EXPECT_FALSE(SaveEntryRun("classic", 0, SampleRun({}), &reason));
+  EXPECT_EQ(reason, "runs is a link to another folder, not a folder of the game's own");
+  EXPECT_FALSE(KeepLastRun(SampleRun({}), &reason));
+  EXPECT_EQ(Files("elsewhere"), before);
+}
+
+// The last run is kept in the game's own folder; when it cannot be saved,
+// the run of the game before is removed, so that it never passes for this
+// game.
+TEST_F(EntryRuns, TheLastRunIsThisGameOrNone) {
+  std::string reason;
+  ASSERT_TRUE(KeepLastRun(SampleRun({1}), &reason)) << reason;
+  RunRecord back;
+  ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &back, &reason)) << reason;
+  EXPECT_TRUE(back == SampleRun({1}));
+  int error;
+  {
+    FileSizeLimitGuard full(16);
+    error = KeepLastRun(SampleRun({2}), &reason) ? 0 : 1;
+  }
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(reason, "cannot write it: File too large");
+  EXPECT_FALSE(std::filesystem::exists(RUN_LAST_PATH)) << "the game before passes for this one";
 }
 
 TEST_F(EntryRuns, PruneWithoutAFolderRemovesNothing) { EXPECT_EQ(PruneEntryRuns("classic"), 0); }

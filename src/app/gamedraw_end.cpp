@@ -40,6 +40,7 @@ struct ResultScreen {
   int slidetick;
   int done;
   char failure[48];  // set when the score could not be saved: the line saying so
+  bool runlost;      // the game's run could not be kept as the last run
   int acceptlatch;  // the pad's first button is held from before: not a new press
   int step = 0;       // the letter step held (PadStep), acting once and then repeating
   int stepticks = 0;  // ticks it has been held
@@ -152,6 +153,15 @@ void DrawSaveFailure(const ResultScreen *s) {
               makecol(255, 255, 255), makecol(0, 0, 0));
 }
 
+// At the foot of the screen: this game cannot be watched or shared (stderr
+// says why).
+void DrawRunLost(void) {
+  FONT *f = DataFont();
+  const char *lost = "This game's run was not saved";
+  OutlineText(lost, buffer, f, (RESX - text_length(f, lost)) / 2, RESY - 14,
+              makecol(255, 255, 255), makecol(0, 0, 0));
+}
+
 // One tick of the rise: the lines go up a pixel every fifth tick.
 void SlideLines(ResultScreen *s) {
   s->slidetick += 1;
@@ -241,6 +251,7 @@ void ResultFrame(ResultScreen *s) {
   int ticks = speed_counter.exchange(0);
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
   DrawResultLines(s->texty);
+  if (s->runlost) DrawRunLost();
   bool asking = !s->failure[0] && s->scorepos != -1;
   if (s->failure[0]) {
     DrawSaveFailure(s);
@@ -273,21 +284,12 @@ void SetSaveFailure(ResultScreen *s, int error) {
     std::snprintf(s->failure, sizeof s->failure, "Your score could not be saved!");
 }
 
-// Keeps the run of a new entry beside the table, and lets go of the run of
-// the entry that dropped out; standard error says why a run is not kept.
-void KeepEntryRun(int place, const RunRecord &run) {
-  std::string why;
-  if (!SaveEntryRun(CaveTableId(), place, run, &why))
-    std::fprintf(stderr, "vortana: cannot keep the run of the new high score: %s\n", why.c_str());
-  PruneEntryRuns(CaveTableId());
-}
-
 // Enters the score and saves the table at once, so that a crash or a kill
-// later on cannot lose it. A failed save keeps the screen up to say so.
+// later on cannot lose it; the save keeps the entry's run. A failed save
+// keeps the screen up to say so.
 void EnterScore(ResultScreen *s, const RunRecord *run) {
   FinishName(s);
-  int place = AddScore(s->name, result->score);
-  if (run) KeepEntryRun(place, *run);
+  AddScore(s->name, result->score, run);
   int error = WriteScores();
   if (!error || quitrequested) return;
   SetSaveFailure(s, error);
@@ -396,11 +398,11 @@ void VictoryFrame(VictoryScreen *s) {
 }  // namespace
 
 // The result of the ended game and, for a place in the table, the name entry.
-void GameOver(const World &w, const RunRecord *run) {
+void GameOver(const World &w, const RunRecord *run, bool runlost) {
   result = &w.Ship;
   rendershake = 0;
   StopSamples();
-  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", 1};
+  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", runlost, 1};
   s.steplatch = HeldStep() != STEP_NONE;
   if (BackHeld() || key[KEY_ENTER]) gameoverpressed = 1;
   s.scorepos = CheckScore(result->score);

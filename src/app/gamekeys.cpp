@@ -32,7 +32,7 @@ bool gameframedrawn = false;
 // The smoothing keys work only where the frame is presented undoubled or
 // plainly doubled.
 void SetSmoothing(int on, const char *text) {
-  if (Settings.filter != FILTER_NORMAL && Settings.filter != FILTER_DOUBLE) return;
+  if (ShownFilter() != FILTER_NORMAL && ShownFilter() != FILTER_DOUBLE) return;
   filtering = on;
   ShowStatus(text, GameSeconds(gWorld));
 }

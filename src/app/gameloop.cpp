@@ -61,11 +61,13 @@ int PlayTicks(RunRecord *run) {
 }
 
 // Keeps the run of the game just ended as the last run; a run that cannot be
-// saved costs the game nothing, and standard error says why.
-void SaveLastRun(const RunRecord &run) {
+// saved costs the game nothing, standard error says why and the result
+// screen that it was not saved. False then.
+bool SaveLastRun(const RunRecord &run) {
   std::string why;
-  if (!SaveRun(RUN_LAST_PATH, run, &why))
-    std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
+  if (KeepLastRun(run, &why)) return true;
+  std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
+  return false;
 }
 
 // A game flown for a second or more shows that the player knows how to
@@ -250,10 +252,10 @@ int Game(void) {
   StopGameTimer();
   StopSamples();
   EndRun(&run, gWorld, result);
-  SaveLastRun(run);
+  bool saved = SaveLastRun(run);
   NoteFlight(run);
   if (result == TICK_WON) GameWon();
-  if (gWorld.Ship.deathtime > 0) GameOver(gWorld, &run);
+  if (gWorld.Ship.deathtime > 0) GameOver(gWorld, &run, !saved);
   return 0;
 }
 

@@ -326,22 +326,38 @@ struct ConfigReading {
   ControlsReading controls;
 };
 
-// Reads the next whitespace-delimited token, at most 255 characters of it;
-// *toolong tells that there were more. False at the end.
+// Reads the next token, at most 255 characters of it; *toolong tells that
+// there were more. False at the end. Tokens are separated by white space,
+// and "=" is a token of its own wherever it stands, so that "[KEY]=VALUE"
+// reads as "[KEY] = VALUE".
 bool NextToken(std::FILE *file, char *token, bool *toolong) {
   int c;
   do c = std::fgetc(file); while (c != EOF && std::isspace(c));
   if (c == EOF) return false;
   int n = 0;
   *toolong = false;
-  for (; c != EOF && !std::isspace(c); c = std::fgetc(file)) {
+  if (c == '=') {
+    std::strcpy(token, "=");
+    return true;
+  }
+  for (; c != EOF && !std::isspace(c) && c != '='; c = std::fgetc(file)) {
     if (n < kTokenSize - 1)
       token[n++] = static_cast<char>(c);
     else
       *toolong = true;
   }
+  if (c == '=') std::ungetc(c, file);
   token[n] = '\0';
   return true;
+}
+
+// Editors on some systems begin a text file with the UTF-8 byte-order mark;
+// it is no part of the first word.
+void SkipByteOrderMark(std::FILE *file) {
+  unsigned char start[3] = {0, 0, 0};
+  size_t got = std::fread(start, 1, sizeof start, file);
+  if (got == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) return;
+  std::rewind(file);
 }
 
 const ConfigKey *FindKey(const char *word) {
@@ -430,6 +446,7 @@ void ReadCFG(void) {
   char token[kTokenSize];
   bool toolong = false;
   ConfigReading reading;
+  SkipByteOrderMark(file);
   while (NextToken(file, token, &toolong)) ApplyToken(token, toolong, &reading);
   std::fclose(file);
   for (const Stray &stray : reading.strays) ReportStray(stray);

@@ -51,7 +51,7 @@ std::string PrepareRunCave(const RunRecord &run) {
     ChooseSeededCave(run.caveseed);
   else
     ChooseClassicCave();
-  if (PrepareCave(nullptr) != 0) return "its cave cannot be carved";
+  if (PrepareCaveToCheck() != 0) return "its cave cannot be carved";
   if (CheckLevel() != 0) return std::string("the level ") + gLevelFile + ": " + LevelError();
   return RunLevelFault(run);
 }

@@ -5,8 +5,9 @@
 # that cave's own table, scores.dat is left alone, each game's run verifies,
 # and the kept caves are the very files the level tool writes. Then the runs
 # of seeded caves: one verifies after the kept cave was removed (it is
-# carved again); one whose generator version was changed is refused, by
-# --verify and by --replay, with the reason and status 1.
+# carved again for the check, and not kept); one whose generator version was
+# changed is refused, by --verify and by --replay, with the reason and
+# status 1.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 printf '[FULLSCREEN] = NO\n' > vortana.cfg
@@ -98,7 +99,7 @@ rm -r caves
 verify typed.vrun
 [ "$status" -eq 0 ] && grep -q ': matches$' <<<"$out" ||
   e2e_fail "the run of cave $typed does not verify without its kept cave (status $status): $out"
-cmp -s "caves/cave$typed.FMP" "tool$typed.FMP" || e2e_fail "verifying did not carve cave $typed again"
+[ ! -e caves ] || e2e_fail "verifying kept the cave it carved for the check: $(ls caves)"
 echo "without the kept cave: $out"
 
 # The generator version is the u32 at byte 30 of a run file.
@@ -110,11 +111,11 @@ printf "$(printf '\\%03o' $(( v & 255 )) $(( v >> 8 & 255 )) $(( v >> 16 & 255 )
 [ "$(od -An -tu4 -j30 -N4 other.vrun | tr -d ' ')" = $(( version + 1 )) ] || e2e_fail "cannot edit the run"
 verify other.vrun
 [ "$status" -eq 1 ] || e2e_fail "a run of another generator version: status $status, $out"
-grep -q "^other.vrun: not verified: .*version $(( version + 1 )) of the cave generator" <<<"$out" ||
+grep -q "^other.vrun: not verified: unknown cave generator version $(( version + 1 )) " <<<"$out" ||
   e2e_fail "a run of another generator version: $out"
 echo "another generator version: $out"
 timeout 60 "$VORTANA_BIN" --replay other.vrun >replay-out.txt 2>replay-err.txt
 status=$?
 [ "$status" -eq 1 ] && grep -q "cannot replay other.vrun: .*cave generator" replay-err.txt ||
   e2e_fail "--replay of another generator version: status $status, $(cat replay-err.txt)"
-echo "PASS: today's cave ($today) and a typed seed ($typed) chosen in the options, each flown into its own table; the runs verify, also with the cave carved again, and another generator's is refused"
+echo "PASS: today's cave ($today) and a typed seed ($typed) chosen in the options, each flown into its own table; the runs verify, also with the cave carved again for the check alone, and another generator's is refused"

@@ -32,10 +32,11 @@ cp flown.vrun runs/last.vrun
 cp flown.vrun "$(e2e_entry_run scores.dat classic 0)"
 head -c 120 flown.vrun > "$(e2e_entry_run scores.dat classic 2)"
 
-# The files a player keeps, each with its checksum.
+# The files a player keeps, each with its checksum. The table's lock, which
+# the save at the program's end takes, holds nothing.
 kept_files() {
-  find . \( -path ./home -o -name '*.png' -o -name 'std*.txt' -o -name display -o -path ./check \) \
-    -prune -o -print | sort | while read -r f; do
+  find . \( -path ./home -o -name '*.png' -o -name 'std*.txt' -o -name display -o -path ./check \
+    -o -name scores.dat.lock \) -prune -o -print | sort | while read -r f; do
     if [ -f "$f" ]; then echo "$f $(md5sum < "$f")"; else echo "$f"; fi
   done
 }

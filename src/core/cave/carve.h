@@ -24,6 +24,10 @@ namespace level {
 // the version that carved it.
 constexpr int kGeneratorVersion = 1;
 
+// Seeds run from 0 to eight digits: enough for every date of the cave of the
+// day (YYYYMMDD), and short enough to be read out, typed and shown whole.
+constexpr uint32_t kSeedMax = 99999999;
+
 constexpr uint64_t kShippedSeed = 1;  // the seed of the cave that ships as Map.FMP
 constexpr int kAttempts = 8;          // the seed and the derived seeds tried before it
 

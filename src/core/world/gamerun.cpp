@@ -2,6 +2,10 @@
 // ended, and a run flown again from its start with its recorded inputs.
 #include "core/world/gamerun.h"
 
+#include <cstdio>
+
+#include "core/cave/carve.h"
+
 namespace {
 
 bool OneOf(int v, int a, int b) { return v == a || v == b; }
@@ -18,7 +22,8 @@ const char *HandFault(const CarriedState &c) {
   if (!OneOf(dir, 0, -4) || !OneOf(endrot, 0, -128) || !OneOf(counter, 0, 1) || rot > 45 ||
       rot < -131)
     return "the giant hand turned as it never turns";
-  bool sweeping = dir == -4 && endrot == -128 && x != 0 && y != 0 && (45 - rot) % 4 == 0;
+  bool sweeping = dir == -4 && endrot == -128 && x != 0 && y != 0 && rotx == kHandWidth &&
+                  roty == kHandHeight && (45 - rot) % 4 == 0;
   if (hand == 1 && (!sweeping || rot < -127)) return "the giant hand turning without a sweep";
   // At rest the hand was never set off (every value 0) or ended its sweep.
   bool never = x == 0 && y == 0 && rotx == 0 && roty == 0 && rot == 0 && dir == 0 && endrot == 0 &&
@@ -35,6 +40,51 @@ const char *CarriedStateFault(const CarriedState &c) {
   if (c[9] < 0 || c[9] > 9) return "a block animation tick past its ten";
   if (c[10] < 0 || c[10] > 9) return "a speed control delay past its ten ticks";
   return nullptr;
+}
+
+namespace {
+
+std::string Say(const char *format, long long a, long long b = 0) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, a, b);
+  return line;
+}
+
+std::string CaveFault(const RunRecord &run) {
+  if (run.cave == RUN_CAVE_CLASSIC) {
+    if (run.caveseed != 0 || run.generator != 0)
+      return "the classic cave with a cave seed or a generator version";
+    return "";
+  }
+  if (run.cave != RUN_CAVE_SEEDED) return Say("unknown cave kind %lld", run.cave);
+  if (run.caveseed > level::kSeedMax)
+    return Say("the cave seed %lld is beyond %lld", run.caveseed, level::kSeedMax);
+  if (run.generator < 1 || run.generator > static_cast<uint32_t>(level::kGeneratorVersion))
+    return Say("unknown cave generator version %lld (this game knows 1 to %lld)", run.generator,
+               level::kGeneratorVersion);
+  return "";
+}
+
+std::string SettingsFault(const RunRecord &run) {
+  if (run.level < 0 || run.level > 3) return Say("impossible level %lld", run.level);
+  if (run.gravity < 0 || run.gravity > 2) return Say("impossible gravity %lld", run.gravity);
+  if (run.ship < 0 || run.ship >= SHIP_KINDS) return Say("impossible ship %lld", run.ship);
+  return "";
+}
+
+}  // namespace
+
+std::string RunHeaderFault(const RunRecord &run) {
+  std::string fault = CaveFault(run);
+  if (fault.empty()) fault = SettingsFault(run);
+  if (fault.empty()) {
+    if (const char *carried = CarriedStateFault(run.carry))
+      fault = std::string("it starts from ") + carried;
+  }
+  if (fault.empty() && run.start) {
+    if (const char *practice = PracticeFault(run.start)) fault = practice;
+  }
+  return fault;
 }
 
 void BeginRun(RunRecord *run, const World &w, uint64_t seed, int start) {
@@ -66,15 +116,8 @@ void EndRun(RunRecord *run, const World &w, int result) {
 }
 
 int StartRun(World *w, const RunRecord &run, const MapStore &level, std::string *why) {
-  if (const char *fault = CarriedStateFault(run.carry)) {
-    *why = std::string("it starts from ") + fault;
-    return 1;
-  }
-  const char *practice = run.start ? PracticeFault(run.start) : nullptr;
-  if (practice) {
-    *why = practice;
-    return 1;
-  }
+  *why = RunHeaderFault(run);
+  if (!why->empty()) return 1;
   WorldSettings settings;
   settings.level = run.level;
   settings.gravity = run.gravity;
