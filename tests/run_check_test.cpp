@@ -67,7 +67,7 @@ TEST(RunHeader, HeldToWhatAGameRecords) {
       {"ship 2", [] { RunRecord r; r.ship = 2; return r; }(), "impossible ship 2"},
       {"the hand's flag 2", Carrying(0, 2), "the giant hand neither still nor turning"},
       {"a hand wider than any", Carrying(3, INT_MAX), "the giant hand at a place it never takes"},
-      {"a hand of no height", Carrying(4, 0), "the giant hand at a place it never takes"},
+      {"a hand of no height", Carrying(4, 0), "the giant hand at rest where no sweep ends"},
       {"the hand turned far", Carrying(5, INT_MIN), "the giant hand turned as it never turns"},
       {"the hand past its start", Carrying(5, 46), "the giant hand turned as it never turns"},
       {"the hand turning the other way", Carrying(6, 4), "the giant hand turned as it never turns"},
