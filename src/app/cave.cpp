@@ -203,7 +203,7 @@ void TellOnce(uint32_t seed, const char *fmt, const char *what, const char *why)
 // written, puts it in a temporary file; 0 with levelfile set, or -1.
 int CarveAndStore(uint32_t seed, CaveProgress progress) {
   ProgressRelay relay = {progress};
-  level::Carving carving = level::CarveCave(seed, Relay, &relay);
+  level::Carving carving = level::CarveCave(seed, level::kGeneratorVersion, Relay, &relay);
   if (carving.bytes.empty()) {
     TellOnce(seed, "vortana: cannot carve %s: %s\n", CaveLabel(), carving.verdict.why.c_str());
     return -1;
