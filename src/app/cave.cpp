@@ -4,9 +4,9 @@
 // level generator wrote, and "cave<seed>.sum", one line that records the
 // generator's version, the seed, the size and a hash of those bytes. A cave
 // whose bytes and record do not agree, or that another version of the
-// generator carved, is carved again. The folder keeps the CAVES_KEPT caves
-// flown last (the time of a cave's file is set to now whenever it is flown);
-// the older ones are removed when a new cave is kept.
+// generator carved than the one chosen, is carved again. The folder keeps
+// the CAVES_KEPT caves flown last (the time of a cave's file is set to now
+// whenever it is flown); the older ones are removed when a new cave is kept.
 #include "app/cave.h"
 
 #include <dirent.h>
@@ -36,14 +36,16 @@ const char kClassicFile[] = "Map.FMP";
 struct Choice {
   int seeded;
   uint32_t seed;
+  int version;  // of the generator, for a seeded cave
   char tableid[24];
   char label[24];
 };
-Choice chosen = {0, 0, "classic", ""};
+Choice chosen = {0, 0, 0, "classic", ""};
 
 std::string levelfile = kClassicFile;  // what gLevelFile points at
 std::string tempfile;                  // a cave that could not be kept, removed at the end
 uint32_t tempseed = 0;                 // the seed of that cave
+int tempversion = 0;                   // and the generator's version
 int keepwarned = 0;                    // the folder's fault was told
 int64_t failedseed = -1;               // the seed whose cave could not be had, told once
 
@@ -58,10 +60,10 @@ std::string CavePath(uint32_t seed, const char *suffix) {
 }
 
 // The record of a carving, as the ".sum" file holds it.
-std::string SumLine(uint32_t seed, size_t size, uint64_t hash) {
+std::string SumLine(int version, uint32_t seed, size_t size, uint64_t hash) {
   char line[128];
-  std::snprintf(line, sizeof line, "vortana cave %d %" PRIu32 " %zu %016" PRIx64 "\n",
-                level::kGeneratorVersion, seed, size, hash);
+  std::snprintf(line, sizeof line, "vortana cave %d %" PRIu32 " %zu %016" PRIx64 "\n", version,
+                seed, size, hash);
   return line;
 }
 
@@ -95,7 +97,7 @@ bool HashFile(const std::string &path, size_t limit, size_t *size, uint64_t *has
 
 enum KeptState { KEPT_NONE, KEPT_WHOLE, KEPT_DAMAGED, KEPT_OTHER_VERSION };
 
-// Whether the folder holds the seed's cave as this generator carves it.
+// Whether the folder holds the seed's cave as the chosen version carves it.
 KeptState CheckKept(uint32_t seed) {
   std::string path = CavePath(seed, ".FMP");
   struct stat st;
@@ -103,7 +105,7 @@ KeptState CheckKept(uint32_t seed) {
   std::string record = ReadSum(seed);
   int version = 0;
   if (std::sscanf(record.c_str(), "vortana cave %d", &version) == 1 &&
-      version != level::kGeneratorVersion)
+      version != chosen.version)
     return KEPT_OTHER_VERSION;
   size_t expected = 0;
   if (std::sscanf(record.c_str(), "vortana cave %*d %*u %zu", &expected) != 1)
@@ -111,7 +113,7 @@ KeptState CheckKept(uint32_t seed) {
   size_t size = 0;
   uint64_t hash = 0;
   if (!HashFile(path, expected, &size, &hash)) return KEPT_DAMAGED;
-  return record == SumLine(seed, size, hash) ? KEPT_WHOLE : KEPT_DAMAGED;
+  return record == SumLine(chosen.version, seed, size, hash) ? KEPT_WHOLE : KEPT_DAMAGED;
 }
 
 // Marks a kept cave as flown now, for the bound on the folder.
@@ -150,7 +152,8 @@ void PruneFolder(void) {
 // Keeps the carved bytes in the folder; 0 or the errno value of the failure.
 int KeepCave(uint32_t seed, const std::vector<uint8_t> &bytes) {
   if (mkdir(gCaveFolder, 0755) != 0 && errno != EEXIST) return errno;
-  std::string record = SumLine(seed, bytes.size(), Fnv1a(bytes.data(), bytes.size(), kFnvStart));
+  std::string record =
+      SumLine(chosen.version, seed, bytes.size(), Fnv1a(bytes.data(), bytes.size(), kFnvStart));
   int error = ReplaceFile(CavePath(seed, ".FMP").c_str(), bytes.data(), bytes.size());
   if (!error) error = ReplaceFile(CavePath(seed, ".sum").c_str(), record.data(), record.size());
   if (error) return error;
@@ -181,6 +184,7 @@ int WriteTemporary(uint32_t seed, const std::vector<uint8_t> &bytes) {
   ReleaseCave();
   tempfile = path;
   tempseed = seed;
+  tempversion = chosen.version;
   return 0;
 }
 
@@ -203,7 +207,7 @@ void TellOnce(uint32_t seed, const char *fmt, const char *what, const char *why)
 // written, puts it in a temporary file; 0 with levelfile set, or -1.
 int CarveAndStore(uint32_t seed, CaveProgress progress) {
   ProgressRelay relay = {progress};
-  level::Carving carving = level::CarveCave(seed, level::kGeneratorVersion, Relay, &relay);
+  level::Carving carving = level::CarveCave(seed, chosen.version, Relay, &relay);
   if (carving.bytes.empty()) {
     TellOnce(seed, "vortana: cannot carve %s: %s\n", CaveLabel(), carving.verdict.why.c_str());
     return -1;
@@ -233,17 +237,19 @@ int CarveAndStore(uint32_t seed, CaveProgress progress) {
 }  // namespace
 
 void ChooseClassicCave(void) {
-  chosen = {0, 0, "classic", ""};
+  chosen = {0, 0, 0, "classic", ""};
 }
 
-void ChooseSeededCave(uint32_t seed) {
+void ChooseSeededCave(uint32_t seed) { ChooseSeededCaveOfVersion(seed, level::kGeneratorVersion); }
+
+void ChooseSeededCaveOfVersion(uint32_t seed, int version) {
   chosen.seeded = 1;
   chosen.seed = seed;
+  chosen.version = version;
   // A new generator carves other caves from the same seeds: their tables
   // start anew, and the tables of the old caves stay as they were.
-  if (level::kGeneratorVersion > 1)
-    std::snprintf(chosen.tableid, sizeof chosen.tableid, "cave%" PRIu32 "v%d", seed,
-                  level::kGeneratorVersion);
+  if (version > 1)
+    std::snprintf(chosen.tableid, sizeof chosen.tableid, "cave%" PRIu32 "v%d", seed, version);
   else
     std::snprintf(chosen.tableid, sizeof chosen.tableid, "cave%" PRIu32, seed);
   std::snprintf(chosen.label, sizeof chosen.label, "cave %" PRIu32, seed);
@@ -295,6 +301,7 @@ int ChooseCaveByName(const char *text, char *why, size_t whysize) {
 
 int CaveIsSeeded(void) { return chosen.seeded; }
 uint32_t CaveSeed(void) { return chosen.seed; }
+int CaveGenerator(void) { return chosen.version; }
 const char *CaveTableId(void) { return chosen.tableid; }
 const char *CaveLabel(void) { return chosen.label; }
 
@@ -305,7 +312,7 @@ int PrepareCave(CaveProgress progress) {
     return 0;
   }
   uint32_t seed = chosen.seed;
-  if (!tempfile.empty() && tempseed == seed) {
+  if (!tempfile.empty() && tempseed == seed && tempversion == chosen.version) {
     levelfile = tempfile;
     gLevelFile = levelfile.c_str();
     return 0;
