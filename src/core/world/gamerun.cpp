@@ -30,7 +30,7 @@ bool BeginRun(RunRecord *run, uint64_t seed, std::string *reason) {
   if (CaveIsSeeded()) {
     run->cave = RUN_CAVE_SEEDED;
     run->caveseed = CaveSeed();
-    run->generator = level::kGeneratorVersion;
+    run->generator = static_cast<uint32_t>(CaveGenerator());
   }
   if (!HashFile(gLevelFile, &run->levelhash, reason)) return false;
   run->level = difficulty[DIFF_LEVEL];
@@ -81,10 +81,10 @@ const char *GameVersion(void) { return kGameVersion; }
 std::string RunCaveFault(const RunRecord &run) {
   if (run.version != kGameVersion)
     return "recorded by version " + run.version + " of the game, this is version " + kGameVersion;
-  if (run.cave == RUN_CAVE_SEEDED && run.generator != level::kGeneratorVersion)
+  if (run.cave == RUN_CAVE_SEEDED && !level::KnownVersion(static_cast<int>(run.generator)))
     return "recorded in cave " + std::to_string(run.caveseed) + " as version " +
            std::to_string(run.generator) + " of the cave generator carved it; this game carves "
-           "with version " + std::to_string(level::kGeneratorVersion) + " and cannot fly it again";
+           "with versions 1 to " + std::to_string(level::kGeneratorVersion) + " and cannot fly it again";
   uint64_t hash = 0;
   std::string why;
   if (!HashFile(gLevelFile, &hash, &why)) return std::string("the level ") + gLevelFile + ": " + why;
@@ -97,10 +97,10 @@ std::string RunCaveFault(const RunRecord &run) {
 }
 
 std::string PrepareRunCave(const RunRecord &run) {
-  bool carvable = run.cave == RUN_CAVE_CLASSIC || run.generator == level::kGeneratorVersion;
+  bool carvable = run.cave == RUN_CAVE_CLASSIC || level::KnownVersion(static_cast<int>(run.generator));
   if (run.version != kGameVersion || !carvable) return RunCaveFault(run);
   if (run.cave == RUN_CAVE_SEEDED)
-    ChooseSeededCave(run.caveseed);
+    ChooseSeededCaveOfVersion(run.caveseed, static_cast<int>(run.generator));
   else
     ChooseClassicCave();
   if (PrepareCave(nullptr) != 0) return "its cave cannot be carved";
