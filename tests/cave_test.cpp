@@ -1,7 +1,8 @@
 // The cave a run flies: choosing it by name, the cave of the day, carving a
-// seeded cave into the folder and taking it from there, the folder's bound,
-// damaged kept caves, a folder that cannot be written, the tables of the
-// caves and the command line.
+// seeded cave into the folder and taking it from there, each generator
+// version's own cave, the folder's bound, damaged kept caves, a folder that
+// cannot be written, the tables of the caves, the command line, and runs of
+// every generator version flown again.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -45,10 +46,12 @@ struct CaveGuard {
   }
 };
 
-// The cave the level tool writes for a seed, as bytes.
-std::string ToolCave(uint32_t seed) {
-  std::string out = "tool-cave" + std::to_string(seed) + ".FMP";
-  std::string command = kTool + " --seed " + std::to_string(seed) + " --out " + out + " > /dev/null";
+// The cave the level tool writes for a seed, as bytes: by the newest
+// generator, or by the version given.
+std::string ToolCave(uint32_t seed, int version = level::kGeneratorVersion) {
+  std::string out = "tool-cave" + std::to_string(seed) + "v" + std::to_string(version) + ".FMP";
+  std::string command = kTool + " --seed " + std::to_string(seed) + " --version " +
+                        std::to_string(version) + " --out " + out + " > /dev/null";
   if (std::system(command.c_str()) != 0) return "";
   return ReadFileBytes(out);
 }
@@ -74,10 +77,10 @@ TEST(CaveChoice, ByName) {
     uint32_t seed;
     const char *id;
   } cases[] = {
-      {"7", 0, 1, 7, "cave7"},
-      {"0", 0, 1, 0, "cave0"},
-      {"00000042", 0, 1, 42, "cave42"},
-      {"99999999", 0, 1, 99999999, "cave99999999"},
+      {"7", 0, 1, 7, "cave7v2"},
+      {"0", 0, 1, 0, "cave0v2"},
+      {"00000042", 0, 1, 42, "cave42v2"},
+      {"99999999", 0, 1, 99999999, "cave99999999v2"},
       {"classic", 0, 0, 0, "classic"},
       {"100000000", -1, 0, 0, "classic"},
       {"18446744073709551617", -1, 0, 0, "classic"},
@@ -97,6 +100,7 @@ TEST(CaveChoice, ByName) {
     if (c.seeded) {
       EXPECT_EQ(CaveSeed(), c.seed) << c.text;
     }
+    EXPECT_EQ(CaveGenerator(), c.seeded ? level::kGeneratorVersion : 0) << c.text;
     if (c.status != 0) {
       EXPECT_NE(why[0], '\0') << c.text << ": no reason given";
     }
@@ -106,6 +110,11 @@ TEST(CaveChoice, ByName) {
   EXPECT_NE(std::string(why).find("99999999"), std::string::npos) << why;
   ChooseCaveByName("7", why, sizeof why);
   EXPECT_STREQ(CaveLabel(), "cave 7");
+  // The caves of version 1 keep the tables they had.
+  ChooseSeededCaveOfVersion(7, 1);
+  EXPECT_STREQ(CaveTableId(), "cave7");
+  EXPECT_STREQ(CaveLabel(), "cave 7");
+  EXPECT_EQ(CaveGenerator(), 1);
 }
 
 TEST(CaveChoice, TodayIsTheUtcDate) {
@@ -207,6 +216,32 @@ TEST(KeptCaves, CarvedKeptBoundedAndRepaired) {
   }
 }
 
+// A seed's cave of each version: the folder keeps the one flown last, and
+// a kept cave of the other version is carved again, never taken.
+TEST(KeptCaves, EachVersionTakesOnlyItsOwnCave) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  std::string classic = ToolCave(kSeed, 1), newest = ToolCave(kSeed);
+  ASSERT_FALSE(classic.empty());
+  ASSERT_FALSE(newest.empty());
+  ASSERT_NE(classic, newest);
+  const struct {
+    int version;
+    bool carved;
+    const std::string &bytes;
+  } steps[] = {
+      {1, true, classic}, {1, false, classic}, {level::kGeneratorVersion, true, newest},
+      {level::kGeneratorVersion, false, newest}, {1, true, classic},
+  };
+  for (const auto &step : steps) {
+    ChooseSeededCaveOfVersion(kSeed, step.version);
+    EXPECT_EQ(PrepareCarves(), step.carved) << "version " << step.version;
+    EXPECT_TRUE(ReadFileBytes(gLevelFile) == step.bytes) << "version " << step.version;
+    std::string record = ReadFileBytes("caves/cave3.sum");
+    EXPECT_EQ(record.rfind("vortana cave " + std::to_string(step.version) + " 3 ", 0), 0u) << record;
+  }
+}
+
 // A folder that cannot be written: the cave is flown from a temporary file,
 // the reason is told once, and the temporary file goes at the end.
 TEST(KeptCaves, FolderThatCannotBeWritten) {
@@ -226,6 +261,14 @@ TEST(KeptCaves, FolderThatCannotBeWritten) {
   size_t first = said.find("cannot keep carved caves");
   ASSERT_NE(first, std::string::npos) << said;
   EXPECT_EQ(said.find("cannot keep carved caves", first + 1), std::string::npos) << "told twice: " << said;
+  // The temporary cave is the one of its version only.
+  ChooseSeededCaveOfVersion(kSeed, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PrepareCarves()) << "the cave of another version was taken";
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ReadFileBytes(gLevelFile) == ToolCave(kSeed, 1));
+  EXPECT_FALSE(fs::exists(temporary)) << "the cave it replaced was left behind";
+  temporary = gLevelFile;
   ReleaseCave();
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_STREQ(gLevelFile, "Map.FMP");
@@ -254,7 +297,7 @@ TEST(CaveCarving, RefusedLayoutsAreCarvedAgainFromDerivedSeeds) {
     refusals = c.refused;
     uint64_t carved = 0;
     level::Layout layout;
-    level::PassageVerdict verdict = level::ChooseLayout(kSeed, check, &carved, &layout);
+    level::PassageVerdict verdict = level::ChooseLayout(kSeed, level::kGeneratorVersion, check, &carved, &layout);
     EXPECT_EQ(verdict.ok, c.ok) << c.refused << " refused";
     EXPECT_EQ(carved, c.carved) << c.refused << " refused";
     EXPECT_EQ(checks, std::min(c.refused + 1, level::kAttempts + 1)) << c.refused << " refused";
@@ -350,9 +393,12 @@ TEST(CommandLine, Options) {
 TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   TempDirGuard dir;
   CaveGuard guard;
-  std::string tool = ToolCave(kSeed);
+  std::string tool = ToolCave(kSeed), first = ToolCave(kSeed, 1);
   ASSERT_FALSE(tool.empty()) << "the level tool did not write seed " << kSeed;
-  uint64_t toolhash = HashBytes(reinterpret_cast<const uint8_t *>(tool.data()), tool.size());
+  ASSERT_FALSE(first.empty()) << "the level tool did not write seed " << kSeed << " of version 1";
+  auto hash = [](const std::string &bytes) {
+    return HashBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  };
   ASSERT_TRUE(WriteFileBytes("Map.FMP", "a classic level"));
   uint64_t classichash = 0;
   std::string why;
@@ -365,33 +411,46 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   seeded.cave = RUN_CAVE_SEEDED;
   seeded.caveseed = kSeed;
   seeded.generator = level::kGeneratorVersion;
-  seeded.levelhash = toolhash;
+  seeded.levelhash = hash(tool);
+  RunRecord older = seeded;
+  older.generator = 1;
+  older.levelhash = hash(first);
+  auto changed = [](RunRecord r, void (*change)(RunRecord &)) {
+    change(r);
+    return r;
+  };
+  const std::string refused = "of the cave generator carved it; this game carves with versions 1 to " +
+                              std::to_string(level::kGeneratorVersion);
 
   const struct {
     const char *what;
     RunRecord run;
-    bool removekept;    // the kept caves removed before
-    std::string fault;  // a part of the reason, or "" for none
-    bool kept;          // caves/cave3.FMP is there afterwards
-    bool carved;        // as a new file
+    bool removekept;            // the kept caves removed before
+    std::string fault;          // a part of the reason, or "" for none
+    bool kept;                  // caves/cave3.FMP is there afterwards
+    bool carved;                // as a new file
+    const std::string *bytes;   // what it holds then
   } cases[] = {
-      {"classic", classic, false, "", false, false},
-      {"classic, another level", [&] { RunRecord r = classic; r.levelhash ^= 1; return r; }(),
-       false, "recorded on another level than Map.FMP", false, false},
-      {"another game version", [&] { RunRecord r = seeded; r.version = "0.1"; return r; }(),
-       false, "recorded by version 0.1 of the game", false, false},
-      {"seeded, not kept", seeded, true, "", true, true},
-      {"seeded, kept", seeded, false, "", true, false},
-      {"seeded, removed and carved again", seeded, true, "", true, true},
-      {"seeded, another cave", [&] { RunRecord r = seeded; r.levelhash ^= 1; return r; }(),
-       false, "the cave 3 carved here is not the one it was flown in", true, false},
+      {"classic", classic, false, "", false, false, nullptr},
+      {"classic, another level", changed(classic, [](RunRecord &r) { r.levelhash ^= 1; }), false,
+       "recorded on another level than Map.FMP", false, false, nullptr},
+      {"another game version", changed(seeded, [](RunRecord &r) { r.version = "0.1"; }), false,
+       "recorded by version 0.1 of the game", false, false, nullptr},
+      {"seeded, not kept", seeded, true, "", true, true, &tool},
+      {"seeded, kept", seeded, false, "", true, false, &tool},
+      {"seeded, removed and carved again", seeded, true, "", true, true, &tool},
+      {"seeded, another cave", changed(seeded, [](RunRecord &r) { r.levelhash ^= 1; }), false,
+       "the cave 3 carved here is not the one it was flown in", true, false, &tool},
+      {"version 1, the newest kept", older, false, "", true, true, &first},
+      {"version 1, kept", older, false, "", true, false, &first},
+      {"version 1, flown in another cave", changed(older, [](RunRecord &r) { r.levelhash ^= 1; }), false,
+       "the cave 3 carved here is not the one it was flown in", true, false, &first},
+      {"the newest again", seeded, false, "", true, true, &tool},
       {"another generator version",
-       [&] { RunRecord r = seeded; r.generator = level::kGeneratorVersion + 1; return r; }(),
-       true,
-       "as version " + std::to_string(level::kGeneratorVersion + 1) +
-           " of the cave generator carved it; this game carves with version " +
-           std::to_string(level::kGeneratorVersion),
-       false, false},
+       changed(seeded, [](RunRecord &r) { r.generator = level::kGeneratorVersion + 1; }), true,
+       "as version " + std::to_string(level::kGeneratorVersion + 1) + " " + refused, false, false, nullptr},
+      {"no generator version", changed(seeded, [](RunRecord &r) { r.generator = 0; }), true,
+       "as version 0 " + refused, false, false, nullptr},
   };
   auto inode = [](void) -> ino_t {
     struct stat st;
@@ -412,14 +471,67 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
     EXPECT_EQ(inode() != 0, c.kept);
     EXPECT_EQ(inode() != 0 && inode() != before, c.carved);
     if (c.kept) {
-      EXPECT_TRUE(ReadFileBytes("caves/cave3.FMP") == tool);
+      EXPECT_TRUE(ReadFileBytes("caves/cave3.FMP") == *c.bytes);
     }
     if (fault.empty()) {
       EXPECT_EQ(CaveIsSeeded(), c.run.cave == RUN_CAVE_SEEDED);
-      EXPECT_TRUE(ReadFileBytes(gLevelFile) == (c.run.cave == RUN_CAVE_SEEDED ? tool : "a classic level"))
+      EXPECT_TRUE(ReadFileBytes(gLevelFile) == (c.run.cave == RUN_CAVE_SEEDED ? *c.bytes : "a classic level"))
           << gLevelFile;
     }
   }
+}
+
+// A run flown in a cave of version 1 is flown again, to the same end, after
+// games in the newest version's cave of the same seed; and a run records
+// the version of the cave it was flown in.
+TEST(RunCaves, RunsOfVersionOneFlyAgain) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  StartHeadless();
+  FakeDataGuard fake;
+  struct GameGuard {
+    GameGuard() {
+      Settings.sound = 0;
+      Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
+      Ship.tilts = 1;
+    }
+    ~GameGuard() {
+      UnInitGame();
+      Ship.sprite = nullptr;
+      Settings.sound = 1;
+      difficulty[DIFF_GRAVITY] = 0;
+      difficulty[DIFF_LEVEL] = 1;
+      RestoreCarriedState(CarriedState{});
+      gameticks = 0;
+    }
+  } game;
+  ChooseSeededCaveOfVersion(kSeed, 1);
+  ASSERT_EQ(PrepareCave(nullptr), 0);
+  ASSERT_EQ(InitGame(77), 0) << LevelError();
+  RunRecord run;
+  std::string why;
+  ASSERT_TRUE(BeginRun(&run, 77, &why)) << why;
+  EXPECT_EQ(run.generator, 1u);
+  for (int tick = 0; tick < 1200; tick++) run.inputs.push_back(tick % 40 < 22 ? INPUT_THRUST : 0);
+  RunRecord flown;
+  ASSERT_EQ(SimulateRun(run, &flown), 0);
+  ASSERT_GT(flown.distance, 0);
+
+  ChooseSeededCave(kSeed);
+  ASSERT_EQ(PrepareCave(nullptr), 0);
+  ASSERT_EQ(InitGame(77), 0) << LevelError();
+  RunRecord newest;
+  ASSERT_TRUE(BeginRun(&newest, 77, &why)) << why;
+  EXPECT_EQ(newest.generator, static_cast<uint32_t>(level::kGeneratorVersion));
+  EXPECT_NE(newest.levelhash, run.levelhash);
+
+  EXPECT_EQ(PrepareRunCave(run), "");
+  RunRecord again;
+  ASSERT_EQ(SimulateRun(run, &again), 0);
+  EXPECT_EQ(again.end, flown.end);
+  EXPECT_EQ(again.distance, flown.distance);
+  EXPECT_EQ(again.score, flown.score);
+  EXPECT_EQ(again.inputs.size(), flown.inputs.size());
 }
 
 }  // namespace

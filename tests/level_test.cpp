@@ -1,16 +1,21 @@
-// The shipped level, Map.FMP, as the game loads it: its geometry, the block
-// conventions the game relies on, the objects placed in it, fairness of its
-// collisions, a flyable passage, and the level tool's determinism.
+// The shipped level, Map.FMP, and caves of the day of the newest generator,
+// as the game loads them: their geometry, the block conventions the game
+// relies on, the objects placed in them, fairness of their collisions, a
+// flyable passage; and the level tool's determinism, profile and pictures.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/cave/carve.h"
 #include "core/cave/passage.h"
+#include "core/level/fmpwriter.h"
 #include "support/headless.h"
 #include "core/level/tilemap.h"
 
@@ -61,15 +66,31 @@ bool AllMask(BITMAP *bmp) {
   return true;
 }
 
-class LevelMap : public ::testing::Test {
+// The maps: the shipped one (seed 0 here), and caves carved by the newest
+// generator, written where the test's temporary folder is.
+struct MapCase {
+  const char *name;
+  uint64_t seed;
+};
+const MapCase kMaps[] = {{"shipped", 0}, {"cave20270101", 20270101}, {"cave20270104", 20270104}};
+
+class LevelMap : public ::testing::TestWithParam<MapCase> {
  protected:
   void SetUp() override {
     StartHeadless();
     SetHeadlessDepth(16);
-    ASSERT_EQ(MapLoad(kShippedMap.c_str()), 0) << "maperror " << maperror << " loading " << kShippedMap;
+    std::string path = kShippedMap;
+    if (Carved()) {
+      level::Carving cave = level::CarveCave(GetParam().seed, level::kGeneratorVersion);
+      path = dir.path + "/cave.FMP";
+      ASSERT_TRUE(fmp::SaveBytes(cave.bytes, path)) << cave.verdict.why;
+    }
+    ASSERT_EQ(MapLoad(path.c_str()), 0) << "maperror " << maperror << " loading " << path;
     MapGenerateYLookup();
   }
   void TearDown() override { MapFreeMem(); }
+
+  bool Carved() const { return GetParam().seed != 0; }
 
   // Every spawn cell of layer 1 as (column, row) per code.
   std::map<int, std::vector<std::pair<int, int>>> Spawns() {
@@ -95,9 +116,11 @@ class LevelMap : public ::testing::Test {
     }
     return g;
   }
+
+  TempDirGuard dir;
 };
 
-TEST_F(LevelMap, HasTheGeometryTheGameExpects) {
+TEST_P(LevelMap, HasTheGeometryTheGameExpects) {
   EXPECT_EQ(mapwidth, 5000);
   EXPECT_EQ(mapheight, 14);
   EXPECT_EQ(mapblockwidth, 16);
@@ -114,7 +137,7 @@ TEST_F(LevelMap, HasTheGeometryTheGameExpects) {
   EXPECT_GT(mapanimstrendpt - mapanimstrpt, 1) << "no animated blocks";
 }
 
-TEST_F(LevelMap, BlockZeroIsEmptyOpenAndMasked) {
+TEST_P(LevelMap, BlockZeroIsEmptyOpenAndMasked) {
   const MapBlock &zero = mapblockstrpt[0];
   EXPECT_TRUE(zero.flags & BLOCK_OPEN);
   EXPECT_TRUE(zero.flags & BLOCK_MASKED);
@@ -122,7 +145,7 @@ TEST_F(LevelMap, BlockZeroIsEmptyOpenAndMasked) {
   EXPECT_TRUE(AllMask(zero.bggfx));
 }
 
-TEST_F(LevelMap, BonusBlocksCarryTheFiveKinds) {
+TEST_P(LevelMap, BonusBlocksCarryTheFiveKinds) {
   std::set<int> kinds;
   for (int record : {834, 836, 838, 839, 847}) {
     const MapBlock &b = mapblockstrpt[record];
@@ -135,7 +158,7 @@ TEST_F(LevelMap, BonusBlocksCarryTheFiveKinds) {
   EXPECT_EQ(kinds.size(), 5u);
 }
 
-TEST_F(LevelMap, EverySpawnBlockIsOpen) {
+TEST_P(LevelMap, EverySpawnBlockIsOpen) {
   const std::set<int> codes = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14};
   for (int i = 0; i < mapnumblockstr; i++) {
     const MapBlock &b = mapblockstrpt[i];
@@ -146,25 +169,25 @@ TEST_F(LevelMap, EverySpawnBlockIsOpen) {
   }
 }
 
-TEST_F(LevelMap, TopAndBottomRowsAreSolidEverywhere) {
+TEST_P(LevelMap, TopAndBottomRowsAreSolidEverywhere) {
   for (int c = 0; c < mapwidth; c++) {
     ASSERT_FALSE(CellOpen(c, 0)) << "column " << c;
     ASSERT_FALSE(CellOpen(c, mapheight - 1)) << "column " << c;
   }
 }
 
-TEST_F(LevelMap, HoldsEnoughOfEveryObject) {
+TEST_P(LevelMap, HoldsEnoughOfEveryObject) {
   auto spawns = Spawns();
   struct Need {
     std::vector<int> codes;
-    size_t least;
+    size_t shipped, carved;  // the fewest in the shipped cave and in a carved one
   };
-  const Need needs[] = {{{10, 13}, 10}, {{10}, 1}, {{13}, 1}, {{11}, 5}, {{12}, 3}, {{14}, 5}, {{1, 2, 3, 4, 5}, 15},
-                        {{1}, 1}, {{2}, 1}, {{3}, 1}, {{4}, 1}, {{5}, 1}};
+  const Need needs[] = {{{10, 13}, 10, 5}, {{10}, 1, 1}, {{13}, 1, 1}, {{11}, 5, 5}, {{12}, 3, 2}, {{14}, 5, 5},
+                        {{1, 2, 3, 4, 5}, 15, 12}, {{1}, 1, 1}, {{2}, 1, 1}, {{3}, 1, 1}, {{4}, 1, 1}, {{5}, 1, 1}};
   for (const Need &need : needs) {
     size_t count = 0;
     for (int code : need.codes) count += spawns[code].size();
-    EXPECT_GE(count, need.least) << "codes starting with " << need.codes[0];
+    EXPECT_GE(count, Carved() ? need.carved : need.shipped) << "codes starting with " << need.codes[0];
   }
   for (auto &[code, cells] : spawns) {
     for (auto [c, r] : cells) {
@@ -210,7 +233,7 @@ PlatformRun RunPlatform(int mapx, int row, int dir) {
   return run;
 }
 
-TEST_F(LevelMap, PlatformsTurnBetweenRockInTheirShafts) {
+TEST_P(LevelMap, PlatformsTurnBetweenRockInTheirShafts) {
   auto spawns = Spawns();
   for (int code : {10, 13}) {
     for (auto [c, r] : spawns[code]) {
@@ -224,12 +247,12 @@ TEST_F(LevelMap, PlatformsTurnBetweenRockInTheirShafts) {
   }
 }
 
-TEST_F(LevelMap, PassesThePassageCheck) {
+TEST_P(LevelMap, PassesThePassageCheck) {
   level::PassageVerdict verdict = level::CheckPassage(Grid());
   EXPECT_TRUE(verdict.ok) << verdict.why;
 }
 
-TEST_F(LevelMap, NarrowsOnlyInTheSecondHalf) {
+TEST_P(LevelMap, NarrowsOnlyInTheSecondHalf) {
   level::PassageGrid g = Grid();
   for (int c = 0; c < 2500; c++) {
     int widest = 0;
@@ -240,7 +263,7 @@ TEST_F(LevelMap, NarrowsOnlyInTheSecondHalf) {
 
 // What looks open never kills: a block with see-through pixels is open, a
 // block drawn solid has none, and the background never shows the mask colour.
-TEST_F(LevelMap, CollisionsMatchWhatIsDrawn) {
+TEST_P(LevelMap, CollisionsMatchWhatIsDrawn) {
   for (int i = 0; i < mapnumblockstr; i++) {
     const MapBlock &b = mapblockstrpt[i];
     if (!(b.flags & BLOCK_OPEN)) {
@@ -264,7 +287,7 @@ TEST_F(LevelMap, CollisionsMatchWhatIsDrawn) {
 }
 
 // An animated cell must not change between open and solid.
-TEST_F(LevelMap, AnimationsKeepTheirCollision) {
+TEST_P(LevelMap, AnimationsKeepTheirCollision) {
   for (const MapAnim *a = mapanimstrpt + 1; a < mapanimstrendpt; a++) {
     ASSERT_LT(a->startframe, a->endframe);
     int open = mapblockstrpt[mapanimseqpt[a->startframe]].flags & BLOCK_OPEN;
@@ -273,6 +296,9 @@ TEST_F(LevelMap, AnimationsKeepTheirCollision) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Maps, LevelMap, ::testing::ValuesIn(kMaps),
+                         [](const ::testing::TestParamInfo<MapCase> &info) { return std::string(info.param.name); });
 
 // The passage check on small caves: 60 columns of 14 rows, open between
 // rows `top` and `bottom` of each column.
@@ -329,15 +355,21 @@ TEST(PassageCheck, JudgesSmallCaves) {
 // Runs the level tool; its exit status.
 int RunTool(const std::string &args) { return std::system(("\"" + kTool + "\" " + args + " >/dev/null 2>&1").c_str()); }
 
+// Without a seed the tool writes the shipped cave, seed 1 of version 1; a
+// seed alone is carved by the newest version.
 TEST(LevelTool, OneSeedMakesTheSameBytesTwoSeedsDifferentCaves) {
   TempDirGuard dir;
   ASSERT_EQ(RunTool("--out a.FMP"), 0);
-  ASSERT_EQ(RunTool("--seed 1 --out b.FMP"), 0);
-  ASSERT_EQ(RunTool("--seed 7 --out c.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 1 --version 1 --out b.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 7 --version 1 --out c.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 1 --out d.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 1 --version " + std::to_string(level::kGeneratorVersion) + " --out e.FMP"), 0);
   std::string a = ReadFileBytes("a.FMP"), b = ReadFileBytes("b.FMP"), c = ReadFileBytes("c.FMP");
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b) << "two runs with the default seed differ";
   EXPECT_EQ(a, ReadFileBytes(kShippedMap)) << "the shipped level is not the default seed's";
+  EXPECT_NE(a, ReadFileBytes("d.FMP")) << "seed 1 of the newest version is the classic cave";
+  EXPECT_EQ(ReadFileBytes("d.FMP"), ReadFileBytes("e.FMP")) << "a seed alone is not carved by the newest version";
 
   StartHeadless();
   SetHeadlessDepth(16);
@@ -371,13 +403,61 @@ TEST(LevelTool, PicturesGoIntoAFolderItMakes) {
   EXPECT_NE(RunTool("--out b.FMP --pictures plain/pictures"), 0);
 }
 
+// What the tool prints for --profile: the sections, a line per stretch with
+// the objects in it, the climb, the squeezes and the bomb waves, and whether
+// the cave keeps to the bounds.
+TEST(LevelTool, PrintsTheProfile) {
+  TempDirGuard dir;
+  ASSERT_EQ(std::system(("\"" + kTool + "\" --seed 20270104 --profile --out a.FMP > out.txt 2>&1").c_str()), 0);
+  std::string out = ReadFileBytes("out.txt");
+  level::Carving cave = level::CarveCave(20270104, level::kGeneratorVersion);
+  for (const level::Leg &leg : cave.legs) {
+    char line[64];
+    std::snprintf(line, sizeof line, "columns %4d..", leg.start);
+    size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+    std::string row = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(row.find(level::ShapeName(leg.shape)), std::string::npos) << row;
+    EXPECT_NE(row.find(level::StyleName(leg.style)), std::string::npos) << row;
+  }
+  for (int i = 0; i < level::kStretches; i++) {
+    char mean[16];
+    std::snprintf(mean, sizeof mean, "%5.2f", cave.profile.stretches[i].mean);
+    EXPECT_NE(out.find(mean), std::string::npos) << "stretch " << i + 1 << " " << mean << "\n" << out;
+  }
+  for (const char *part : {"sections:", "climb: the mean width against the stretch, correlation -0.", "narrowest, 3 rows:",
+                           "bomb waves at columns:", "0 of them shake", "within the bounds that version"})
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+
+  ASSERT_EQ(std::system(("\"" + kTool + "\" --profile --out b.FMP > classic.txt 2>&1").c_str()), 0);
+  std::string classic = ReadFileBytes("classic.txt");
+  EXPECT_NE(classic.find("outside the bounds that version"), std::string::npos) << classic;
+  EXPECT_NE(classic.find("(it was carved by another version)"), std::string::npos) << classic;
+}
+
+TEST(LevelTool, PicturesCavesSideBySide) {
+  TempDirGuard dir;
+  ASSERT_EQ(RunTool("--side-by-side 20270101,20270102 --pictures sheet"), 0);
+  std::string png = ReadFileBytes("sheet/caves-side-by-side.png");
+  ASSERT_GT(png.size(), 24u);
+  auto be32 = [&](size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) | (static_cast<uint8_t>(png[at + 1]) << 16) |
+           (static_cast<uint8_t>(png[at + 2]) << 8) | static_cast<uint8_t>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 2u * 320 + 8 + 12) << "two columns of 320 pixels, a gap and the margins";
+  EXPECT_GT(be32(20), 5u * 224) << "five views to a cave";
+}
+
 TEST(LevelTool, RefusesOptionsItDoesNotKnow) {
   TempDirGuard dir;
-  const char *bad[] = {"--seed", "--seed x", "--seed -3", "--colour blue", "--out"};
+  const char *bad[] = {"--seed", "--seed x", "--seed -3", "--colour blue", "--out", "--version 0", "--version 3",
+                       "--version 4294967298", "--version x", "--side-by-side 1,2", "--side-by-side 1,,2 --pictures p",
+                       "--side-by-side 1,2 --seed 3 --pictures p", "--side-by-side 1,2,3,4,5,6,7,8,9 --pictures p"};
   for (const char *args : bad) {
     EXPECT_NE(RunTool(std::string(args) + " --out x.FMP"), 0) << args;
   }
   EXPECT_TRUE(ReadFileBytes("x.FMP").empty());
+  EXPECT_FALSE(std::filesystem::exists("p"));
 }
 
 }  // namespace
