@@ -1,11 +1,14 @@
 // Carving a seeded cave as the game does before a game starts (target: under
-// a second on one core), its peak memory, and the start from a kept cave.
+// a second on one core), its peak memory, and the start from a kept cave;
+// and the carving alone, by each version of the generator, over twenty caves
+// of the day, with the slowest of them.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +16,9 @@
 #include <string>
 
 #include "app/cave.h"
+#include "core/cave/carve.h"
 #include "core/world/map.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -102,5 +107,22 @@ void BM_StartFromKeptCave(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_StartFromKeptCave)->Unit(benchmark::kMillisecond);
+
+// One carving a round, the caves of 20270101 to 20270120 in turn, by the
+// version given; slowest_s is the processor time of the slowest.
+void BM_CarveCave(benchmark::State &state) {
+  int version = static_cast<int>(state.range(0));
+  double slowest = 0;
+  uint32_t day = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    level::Carving cave = level::CarveCave(kSeed + day, version);
+    slowest = std::max(slowest, ThreadSeconds() - start);
+    if (cave.bytes.empty()) state.SkipWithError(cave.verdict.why.c_str());
+    day = (day + 1) % 20;
+  }
+  state.counters["slowest_s"] = slowest;
+}
+BENCHMARK(BM_CarveCave)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
