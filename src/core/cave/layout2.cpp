@@ -31,6 +31,7 @@ constexpr int kTop = 16, kBottom = 208;  // usable pixel rows: rows 1..12
 constexpr int kWidestStart = 10;         // rows of the passage where the ship starts
 constexpr int kLastLegEnd = kStraightStart - 40;
 constexpr int kLastSqueeze = kStraightStart - 120;  // a squeeze and its relief end before the straight
+constexpr int kFirstRock = 48;  // no floating rock or platform on the first screens, while the player finds the controls
 
 struct Knot {
   int column;
@@ -460,7 +461,7 @@ Shape MakeShape(Rng &rng, std::vector<Leg> &legs) {
   for (size_t i = 0; i < legs.size(); i++) {
     int end = i + 1 < legs.size() ? legs[i + 1].start : kLastLegEnd;
     legs[i].start = i == 0 ? 0 : Column(shape);
-    state.nextChamber = Column(shape) + 8;
+    state.nextChamber = std::max(Column(shape) + 8, kFirstRock);
     while (Column(shape) < end) {
       // The last section ends in plain moves, short enough to leave the
       // final straight its length.
@@ -548,7 +549,7 @@ void AddIslands(Rng &rng, const std::vector<Leg> &legs, Layout &layout) {
   for (size_t i = 0; i < legs.size(); i++) {
     if (legs[i].shape != SHAPE_HALLS) continue;
     int end = i + 1 < legs.size() ? legs[i + 1].start : kStraightStart;
-    for (int c = legs[i].start + 10; c < end - 24; c++) {
+    for (int c = std::max(legs[i].start + 10, kFirstRock); c < end - 24; c++) {
       int length = Range(rng, 8, 16);
       int top = layout.ceiling[c - 2], bottom = layout.floor[c - 2];
       bool level = bottom - top + 1 >= 10;
