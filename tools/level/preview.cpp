@@ -80,7 +80,7 @@ bool WriteOverview(const std::string &dir, const std::vector<Leg> &legs) {
 
 constexpr double kPlaces[] = {0.08, 0.3, 0.52, 0.74, 0.92};  // of the flown part
 constexpr int kPlaceCount = sizeof kPlaces / sizeof kPlaces[0];
-constexpr int kTitleH = 14, kLabelH = 12, kGraphH = 56, kMargin = 6, kColumnGap = 8;
+constexpr int kTitleH = 14, kLabelH = 12, kGraphH = 84, kMargin = 6, kColumnGap = 8;
 constexpr int kSheetColumnH = kTitleH + kPlaceCount * (kViewH + kLabelH) + kGraphH;
 
 const Leg &LegAt(const std::vector<Leg> &legs, int column) {
@@ -97,8 +97,8 @@ void DrawWidths(BITMAP *dest, int x, int y, const CaveProfile &profile) {
     int first = px * kStraightStart / kViewW, last = (px + 1) * kStraightStart / kViewW;
     int rows = kRows;
     for (int c = first; c < last; c++) rows = std::min(rows, profile.widths[c]);
-    vline(dest, x + px, middle - rows * 2, middle + rows * 2 - 1, grey);
-    int mean = static_cast<int>(profile.stretches[first / kStretchColumns].mean * 2.0 + 0.5);
+    vline(dest, x + px, middle - rows * 3, middle + rows * 3 - 1, grey);
+    int mean = static_cast<int>(profile.stretches[first / kStretchColumns].mean * 3.0 + 0.5);
     putpixel(dest, x + px, middle - mean, gold);
     putpixel(dest, x + px, middle + mean - 1, gold);
   }
