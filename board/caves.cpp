@@ -12,7 +12,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/cave.h"
 #include "core/cave/carve.h"
 #include "core/run/run.h"
 
@@ -59,7 +58,7 @@ bool ReadLevelFile(const std::string &path, std::vector<uint8_t> *bytes, std::st
 }
 
 std::shared_ptr<const Level> Carve(uint32_t seed, std::string *reason) {
-  level::Carving carving = level::CarveCave(seed);
+  level::Carving carving = level::CarveCave(seed, level::kGeneratorVersion);
   if (carving.bytes.empty()) {
     *reason = "cave " + std::to_string(seed) + " cannot be carved";
     return nullptr;
@@ -82,7 +81,7 @@ bool ParseCave(const std::string &id, Cave *cave) {
   if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
   if (digits.size() > 1 && digits[0] == '0') return false;
   uint64_t seed = std::stoull(digits);
-  if (seed > CAVE_SEED_MAX) return false;
+  if (seed > level::kSeedMax) return false;
   cave->seeded = true;
   cave->seed = static_cast<uint32_t>(seed);
   return true;

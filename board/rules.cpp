@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/cave.h"
+#include "core/cave/carve.h"
 
 namespace board {
 
@@ -104,7 +104,7 @@ uint32_t DaySeed(const std::string &secret, const std::string &day) {
   crypto_auth_hmacsha256_final(&state, mac);
   uint64_t number = 0;
   for (int i = 7; i >= 0; i--) number = (number << 8) | mac[i];
-  return static_cast<uint32_t>(number % (static_cast<uint64_t>(CAVE_SEED_MAX) + 1));
+  return static_cast<uint32_t>(number % (static_cast<uint64_t>(level::kSeedMax) + 1));
 }
 
 int Percentile(int64_t rank, int64_t count) {

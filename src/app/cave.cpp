@@ -4,7 +4,7 @@
 // level generator wrote, and "cave<seed>.sum", one line that records the
 // generator's version, the seed, the size and a hash of those bytes. A cave
 // whose bytes and record do not agree, or that another version of the
-// generator carved, is carved again. The folder keeps the CAVES_KEPT caves
+// generator carved than the one chosen, is carved again. The folder keeps the CAVES_KEPT caves
 // flown last (the time of a cave's file is set to now whenever it is flown);
 // the older ones are removed when a new cave is kept.
 #include "app/cave.h"
@@ -38,16 +38,18 @@ const char kClassicFile[] = "Map.FMP";
 struct Choice {
   int seeded;
   uint32_t seed;
+  int version;  // of the generator, for a seeded cave
   char tableid[24];
   char label[24];
 };
-Choice chosen = {0, 0, "classic", ""};
+Choice chosen = {0, 0, 0, "classic", ""};
 
 std::string levelfile = kClassicFile;  // what gLevelFile points at
 std::string tempfile;                  // a cave that is not kept: where it is read
 int tempfd = -1;                       // that cave's file, held open until the end
 bool tempnamed = false;                // it still has its name in the temporary folder
 uint32_t tempseed = 0;                 // the seed of that cave
+int tempversion = 0;                   // and the generator's version
 std::string keepfault;                 // the folder's fault last told, told once
 int64_t failedseed = -1;               // the seed whose cave could not be had, told once
 
@@ -222,7 +224,7 @@ KeptState CheckKept(int folder, uint32_t seed, bool repair) {
   if (odd && repair) SetAside(folder, CaveName(seed, ".sum"), odd);
   int version = 0;
   if (std::sscanf(record.c_str(), "vortana cave %d", &version) == 1 &&
-      version != level::kGeneratorVersion)
+      version != chosen.version)
     return KEPT_OTHER_VERSION;
   if (!Proven(cave.fd, record, seed)) return KEPT_DAMAGED;
   return KEPT_WHOLE;
@@ -282,7 +284,7 @@ void PruneFolder(int folder) {
 std::string KeepCave(uint32_t seed, const std::vector<uint8_t> &bytes) {
   CaveFolder folder(true);
   if (folder.fd < 0) return FolderFault(folder.error);
-  std::string record = SumLine(level::kGeneratorVersion, seed, bytes.size(),
+  std::string record = SumLine(chosen.version, seed, bytes.size(),
                                Fnv1a(bytes.data(), bytes.size(), kFnvStart));
   int error = ReplaceFileAt(folder.fd, CaveName(seed, ".FMP").c_str(), bytes.data(), bytes.size());
   if (!error)
@@ -322,6 +324,7 @@ int WriteTemporary(uint32_t seed, const std::vector<uint8_t> &bytes) {
   tempfile = tempnamed ? path : byfd;
   tempfd = fd;
   tempseed = seed;
+  tempversion = chosen.version;
   return 0;
 }
 
@@ -343,7 +346,7 @@ void TellOnce(uint32_t seed, const char *fmt, const char *what, const char *why)
 // Carves the seed's cave; false when it cannot be carved (said once).
 bool Carve(uint32_t seed, CaveProgress progress, std::vector<uint8_t> *bytes) {
   ProgressRelay relay = {progress};
-  level::Carving carving = level::CarveCave(seed, Relay, &relay);
+  level::Carving carving = level::CarveCave(seed, chosen.version, Relay, &relay);
   if (carving.bytes.empty()) {
     TellOnce(seed, "vortana: cannot carve %s: %s\n", CaveLabel(), carving.verdict.why.c_str());
     return false;
@@ -386,7 +389,7 @@ int CarveAndStore(uint32_t seed, CaveProgress progress) {
 
 // Points the level at the temporary cave when it is the seed's.
 bool TakeTemporary(uint32_t seed) {
-  if (tempfile.empty() || tempseed != seed) return false;
+  if (tempfile.empty() || tempseed != seed || tempversion != chosen.version) return false;
   levelfile = tempfile;
   return true;
 }
@@ -399,17 +402,19 @@ void TakeClassic(void) {
 }  // namespace
 
 void ChooseClassicCave(void) {
-  chosen = {0, 0, "classic", ""};
+  chosen = {0, 0, 0, "classic", ""};
 }
 
-void ChooseSeededCave(uint32_t seed) {
+void ChooseSeededCave(uint32_t seed) { ChooseSeededCaveOfVersion(seed, level::kGeneratorVersion); }
+
+void ChooseSeededCaveOfVersion(uint32_t seed, int version) {
   chosen.seeded = 1;
   chosen.seed = seed;
+  chosen.version = version;
   // A new generator carves other caves from the same seeds: their tables
   // start anew, and the tables of the old caves stay as they were.
-  if (level::kGeneratorVersion > 1)
-    std::snprintf(chosen.tableid, sizeof chosen.tableid, "cave%" PRIu32 "v%d", seed,
-                  level::kGeneratorVersion);
+  if (version > 1)
+    std::snprintf(chosen.tableid, sizeof chosen.tableid, "cave%" PRIu32 "v%d", seed, version);
   else
     std::snprintf(chosen.tableid, sizeof chosen.tableid, "cave%" PRIu32, seed);
   std::snprintf(chosen.label, sizeof chosen.label, "cave %" PRIu32, seed);
@@ -460,6 +465,7 @@ int ChooseCaveByName(const char *text, char *why, size_t whysize) {
 }
 
 int CaveIsSeeded(void) { return chosen.seeded; }
+int CaveGenerator(void) { return chosen.version; }
 uint32_t CaveSeed(void) { return chosen.seed; }
 const char *CaveTableId(void) { return chosen.tableid; }
 const char *CaveLabel(void) { return chosen.label; }

@@ -26,7 +26,11 @@ enum { CAVES_KEPT = 8 };
 enum { CAVE_MAX_FILE_SIZE = 4 * 1024 * 1024 };
 
 void ChooseClassicCave(void);
+// A seeded cave as the newest generator carves it, for new games.
 void ChooseSeededCave(uint32_t seed);
+// A seeded cave as a version of the generator carves it, for a run flown in
+// it; the version is one the generator knows (level::KnownVersion).
+void ChooseSeededCaveOfVersion(uint32_t seed, int version);
 // The cave of the UTC date of `when`: seed YYYYMMDD, the same for everyone.
 uint32_t CaveSeedOfDay(std::time_t when);
 // A new seed from the clock, for a cave nobody has flown yet.
@@ -37,7 +41,10 @@ int ChooseCaveByName(const char *text, char *why, size_t whysize);
 
 int CaveIsSeeded(void);
 uint32_t CaveSeed(void);
-// The id of the chosen cave's table: "classic" or "cave20261215".
+// The generator version of the chosen seeded cave; 0 for the classic cave.
+int CaveGenerator(void);
+// The id of the chosen cave's table: "classic", "cave20261215" for a cave of
+// version 1, "cave20261215v2" for one of version 2.
 const char *CaveTableId(void);
 // "cave 20261215" for a seeded cave, empty for the classic one.
 const char *CaveLabel(void);

@@ -12,6 +12,8 @@
 e2e_setup
 printf '[FULLSCREEN] = NO\n' > vortana.cfg
 tool="$VORTANA_BINARY_DIR/tools/level/vortana_level"
+# The tables of the newest generator's caves: the seed, then the version.
+newest=v2
 typed=4242
 e2e_low_scores
 cp scores.dat classic.dat
@@ -47,13 +49,13 @@ fly() {
 # tool's.
 check() {
   local name score
-  name=$(e2e_table_field "scores-cave$1.dat" 0)
-  score=$(e2e_table_field "scores-cave$1.dat" 1)
+  name=$(e2e_table_field "scores-cave$1$newest.dat" 0)
+  score=$(e2e_table_field "scores-cave$1$newest.dat" 1)
   [ "$name" = "K9       " ] || e2e_fail "place 1 of cave $1's table holds '$name'"
   [ "$score" -gt 10 ] 2>/dev/null || e2e_fail "place 1 of cave $1's table holds the score '$score'"
   "$tool" --seed "$1" --out "tool$1.FMP" >/dev/null || e2e_fail "the level tool refused seed $1"
   cmp -s "caves/cave$1.FMP" "tool$1.FMP" || e2e_fail "the kept cave $1 differs from the level tool's"
-  echo "cave $1: K9 with $score in scores-cave$1.dat"
+  echo "cave $1: K9 with $score in scores-cave$1$newest.dat"
 }
 
 day_before=$(date -u +%Y%m%d)

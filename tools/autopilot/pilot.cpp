@@ -90,7 +90,7 @@ bool ReadLevel(const char *path, Level *level, std::string *why) {
 }
 
 bool CarveLevel(uint32_t seed, Level *level, std::string *why) {
-  level::Carving carving = level::CarveCave(seed);
+  level::Carving carving = level::CarveCave(seed, level::kGeneratorVersion);
   if (carving.bytes.empty()) {
     *why = "the cave of seed " + std::to_string(seed) + " was refused: " + carving.verdict.why;
     return false;
