@@ -272,6 +272,10 @@ int WatchRun(const RunRecord &run) {
   }
   ResetEffects();
   gReplayMode = 1;
+  // Watched from the high-score demonstration, the run is still a game: its
+  // ship is drawn and the pause works.
+  int demomode = gDemoMode;
+  gDemoMode = 0;
   InstallGameTimer();
   PlayCue(EngineCue(gWorld));
   size_t next = 0;
@@ -289,6 +293,7 @@ int WatchRun(const RunRecord &run) {
   StopGameTimer();
   StopSamples();
   gReplayMode = 0;
+  gDemoMode = demomode;
   return 0;
 }
 
