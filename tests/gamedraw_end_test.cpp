@@ -11,15 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/display.h"
-#include "core/world/game.h"
-#include "presentation/gamedraw.h"
-#include "gamedraw_testutil.h"
-#include "platform/global.h"
+#include "app/endscreens.h"
 #include "app/hiscore.h"
 #include "app/main.h"
+#include "core/world/game.h"
+#include "gamedraw_testutil.h"
+#include "platform/controls.h"
+#include "platform/display.h"
+#include "platform/global.h"
 #include "platform/music.h"
+#include "presentation/datafile.h"
+#include "presentation/frame.h"
+#include "presentation/text.h"
 #include "support/headless.h"
 
 namespace {
@@ -38,16 +41,13 @@ class EndScreen : public ::testing::Test {
     FillHiScores();
     savedmusic = musicenabled;
     musicenabled = 0;
-    Ship.alive = 0;
-    Ship.score = 50;
-    Ship.deathtime = 10;
-    Ship.deathdistance = 1234;
-    difficulty[DIFF_LEVEL] = 1;
+    w.Ship.alive = 0;
+    w.Ship.score = 50;
+    w.Ship.deathtime = 10;
+    w.Ship.deathdistance = 1234;
   }
   void TearDown() override {
     musicenabled = savedmusic;
-    difficulty[DIFF_LEVEL] = 1;
-    bombwave = 0;
     rendershake = 0;
     FillHiScores();
     ClearKeys();
@@ -62,10 +62,13 @@ class EndScreen : public ::testing::Test {
   bool PromptShown() {
     return TextAt(buffer, DataFont(), kPrompt, (RESX - 288) / 2, 140, makecol(255, 255, 255));
   }
+  // The result screen of the ended game w.
+  void GameOver() { ::GameOver(w); }
   TempDirGuard dir;  // where the result screen saves the table
   FakeDataGuard fake;
   playtest::ScreenHarness harness;
   int savedmusic = 1;
+  World w{};  // the ended game
 };
 
 // The lines rise one pixel every fifth tick from 40 to 10 when the score
@@ -95,9 +98,9 @@ TEST_F(EndScreen, WithoutATablePlaceOnlyEscapeLeaves) {
 }
 
 TEST_F(EndScreen, TheResultLinesShowDistanceSpeedAndScore) {
-  Ship.deathdistance = 1234;
-  Ship.deathtime = 10;
-  Ship.score = 77;
+  w.Ship.deathdistance = 1234;
+  w.Ship.deathtime = 10;
+  w.Ship.score = 77;
   const struct {
     const char *text;
     int y;
@@ -135,7 +138,7 @@ TEST_F(EndScreen, AnEscapeOrEnterHeldFromTheGameWaitsForItsRelease) {
 }
 
 TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
-  Ship.score = 500;
+  w.Ship.score = 500;
   int prompt_from = -1;
   scripts().frame = [&](int f) {
     if (f == 0) {
@@ -166,7 +169,7 @@ TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
 // every frame the 150 ticks of the rise have passed by frame 38 (1 + 4 x 37
 // = 149 ticks before it, 153 with it).
 TEST_F(EndScreen, TheRiseCountsTicksNotFrames) {
-  Ship.score = 500;
+  w.Ship.score = 500;
   int prompt_from = -1;
   scripts().frame = [&](int f) {
     if (prompt_from < 0 && PromptShown()) prompt_from = f;
@@ -179,7 +182,7 @@ TEST_F(EndScreen, TheRiseCountsTicksNotFrames) {
 
 // Types one character a frame from the first frame of the entry, then ends
 // with Enter (or Escape), and returns the stored name.
-std::string EnterName(playtest::Scripts &s, const std::vector<std::pair<int, int>> &keys,
+std::string EnterName(playtest::Scripts &s, World &w, const std::vector<std::pair<int, int>> &keys,
                       int endkey) {
   s.frames = 0;
   s.frame = [&keys, endkey](int f) {
@@ -194,8 +197,8 @@ std::string EnterName(playtest::Scripts &s, const std::vector<std::pair<int, int
       if (endkey == KEY_ENTER) Type(13, KEY_ENTER);
     }
   };
-  Ship.score = 1000;
-  GameOver();
+  w.Ship.score = 1000;
+  GameOver(w);
   ClearKeys();
   EXPECT_EQ(iHiScores[0], 1000);
   return sHiScorers[0];
@@ -211,7 +214,7 @@ std::vector<std::pair<int, int>> Letters(const char *text) {
 // program's end: a crash or a kill later on cannot lose the score.
 TEST_F(EndScreen, TheScoreIsSavedAsSoonAsTheNameIsEntered) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(EnterName(scripts(), Letters("SAVED"), KEY_ENTER), "SAVED    ");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("SAVED"), KEY_ENTER), "SAVED    ");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   FillHiScores();
   ReadScores();
@@ -231,7 +234,7 @@ bool NotSavedShown(void) {
 // score stays in the table for the save at the program's end.
 TEST_F(EndScreen, AFailedSaveIsShownUntilEnterIsPressedAgain) {
   ASSERT_EQ(mkdir("scores.dat", 0755), 0);
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   int shown = 0;
   scripts().frame = [&](int f) {
     int n = f - ENTRY_FRAME;
@@ -260,7 +263,7 @@ TEST_F(EndScreen, AFailedSaveIsShownUntilEnterIsPressedAgain) {
 // under the results, and a fresh Escape leaves.
 TEST_F(EndScreen, AFailedSaveAfterEscapeDuringTheRise) {
   ASSERT_EQ(mkdir("scores.dat", 0755), 0);
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   int shown = 0;
   scripts().frame = [&](int f) {
     Hold(f, KEY_ESC, 20, 30);
@@ -277,7 +280,7 @@ TEST_F(EndScreen, AFailedSaveAfterEscapeDuringTheRise) {
 }
 
 TEST_F(EndScreen, TypedNamesAreStoredWithTrailingSpaces) {
-  EXPECT_EQ(EnterName(scripts(), Letters("Ab%"), KEY_ENTER), "Ab%      ");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("Ab%"), KEY_ENTER), "Ab%      ");
 }
 
 // Space thrusts in flight and fills the key buffer; none of it reaches the
@@ -291,7 +294,7 @@ TEST_F(EndScreen, KeysFromBeforeTheEntryAreNotTaken) {
     if (f == ENTRY_FRAME + 3) Type('B', KEY_B);
     if (f == ENTRY_FRAME + 5) key[KEY_ESC] = 1;
   };
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   GameOver();
   EXPECT_STREQ(sHiScorers[0], "AB       ");
 }
@@ -301,25 +304,25 @@ TEST_F(EndScreen, OnlySpaceToLowerZIsAccepted) {
       {' ', KEY_SPACE}, {'z', KEY_Z},      {'{', KEY_OPENBRACE}, {'|', KEY_BACKSLASH},
       {'}', KEY_CLOSEBRACE}, {'~', KEY_TILDE}, {127, KEY_DEL},   {3, KEY_C},
       {0, KEY_LEFT},    {'!', KEY_1},      {'0', KEY_0},         {'Z', KEY_Z}};
-  EXPECT_EQ(EnterName(scripts(), keys, KEY_ENTER), " z!0Z    ");
+  EXPECT_EQ(EnterName(scripts(), w, keys, KEY_ENTER), " z!0Z    ");
 }
 
 TEST_F(EndScreen, NinePlacesAreKept) {
-  EXPECT_EQ(EnterName(scripts(), Letters("ABCDEFGHIJK"), KEY_ENTER), "ABCDEFGHI");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("ABCDEFGHIJK"), KEY_ENTER), "ABCDEFGHI");
 }
 
 TEST_F(EndScreen, BackspaceTakesBackTheLastPlaceButNotBeforeTheFirst) {
   std::vector<std::pair<int, int>> keys = {{8, KEY_BACKSPACE}, {'A', KEY_A}, {'B', KEY_B},
                                            {8, KEY_BACKSPACE}, {'C', KEY_C}};
-  EXPECT_EQ(EnterName(scripts(), keys, KEY_ENTER), "AC       ");
+  EXPECT_EQ(EnterName(scripts(), w, keys, KEY_ENTER), "AC       ");
 }
 
 TEST_F(EndScreen, EscapeKeepsWhatWasTyped) {
-  EXPECT_EQ(EnterName(scripts(), Letters("XY"), KEY_ESC), "XY       ");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("XY"), KEY_ESC), "XY       ");
 }
 
 TEST_F(EndScreen, TheTenthCharacterShowsOnTheLastPlace) {
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   bool shown = false;
   scripts().frame = [&](int f) {
     int n = f - ENTRY_FRAME;
@@ -370,7 +373,7 @@ TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
     SCOPED_TRACE(c.what);
     FillHiScores();
     ClearKeys();
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     scripts().frames = 0;
     scripts().frame = [&c](int f) {
       if (f == ENTRY_FRAME)
@@ -386,7 +389,7 @@ TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
 // once let go, a new Enter does.
 TEST_F(EndScreen, AnEnterHeldFromTheGameDoesNotEndTheEntry) {
   key[KEY_ENTER] = 1;
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   scripts().frame = [](int f) {
     int n = f - ENTRY_FRAME;
     if (n == 0) Type('W', KEY_W);
@@ -404,7 +407,7 @@ TEST_F(EndScreen, AnEnterHeldFromTheGameDoesNotEndTheEntry) {
 
 // Enter ends the entry only with a key waiting in the buffer.
 TEST_F(EndScreen, EnterNeedsAKeyPress) {
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   scripts().frame = [](int f) {
     Hold(f, KEY_ENTER, ENTRY_FRAME + 1);
     if (f == ENTRY_FRAME + 30) Type(13, KEY_ENTER);
@@ -414,7 +417,7 @@ TEST_F(EndScreen, EnterNeedsAKeyPress) {
 }
 
 TEST_F(EndScreen, EscapeDuringTheRiseStoresNineSpaces) {
-  Ship.score = 150;  // equal to place 5's: place 6
+  w.Ship.score = 150;  // equal to place 5's: place 6
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 20); };
   GameOver();
   EXPECT_EQ(scripts().frames, 21);
@@ -424,13 +427,17 @@ TEST_F(EndScreen, EscapeDuringTheRiseStoresNineSpaces) {
   EXPECT_EQ(iHiScores[7], 140);
 }
 
-TEST_F(EndScreen, TheResultScreenEndsBombsAndShaking) {
-  bombwave = 1;
+// The result screen stops the shaking and leaves the world it shows as the
+// game ended it.
+TEST_F(EndScreen, TheResultScreenEndsTheShakingAndLeavesTheWorld) {
+  w.bombwave = 1;
+  w.Map.scrollx = 777;
+  uint64_t before = WorldHash(w);
   rendershake = 5;
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 1); };
   GameOver();
-  EXPECT_EQ(bombwave, 0);
   EXPECT_EQ(rendershake, 0);
+  EXPECT_EQ(WorldHash(w), before);
 }
 
 // The pad's first button takes the name as it stands; with nothing typed
@@ -458,7 +465,7 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
       if (n >= 0 && n < typed) Type(c.typed[n], KEY_A);
       if (n == typed + 1) HoldPad(c.end);
     };
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     GameOver();
     EXPECT_EQ(scripts().frames, ENTRY_FRAME + typed + 2);
     EXPECT_STREQ(sHiScorers[0], c.stored);
@@ -484,7 +491,7 @@ TEST_F(EndScreen, APadButtonHeldFromBeforeTheEntryWaitsForItsRelease) {
       if (f == ENTRY_FRAME + 10) HoldPad(Pad::A, false);
       if (f == ENTRY_FRAME + 20) HoldPad(Pad::A);
     };
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     GameOver();
     EXPECT_EQ(scripts().frames, ENTRY_FRAME + 21);
     EXPECT_STREQ(sHiScorers[0], "PLAYER   ");
@@ -510,7 +517,6 @@ TEST_F(EndScreen, WithoutATablePlaceThePadLeavesWithB) {
 // was let go; the first button, like Enter, never ends it.
 TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
   FakePadGuard pad;
-  Map.scrollx = 72800;
   HoldPad(Pad::B);
   PollControls();
   scripts().frame = [](int f) {
@@ -522,22 +528,16 @@ TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
   EXPECT_EQ(scripts().frames, 301);
 }
 
-// The scene stops the screen's shaking; the result it shows was fixed by
-// the tick that completed the level.
+// The scene stops the screen's shaking.
 TEST_F(EndScreen, TheVictorySceneEndsTheShake) {
-  Map.scrollx = 72800;
   rendershake = 3;
-  Ship.alive = 0;
-  Ship.score = 12345;
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 2); };
   GameWon();
   EXPECT_EQ(rendershake, 0);
-  EXPECT_EQ(Ship.score, 12345);
   EXPECT_EQ(scripts().frames, 3);
 }
 
 TEST_F(EndScreen, EnterNeverEndsTheVictoryScene) {
-  Map.scrollx = 72800;
   scripts().frame = [](int f) {
     Hold(f, KEY_ENTER, 0, 300);
     Hold(f, KEY_ESC, 400);
@@ -547,7 +547,6 @@ TEST_F(EndScreen, EnterNeverEndsTheVictoryScene) {
 }
 
 TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
-  Map.scrollx = 72800;
   key[KEY_ESC] = 1;
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 20, 10); };
   GameWon();
@@ -557,7 +556,6 @@ TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
 // The text rises a pixel every third tick, reaching y = 80 after 480 ticks;
 // every tile is home after at most 639 ticks. Frame f follows tick f + 1.
 TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
-  Map.scrollx = 72800;
   const char *first = "nobody knows how...";
   int x = (RESX - text_length(DataFont(), first)) / 2;
   int white = makecol(255, 255, 255);
