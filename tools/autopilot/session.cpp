@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "presentation/explosion.h"
-#include "core/world/game.h"
+#include "app/level.h"
 #include "app/main.h"
-#include "core/world/map.h"
+#include "presentation/datafile.h"
+#include "presentation/explosion.h"
 #include "support/headless.h"
 
 namespace pilot {
@@ -31,15 +31,15 @@ void OpenSession(const std::string &gamedir) {
   }
   if (loaded) unload_datafile(loaded);
   loaded = nullptr;
-  std::fprintf(stderr, "autopilot: %s not used (%s); flying with stand-in objects of the same sizes\n",
+  std::fprintf(stderr, "autopilot: %s not used (%s); drawing with stand-in objects of the same sizes\n",
                path.c_str(), why);
   standin = MakeFakeDataFile();
   data = standin;
 }
 
 void CloseSession(void) {
-  UnInitGame();
-  Ship.sprite = nullptr;
+  ResetEffects();
+  UnloadGameLevel();
   if (loaded) unload_datafile(loaded);
   FreeFakeDataFile(standin);
   loaded = standin = nullptr;

@@ -7,12 +7,13 @@
 
 namespace pilot {
 
-// Starts headless Allegro and loads "data.dat" from the game's folder. The
-// flight needs only the sizes of the ship and the objects: without a usable
-// data file the stand-in objects of the tests take its place, and a note
-// says so on stderr.
+// Starts headless Allegro and loads "data.dat" from the game's folder for
+// drawing; the flight itself needs none of it. Without a usable data file
+// the stand-in objects of the tests, of the same sizes, take its place, and
+// a note says so on stderr.
 void OpenSession(const std::string &gamedir);
-// Releases the data file and the frame bitmaps.
+// Releases the effects, the level and its pictures, the data file and the
+// frame bitmaps.
 void CloseSession(void);
 
 }  // namespace pilot

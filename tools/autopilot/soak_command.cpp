@@ -1,15 +1,19 @@
-// vortana_soak: the autopilot flies whole levels while every tick is drawn
-// and presented into memory bitmaps (DrawGame, RenderScreen), the filters
-// taken in turn with the smoothing pass on and off and the in-game keys
-// pressed now and then; after each game a demonstration is drawn. Built
-// under AddressSanitizer and LeakSanitizer, it shows that none of this reads
-// or writes out of bounds or leaks; after every game it prints the heap in
-// use, which must not grow from game to game.
+// vortana_soak: the autopilot flies whole levels, and each game is flown
+// again from its run with every tick's events turned into effects and cues
+// (PresentEvents) and every tick drawn and presented into memory bitmaps
+// (DrawGame, RenderScreen), the filters taken in turn with the smoothing
+// pass on and off and the in-game keys pressed now and then; after each
+// game a demonstration is drawn. Built under AddressSanitizer and
+// LeakSanitizer, it shows that none of this reads or writes out of bounds
+// or leaks; after every game it prints the heap in use, which must not grow
+// from game to game. The drawn flight must end as the autopilot's did, with
+// the same world at every checkpoint: drawing never changes the world.
 //
 //   vortana_soak [--dir DIR] [--map FILE] [--games N] [--ticks N]
 //
 // Game g flies level g mod 4 at gravity (g / 4) mod 3 with seed g + 1. The
-// status is 0 when the heap did not grow, 1 when it did, 2 on a usage error
+// status is 0 when the heap did not grow and every drawn flight ended as
+// its run, 1 otherwise, 2 on a usage error or a level that cannot be loaded
 // (a sanitizer's finding ends the program with its own status).
 #include <allegro.h>
 
@@ -20,14 +24,23 @@
 #include <cstring>
 #include <string>
 
-#include "platform/display.h"
-#include "presentation/explosion.h"
+#include "app/gamekeys.h"
+#include "app/gameloop.h"
+#include "app/level.h"
+#include "app/overlays.h"
+#include "core/run/run.h"
 #include "core/world/game.h"
-#include "presentation/gamedraw.h"
-#include "platform/global.h"
-#include "app/main.h"
+#include "core/world/gamerun.h"
 #include "options.h"
 #include "pilot.h"
+#include "platform/display.h"
+#include "platform/global.h"
+#include "platform/settings.h"
+#include "presentation/datafile.h"
+#include "presentation/explosion.h"
+#include "presentation/frame.h"
+#include "presentation/gamedraw.h"
+#include "presentation/text.h"
 #include "session.h"
 #include "support/headless.h"
 
@@ -102,56 +115,104 @@ void PressFrameKeys(void) {
   if (frame % 97 == 0) key[keys[(frame / 97) % 6]] = 1;
 }
 
+// One tick's events turned into effects; the cues go nowhere.
+void Present(const Events &events) {
+  SoundCues cues;
+  PresentEvents(events, gWorld, &cues);
+}
+
 void DrawFrame(void) {
   TurnFilters();
   PressFrameKeys();
-  DrawGame();
+  DrawGame(gWorld);
+  if (gDemoMode) DrawDemoOverlay(GameSeconds(gWorld));
   RenderScreen();
   GameKeys();
   frame += 1;
 }
 
+// Flies the autopilot's run again on the loaded level, every tick shown and
+// drawn; "" when the flight ends as the run did, else what differs.
+std::string DrawRun(const RunRecord &run) {
+  std::string why;
+  if (StartRun(&gWorld, run, gLevel, &why) != 0) return why;
+  ResetEffects();
+  RunRecord drawn = run;
+  drawn.inputs.clear();
+  drawn.checkpoints.clear();
+  int result = TICK_GOING;
+  for (size_t tick = 0; tick < run.inputs.size() && result == TICK_GOING; tick++) {
+    Events events;
+    result = PlayTick(gWorld, run.inputs[tick], &events);
+    drawn.inputs.push_back(run.inputs[tick]);
+    RecordCheckpoint(&drawn, gWorld);
+    Present(events);
+    DrawFrame();
+  }
+  EndRun(&drawn, gWorld, result);
+  return RunDifferences(run, drawn);
+}
+
 // What Demo does, without its timer: the level scrolls by itself behind an
 // overlay for 31 seconds.
 void DrawDemonstration(int hiscores) {
-  InitGame(FreshSeed());
-  Map.speed = 4;
-  Map.scrollx = WorldRandom() % 4000;
+  WorldSettings settings;
+  settings.demo = 1;
+  std::string why;
+  if (InitWorld(&gWorld, gLevel, settings, FreshSeed(), CarriedState{}, &why) != 0) return;
+  StartDemo(gWorld);
   gDemoMode = 1;
   gHiScoreMode = hiscores;
   for (int tick = 0; tick < kDemoTicks; tick++) {
-    ProcessGame(key[KEY_5] ? INPUT_HAND : 0);
+    Events events;
+    DemoTick(gWorld, key[KEY_5] ? INPUT_HAND : 0, &events);
+    Present(events);
     DrawFrame();
   }
   rendershake = 0;
-  bombwave = 0;
-  bombwavecounter = 0;
   gDemoMode = 0;
   gHiScoreMode = 0;
 }
 
+// Flies, draws and checks one game on the level with its pictures, loaded
+// anew after the autopilot's flight; 0, 1 when the drawn flight did not end
+// as the run, 2 when the game could not be flown or drawn.
+int SoakGame(const Options &o, long g) {
+  pilot::RunSetup setup;
+  setup.level = static_cast<int>(g % 4);
+  setup.gravity = static_cast<int>((g / 4) % 3);
+  setup.seed = static_cast<unsigned>(g + 1);
+  setup.levelfile = o.map.c_str();
+  setup.ticklimit = static_cast<int>(o.ticks);
+  RunRecord run;
+  setup.record = &run;
+  pilot::RunResult result;
+  if (pilot::FlyGame(setup, &result) != 0) return 2;
+  pilot::PrintRun(stdout, setup, result);
+  gLevelFile = o.map.c_str();
+  if (LoadGameLevel() != 0) {
+    std::fprintf(stderr, "vortana_soak: cannot load the level %s: %s\n", o.map.c_str(), LevelError());
+    return 2;
+  }
+  std::string differs = DrawRun(run);
+  if (!differs.empty()) std::printf("  the drawn flight parted from the run: %s\n", differs.c_str());
+  DrawDemonstration(static_cast<int>(g % 2));
+  // The effects still going belong to no game: the next one drops them.
+  ResetEffects();
+  return differs.empty() ? 0 : 1;
+}
+
 // Flies and draws the games; 0 when the heap did not grow from the first game
-// to the last.
+// to the last and every drawn flight ended as its run.
 int Soak(const Options &o) {
   long first = 0;
   int status = 0;
   for (long g = 0; g < o.games; g++) {
-    pilot::RunSetup setup;
-    setup.level = static_cast<int>(g % 4);
-    setup.gravity = static_cast<int>((g / 4) % 3);
-    setup.seed = static_cast<unsigned>(g + 1);
-    setup.levelfile = o.map.c_str();
-    setup.ticklimit = static_cast<int>(o.ticks);
-    setup.frame = DrawFrame;
-    pilot::RunResult result;
-    if (pilot::FlyGame(setup, &result) != 0) return 2;
-    DrawDemonstration(static_cast<int>(g % 2));
-    // The particles still flying belong to no game: the next one drops them.
-    InitParticles();
-    InitParticleGenerators();
+    int game = SoakGame(o, g);
+    if (game == 2) return 2;
+    if (game != 0) status = 1;
     long heap = HeapInUse();
     if (g == 0) first = heap;
-    pilot::PrintRun(stdout, setup, result);
     std::printf("  frames drawn %d, heap in use %ld bytes (%+ld since the first game)\n", frame, heap,
                 heap - first);
     std::fflush(stdout);
