@@ -79,7 +79,8 @@ void DemoTicks(void) {
 }
 
 // The level loaded and the world set up on it from the player's settings
-// and what the last game left: 0, or 1 with the reason on stderr.
+// and what the last game left, its frame naming the chosen cave: 0, or 1
+// with the reason on stderr.
 int StartWorld(uint64_t seed, int demo) {
   if (LoadGameLevel() != 0) {
     std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
@@ -94,6 +95,7 @@ int StartWorld(uint64_t seed, int demo) {
   }
   ResetEffects();
   fpson = 0;
+  gCaveLabel = CaveLabel();
   return 0;
 }
 
@@ -272,6 +274,7 @@ int WatchRun(const RunRecord &run) {
   }
   ResetEffects();
   gReplayMode = 1;
+  gCaveLabel = CaveLabel();
   // Watched from the high-score demonstration, the run is still a game: its
   // ship is drawn and the pause works.
   int demomode = gDemoMode;
