@@ -91,7 +91,8 @@ MapStore OpenLevel(void) {
   return store;
 }
 
-// The particle dots, made for the exhaust's sprites while a test runs.
+// A world with the tilting ship at (20, 88) at the slowest speed, the
+// engine at rest and the particle dots of the exhaust made.
 class EffectsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/cave.h"
 #include "app/gameloop.h"
 #include "app/hiscore.h"
 #include "app/level.h"
@@ -112,6 +113,38 @@ TEST_F(LoopTest, TheGameStartsFromTheLevelsBeginningWithoutTheFrameRate) {
   gPlayer.level = 2;
   Game();
   EXPECT_EQ(seen, (std::vector<int>{3, 0, 0, 0, 3}));
+}
+
+// A game, a demonstration and a watched run of a seeded cave name it in the
+// playfield's top right corner, in the HUD's gold; the classic cave's show
+// nothing there.
+TEST_F(LoopTest, TheFrameNamesASeededCave) {
+  const int gold = makecol(230, 190, 70);
+  std::string bytes = ReadFileBytes("Map.FMP");
+  RunRecord run;  // a run of no tick on the level
+  run.levelhash = HashBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  for (bool seeded : {true, false}) {
+    if (seeded)
+      ChooseSeededCave(31337);
+    else
+      ChooseClassicCave();
+    for (int loop = 0; loop < 3; loop++) {
+      SCOPED_TRACE(std::string(seeded ? "seeded, " : "classic, ") + "loop " + std::to_string(loop));
+      int shown = -1;
+      scripts().frames = 0;
+      scripts().frame = [&](int f) {
+        if (f == 0) shown = CountColour(buffer, 200, 0, RESX - 1, 12, gold);
+        key[KEY_ESC] = 1;
+      };
+      gDemoMode = loop == 1;
+      if (loop == 0) Game();
+      if (loop == 1) Demo();
+      if (loop == 2) WatchRun(run);
+      EXPECT_EQ(shown > 20, seeded) << shown;
+      ClearKeys();
+    }
+  }
+  ChooseClassicCave();
 }
 
 // The frame rate shown (F11) is that of the frames presented in the last
