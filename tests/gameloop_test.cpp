@@ -1,5 +1,7 @@
-// The played game and the demonstration as whole loops: how each ends, the
-// result and victory screens that follow, and the pause.
+// The played game, the demonstration and a watched run as whole loops over
+// the world on screen: how each ends, the result and victory screens that
+// follow, the pause, what the frame shows besides the world, and what goes
+// on from one game to the next.
 #include <algorithm>
 #include <string>
 
