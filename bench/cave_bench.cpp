@@ -1,11 +1,16 @@
 // Carving a seeded cave as the game does before a game starts (target: under
-// a second on one core), its peak memory, and the start from a kept cave.
+// a second on one core), its peak memory, the start from a kept cave, the
+// carving alone as the core makes it for a program that only flies it (the
+// proof's workers), read back as a verification reads a level; and the
+// carving alone, by each version of the generator, over twenty caves of the
+// day, with the slowest of them.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +18,10 @@
 #include <string>
 
 #include "app/cave.h"
+#include "core/cave/carve.h"
+#include "core/level/tilemap.h"
 #include "core/world/map.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -102,5 +110,38 @@ void BM_StartFromKeptCave(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_StartFromKeptCave)->Unit(benchmark::kMillisecond);
+
+// The cave's bytes carved and its cells read: no folder, no file.
+void BM_CarveCaveCells(benchmark::State &state) {
+  for (auto _ : state) {
+    level::Carving carving = level::CarveCave(kSeed, level::kGeneratorVersion);
+    MapStore store;
+    MapError error;
+    if (carving.bytes.empty() ||
+        MapDecode(carving.bytes.data(), carving.bytes.size(), MAPLOAD_CELLS, &store, &error) != 0 ||
+        LevelShapeFault(store, error.text, sizeof error.text)) {
+      state.SkipWithError("the cave could not be carved");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_CarveCaveCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One carving a round, the caves of 20270101 to 20270120 in turn, by the
+// version given; slowest_s is the processor time of the slowest.
+void BM_CarveCave(benchmark::State &state) {
+  int version = static_cast<int>(state.range(0));
+  double slowest = 0;
+  uint32_t day = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    level::Carving cave = level::CarveCave(kSeed + day, version);
+    slowest = std::max(slowest, ThreadSeconds() - start);
+    if (cave.bytes.empty()) state.SkipWithError(cave.verdict.why.c_str());
+    day = (day + 1) % 20;
+  }
+  state.counters["slowest_s"] = slowest;
+}
+BENCHMARK(BM_CarveCave)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,22 +5,24 @@
 #include <string>
 
 #include "core/cave/passage.h"
-#include "support/headless.h"
 #include "core/level/tilemap.h"
 
 namespace {
 
-// The open cells and platforms of the loaded level's main layer.
-level::PassageGrid LoadedGrid() {
+// The open cells and platforms of a level's main layer.
+level::PassageGrid LoadedGrid(const MapStore &map) {
   level::PassageGrid g;
-  g.columns = mapwidth;
-  g.rows = mapheight;
-  g.open.resize(static_cast<size_t>(mapwidth) * mapheight);
-  for (int c = 0; c < mapwidth; c++) {
-    for (int r = 0; r < mapheight; r++) {
-      int v = mapmappt[1][r * mapwidth + c];
-      const MapBlock &b = mapblockstrpt[v >= 0 ? v : mapanimseqpt[mapanimstrendpt[v].startframe]];
-      g.open[static_cast<size_t>(c) * mapheight + r] = (b.flags & BLOCK_OPEN) != 0;
+  g.columns = map.mapwidth;
+  g.rows = map.mapheight;
+  g.open.resize(static_cast<size_t>(map.mapwidth) * map.mapheight);
+  const std::vector<int16_t> &cells = map.layers[1];
+  std::vector<MapAnim> anims = map.anims;
+  MapInitAnims(anims);
+  for (int c = 0; c < map.mapwidth; c++) {
+    for (int r = 0; r < map.mapheight; r++) {
+      int16_t v = cells[static_cast<size_t>(r) * map.mapwidth + c];
+      const MapBlock &b = MapResolveCell(map, anims, v);
+      g.open[static_cast<size_t>(c) * map.mapheight + r] = (b.flags & BLOCK_OPEN) != 0;
       if (v >= 0 && (b.uservalue1 == 10 || b.uservalue1 == 13)) g.platforms.push_back({c, r});
     }
   }
@@ -28,14 +30,14 @@ level::PassageGrid LoadedGrid() {
 }
 
 void BM_PassageCheckShippedLevel(benchmark::State &state) {
-  SetHeadlessDepth(16);
   std::string path = std::string(VORTANA_GAME_DIR) + "/Map.FMP";
-  if (MapLoad(path.c_str()) != 0) {
+  MapStore map;
+  MapError error;
+  if (MapLoad(path.c_str(), MAPLOAD_CELLS, &map, &error) != 0 || map.layers[1].empty()) {
     state.SkipWithError("Map.FMP cannot be loaded");
     return;
   }
-  level::PassageGrid grid = LoadedGrid();
-  MapFreeMem();
+  level::PassageGrid grid = LoadedGrid(map);
   for (auto _ : state) {
     level::PassageVerdict verdict = level::CheckPassage(grid);
     benchmark::DoNotOptimize(verdict.ok);

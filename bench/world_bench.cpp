@@ -1,20 +1,19 @@
 // The world simulation headless: whole levels flown with nothing drawn, and
-// the ticks of a bomb wave with hundreds of particles and shock circles.
+// the ticks of a bomb wave, the world's and the effects' it makes, with
+// hundreds of particles and shock circles.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "presentation/explosion.h"
 #include "core/level/fmpwriter.h"
+#include "core/level/tilemap.h"
 #include "core/world/game.h"
-#include "platform/global.h"
-#include "app/main.h"
 #include "core/world/map.h"
+#include "presentation/explosion.h"
 #include "support/headless.h"
 #include "thread_clock.h"
-#include "core/level/tilemap.h"
 
 namespace {
 
@@ -50,42 +49,43 @@ fmp::Map MakeCave(void) {
   return level;
 }
 
-// Fake data, a cave on disk and a fixed seed for the life of a benchmark.
+// The cave as a store, a world and a fixed seed for the life of a
+// benchmark; the stand-in data file for the effects' pictures.
 struct WorldScene {
   FakeDataGuard fake;
-  TempDirGuard dir;
+  MapStore store;
+  std::unique_ptr<World> w{new World};
+  bool ok = false;
   WorldScene() {
-    fmp::SaveMap(MakeCave(), dir.path + "/Map.FMP");
-    Settings.sound = 0;
-    gDemoMode = 0;
-    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-    Ship.tilts = 1;
+    std::vector<uint8_t> bytes = fmp::WriteMap(MakeCave());
+    MapError error;
+    ok = MapDecode(bytes.data(), bytes.size(), MAPLOAD_CELLS, &store, &error) == 0;
   }
-  ~WorldScene() {
-    UnInitGame();
-    Ship.sprite = nullptr;
-    bombwave = 0;
+  bool Start() {
+    std::string why;
+    return ok && InitWorld(w.get(), store, WorldSettings{}, 5, CarriedState{}, &why) == 0;
   }
 };
 
 // Keeps the ship about the middle: thrust while below it (above it while
 // gravity is reversed).
-int SteerToTheMiddle(void) {
-  bool low = Ship.y > 100;
-  return (Ship.bonus == EFFECT_REVGRAVITY ? !low : low) ? INPUT_THRUST : 0;
+int SteerToTheMiddle(const World &w) {
+  bool low = w.Ship.y > 100;
+  return (w.Ship.bonus == EFFECT_REVGRAVITY ? !low : low) ? INPUT_THRUST : 0;
 }
 
 // Flies the whole level at a fixed speed; the number of ticks it took, or
-// minus that when the ship was lost. Loading the level is not timed.
-long FlyLevel(benchmark::State &state, int speed) {
+// minus that when the ship was lost. Setting the world up is not timed.
+long FlyLevel(benchmark::State &state, WorldScene &scene, int speed) {
   state.PauseTiming();
-  InitGame(5);
-  Map.speed = speed;
+  scene.Start();
+  World &w = *scene.w;
+  w.Map.speed = speed;
   state.ResumeTiming();
   long ticks = 0;
   int result = TICK_GOING;
-  while (result == TICK_GOING && Ship.alive) {
-    result = PlayTick(SteerToTheMiddle());
+  while (result == TICK_GOING && w.Ship.alive) {
+    result = PlayTick(w, SteerToTheMiddle(w), nullptr);
     ticks++;
   }
   return result == TICK_WON ? ticks : -ticks;
@@ -93,9 +93,13 @@ long FlyLevel(benchmark::State &state, int speed) {
 
 void BM_FlyLevel(benchmark::State &state) {
   WorldScene scene;
+  if (!scene.Start()) {
+    state.SkipWithError("the cave cannot be flown");
+    return;
+  }
   long total = 0;
   for (auto _ : state) {
-    long ticks = FlyLevel(state, static_cast<int>(state.range(0)));
+    long ticks = FlyLevel(state, scene, static_cast<int>(state.range(0)));
     if (ticks < 0) {
       state.SkipWithError("the ship was lost before the end of the level");
       break;
@@ -121,38 +125,48 @@ int Count(Circle *c) {
   return n;
 }
 
+// One tick of the world's side, and the effects its events make.
+void WaveTick(World &w) {
+  Events events;
+  ProcessGame(w, 0, &events);
+  SoundCues cues;
+  PresentEvents(events, w, &cues);
+}
+
 // A game in the middle of a bomb wave, run long enough for the lists to
 // reach their steady size.
-void StartBombWave(void) {
-  UnInitGame();
-  InitGame(5);
-  Ship.bonus = EFFECT_TRANSPARENT;
-  Ship.bonustime = 1 << 30;
-  bombwave = 1;
+void StartBombWave(WorldScene &scene) {
+  scene.Start();
+  ResetEffects();
+  World &w = *scene.w;
+  w.Ship.bonus = EFFECT_TRANSPARENT;
+  w.Ship.bonustime = 1 << 30;
+  w.bombwave = 1;
   for (int tick = 0; tick < 300; tick++) {
-    bombwavestart = GameSeconds();
-    ProcessGame(0);
+    w.bombwavestart = GameSeconds(w);
+    WaveTick(w);
   }
 }
 
 // The wave begun again, untimed, once the level has scrolled to its end:
 // completing it ends the wave.
-void KeepBombWave(benchmark::State &state) {
-  if (bombwave == 1) return;
+void KeepBombWave(benchmark::State &state, WorldScene &scene) {
+  if (scene.w->bombwave == 1) return;
   state.PauseTiming();
-  StartBombWave();
+  StartBombWave(scene);
   state.ResumeTiming();
 }
 
 // Every tick of the wave, bomb or not.
 void BM_BombWaveTick(benchmark::State &state) {
   WorldScene scene;
-  StartBombWave();
+  StartBombWave(scene);
+  World &w = *scene.w;
   long particles = 0, circles = 0;
   for (auto _ : state) {
-    KeepBombWave(state);
-    bombwavestart = GameSeconds();
-    ProcessGame(0);
+    KeepBombWave(state, scene);
+    w.bombwavestart = GameSeconds(w);
+    WaveTick(w);
     particles += Count(first);
     circles += Count(firstcircle);
   }
@@ -160,22 +174,24 @@ void BM_BombWaveTick(benchmark::State &state) {
       benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kAvgIterations);
   state.counters["circles"] =
       benchmark::Counter(static_cast<double>(circles), benchmark::Counter::kAvgIterations);
+  ResetEffects();
 }
 BENCHMARK(BM_BombWaveTick)->Unit(benchmark::kMicrosecond);
 
 // Only the ticks that drop a bomb (10 to 49 explosion passes), timed alone.
 void BM_BombDropTick(benchmark::State &state) {
   WorldScene scene;
-  StartBombWave();
+  StartBombWave(scene);
+  World &w = *scene.w;
   long particles = 0, circles = 0;
   for (auto _ : state) {
-    bombwavestart = GameSeconds();
-    while (bombwavecounter < 4) {
-      KeepBombWave(state);
-      ProcessGame(0);
+    w.bombwavestart = GameSeconds(w);
+    while (w.bombwavecounter < 4) {
+      KeepBombWave(state, scene);
+      WaveTick(w);
     }
     double start = ThreadSeconds();
-    ProcessGame(0);
+    WaveTick(w);
     state.SetIterationTime(ThreadSeconds() - start);
     particles += Count(first);
     circles += Count(firstcircle);
@@ -184,6 +200,7 @@ void BM_BombDropTick(benchmark::State &state) {
       benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kAvgIterations);
   state.counters["circles"] =
       benchmark::Counter(static_cast<double>(circles), benchmark::Counter::kAvgIterations);
+  ResetEffects();
 }
 BENCHMARK(BM_BombDropTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

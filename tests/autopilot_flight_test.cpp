@@ -8,6 +8,7 @@
 #include <string>
 
 #include "autopilot/pilot.h"
+#include "core/world/gamerun.h"
 #include "world_fixture.h"
 
 namespace {
@@ -23,11 +24,11 @@ struct Rows {
 int effectsseen = 0;        // bit n: Ship.bonus was n after some tick
 int platformspassed = 0;    // platforms that went by the ship untouched
 
-void Watch(void) {
-  effectsseen |= 1 << Ship.bonus;
-  for (const PlatformRecord &p : Platform) {
-    if (p.state == STATE_ACTIVE && p.x + 32 < static_cast<int>(Ship.x) &&
-        p.x + 32 >= static_cast<int>(Ship.x) - Map.speed)
+void Watch(const World &w, const Events &) {
+  effectsseen |= 1 << w.Ship.bonus;
+  for (const PlatformRecord &p : w.Platform) {
+    if (p.state == STATE_ACTIVE && p.x + 32 < static_cast<int>(w.Ship.x) &&
+        p.x + 32 >= static_cast<int>(w.Ship.x) - w.Map.speed)
       platformspassed += 1;
   }
 }
@@ -51,27 +52,34 @@ class AutopilotFlightTest : public WorldTest {
     }
   }
 
+  // Flies the level; the run it records is checked to fly again as it
+  // went: the world the autopilot flew is the game's.
   pilot::RunResult Fly(int lvl, int gravity, int ticklimit = 80000) {
-    path = dir.path + "/Map.FMP";
-    EXPECT_TRUE(fmp::SaveMap(level, path));
+    map.store = worldtest::StoreOf(level);
+    EXPECT_EQ(map.store.mapwidth, LEVEL_COLUMNS);
     pilot::RunSetup setup;
     setup.level = lvl;
     setup.gravity = gravity;
     setup.seed = 7;
-    setup.levelfile = path.c_str();
+    setup.map = &map;
     setup.ticklimit = ticklimit;
     setup.frame = Watch;
     setup.intoplatform = intoplatform;
     setup.watch = &watch;
+    setup.record = &run;
     pilot::RunResult result;
-    RestoreCarriedState(CarriedState{});
-    EXPECT_EQ(pilot::FlyGame(setup, &result), 0);
+    EXPECT_EQ(pilot::FlyGame(setup, &result, &flown), 0);
+    RunRecord again;
+    std::string why;
+    EXPECT_EQ(SimulateRun(run, map.store, &again, &why), 0) << why;
+    if (!result.timedout) {
+      EXPECT_EQ(RunDifferences(run, again), "");
+    }
     return result;
   }
 
   // A won game: the distance just past the end, the score of the rules
-  // (distance + distance / seconds + 500 per level), no crash, and the copy
-  // of the rules never wrong.
+  // (distance + distance / seconds + 500 per level), no crash.
   void ExpectWon(const pilot::RunResult &r, int lvl) {
     EXPECT_TRUE(r.completed);
     EXPECT_FALSE(r.crashed) << "lost at column " << r.crashcolumn << " row " << r.crashrow
@@ -80,14 +88,16 @@ class AutopilotFlightTest : public WorldTest {
     EXPECT_LE(r.distance, 72799 + 9);
     ASSERT_GT(r.seconds, 0);
     EXPECT_EQ(r.score, r.distance + r.distance / r.seconds + 500 * lvl);
-    EXPECT_EQ(r.mismatches, 0);
+    EXPECT_EQ(run.end, RUN_COMPLETED);
   }
 
   // The scenarios the flight showed, as the golden runs name them.
   std::string Seen() const { return golden::ScenarioList(watch.seen); }
 
-  std::string path;
   bool intoplatform = false;
+  pilot::Level map;
+  World flown;
+  RunRecord run;
   golden::Watch watch;
 };
 
@@ -96,7 +106,8 @@ class AutopilotFlightTest : public WorldTest {
 // game starts at 4 pixels a tick with no repeat delay left from an earlier
 // game, so the speed rises at ticks 0, 10, .. 40 to 9. After t >= 40 ticks
 // the level has scrolled 50 + 60 + 70 + 80 + 9 (t - 40) = 9 t - 100 pixels,
-// past 72799 first at t = 8100, at 72800 pixels.
+// past 72799 first at t = 8100, at 72800 pixels. The run it records holds a
+// checkpoint for every whole ten seconds.
 TEST_F(AutopilotFlightTest, FliesAStraightTunnelAtTopSpeed) {
   Carve([](int) { return Rows{5, 8}; });
   pilot::RunResult r = Fly(3, 2);
@@ -106,6 +117,28 @@ TEST_F(AutopilotFlightTest, FliesAStraightTunnelAtTopSpeed) {
   EXPECT_EQ(Seen(), "completed");
   ASSERT_EQ(watch.checkpoints.size(), 8100u / golden::kCheckEvery + 2);
   EXPECT_EQ(watch.checkpoints.back().tick, 8100);
+  EXPECT_EQ(run.format, RUN_FORMAT);
+  EXPECT_EQ(run.checkpoints.size(), 8100u / RUN_CHECKPOINT_TICKS);
+  EXPECT_EQ(run.inputs.size(), 8100u);
+}
+
+// A flight carries on what the game before it left, as the game's do: a
+// speed control delay carried in holds the first speed step back.
+TEST_F(AutopilotFlightTest, AFlightStartsFromTheCarriedState) {
+  Carve([](int) { return Rows{5, 8}; });
+  map.store = worldtest::StoreOf(level);
+  pilot::RunSetup setup;
+  setup.level = 3;
+  setup.map = &map;
+  setup.ticklimit = 20;
+  setup.carry[10] = 6;
+  setup.record = &run;
+  pilot::RunResult result;
+  ASSERT_EQ(pilot::FlyGame(setup, &result, &flown), 0);
+  EXPECT_EQ(run.carry, setup.carry);
+  ASSERT_EQ(run.inputs.size(), 20u);
+  EXPECT_FALSE(run.inputs[0] & INPUT_FASTER) << "the autopilot knows the delay";
+  EXPECT_TRUE(run.inputs[6] & INPUT_FASTER);
 }
 
 // A passage of five rows that climbs 7 rows in 21 columns (or, not `climbs`,
@@ -163,7 +196,7 @@ TEST_P(SlopeTest, CrashesIntoAPlatformWhenAsked) {
   pilot::RunResult r = Fly(3, GetParam());
   EXPECT_TRUE(r.crashed);
   EXPECT_TRUE(r.platform);
-  EXPECT_EQ(r.mismatches, 0);
+  EXPECT_EQ(run.end, RUN_CRASHED);
   EXPECT_EQ(platformspassed, 0);
   EXPECT_EQ(Seen(), "crash-platform");
 }

@@ -4,25 +4,32 @@
 // caves and the command line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/cave.h"
-#include "core/world/game.h"
 #include "app/hiscore.h"
-#include "core/cave/carve.h"
+#include "app/level.h"
 #include "app/main.h"
-#include "core/world/map.h"
-#include "core/run/run.h"
-#include "support/headless.h"
+#include "app/runs.h"
+#include "core/cave/carve.h"
 #include "core/level/tilemap.h"
+#include "core/run/run.h"
+#include "core/world/game.h"
+#include "core/world/map.h"
+#include "support/headless.h"
+#include "support/testlevel.h"
 
 namespace {
 
@@ -63,6 +70,19 @@ bool PrepareCarves(void) {
 void SetAge(const std::string &path, std::time_t when) {
   struct timespec times[2] = {{when, 0}, {when, 0}};
   utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A kept cave as the game keeps one: its bytes and the record that proves
+// them, flown at `when`.
+void PlantKeptCave(uint32_t seed, const std::string &bytes, std::time_t when) {
+  std::string name = "caves/cave" + std::to_string(seed);
+  uint64_t hash = HashBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  char record[128];
+  std::snprintf(record, sizeof record, "vortana cave %d %u %zu %016llx\n", level::kGeneratorVersion,
+                static_cast<unsigned>(seed), bytes.size(), static_cast<unsigned long long>(hash));
+  ASSERT_TRUE(WriteFileBytes(name + ".FMP", bytes));
+  ASSERT_TRUE(WriteFileBytes(name + ".sum", record));
+  SetAge(name + ".FMP", when);
 }
 
 TEST(CaveChoice, ByName) {
@@ -138,15 +158,22 @@ TEST(KeptCaves, CarvedKeptBoundedAndRepaired) {
   CaveGuard guard;
   std::string tool = ToolCave(kSeed);
   ASSERT_FALSE(tool.empty()) << "the level tool did not write seed " << kSeed;
+  EXPECT_LT(tool.size(), static_cast<size_t>(CAVE_MAX_FILE_SIZE) / 2)
+      << "a carved cave comes near the bound of the kept ones";
   ASSERT_TRUE(fs::create_directory("caves"));
   std::time_t now = std::time(nullptr);
-  for (int i = 0; i < CAVES_KEPT + 1; i++) {
-    std::string name = "caves/cave" + std::to_string(100 + i);
-    ASSERT_TRUE(WriteFileBytes(name + ".FMP", "x"));
-    ASSERT_TRUE(WriteFileBytes(name + ".sum", "x"));
-    SetAge(name + ".FMP", now - 1000 + i);
-  }
+  for (int i = 0; i < CAVES_KEPT + 1; i++)
+    PlantKeptCave(100 + i, "cave " + std::to_string(i), now - 1000 + i);
+  // Files of caves' names that no record proves the game's: never removed,
+  // however old.
   ASSERT_TRUE(WriteFileBytes("caves/notes.txt", "mine"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave90.FMP", "a friend's cave"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave90.sum", "not a record"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave91.FMP", "changed since"));
+  ASSERT_TRUE(WriteFileBytes("caves/cave91.sum", ReadFileBytes("caves/cave100.sum")));
+  ASSERT_TRUE(WriteFileBytes("caves/cave92.FMP", "no record"));
+  for (const char *name : {"caves/cave90.FMP", "caves/cave91.FMP", "caves/cave92.FMP"})
+    SetAge(name, now - 5000);
 
   ChooseSeededCave(kSeed);
   ASSERT_TRUE(PrepareCarves());
@@ -161,13 +188,16 @@ TEST(KeptCaves, CarvedKeptBoundedAndRepaired) {
     EXPECT_EQ(fs::exists(name + ".FMP"), kept) << name;
     EXPECT_EQ(fs::exists(name + ".sum"), kept) << name;
   }
-  EXPECT_TRUE(fs::exists("caves/notes.txt")) << "a file that is no cave was removed";
+  for (const char *name : {"caves/notes.txt", "caves/cave90.FMP", "caves/cave90.sum",
+                           "caves/cave91.FMP", "caves/cave91.sum", "caves/cave92.FMP"})
+    EXPECT_TRUE(fs::exists(name)) << name << ", which the game did not write, was removed";
 
-  StartHeadless();
-  FakeDataGuard fake;
-  ASSERT_EQ(InitMap(), 0) << LevelError();
-  EXPECT_EQ(mapwidth, LEVEL_COLUMNS);
-  UnInitMap();
+  ASSERT_EQ(CheckLevel(), 0) << LevelError();
+  EXPECT_EQ(gLevel.mapwidth, LEVEL_COLUMNS);
+  World w;
+  std::string why;
+  EXPECT_EQ(InitWorld(&w, gLevel, WorldSettings{}, 1, CarriedState{}, &why), 0) << why;
+  UnloadGameLevel();
 
   EXPECT_FALSE(PrepareCarves()) << "a cave kept whole was carved again";
   EXPECT_STREQ(gLevelFile, "caves/cave3.FMP");
@@ -221,14 +251,113 @@ TEST(KeptCaves, FolderThatCannotBeWritten) {
   std::string said = testing::internal::GetCapturedStderr();
   unsetenv("TMPDIR");
   std::string temporary = gLevelFile;
-  EXPECT_EQ(temporary.rfind(dir.path + "/vortana-cave3-", 0), 0u) << temporary;
-  EXPECT_EQ(ReadFileBytes(temporary).size(), ToolCave(kSeed).size());
+  EXPECT_EQ(temporary.rfind("/proc/self/fd/", 0), 0u) << temporary;
+  EXPECT_TRUE(ReadFileBytes(temporary) == ToolCave(kSeed));
+  std::set<std::string> left;
+  for (const auto &entry : fs::directory_iterator(dir.path))
+    if (entry.path().filename().string().rfind("vortana-cave", 0) == 0)
+      left.insert(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << "the temporary cave keeps a name while it is flown: " << *left.begin();
   size_t first = said.find("cannot keep carved caves");
   ASSERT_NE(first, std::string::npos) << said;
   EXPECT_EQ(said.find("cannot keep carved caves", first + 1), std::string::npos) << "told twice: " << said;
   ReleaseCave();
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_STREQ(gLevelFile, "Map.FMP");
+}
+
+// What stands at a kept cave's names and is no file the game wrote is never
+// read, so that the game never waits on it: it is set aside as NAME.bad and
+// the cave carved again and kept.
+TEST(KeptCaves, WhatIsNoCaveIsSetAsideAndCarvedAgain) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  std::string tool = ToolCave(kSeed);
+  ASSERT_FALSE(tool.empty());
+  const std::string cave = "caves/cave3.FMP", sum = "caves/cave3.sum";
+  const struct {
+    const char *what;
+    std::function<bool(void)> plant;
+    std::string aside;  // what is set aside
+    mode_t kind;        // and what it is
+  } cases[] = {
+      {"a named pipe as the cave", [&] { return mkfifo(cave.c_str(), 0644) == 0; }, cave, S_IFIFO},
+      {"a named pipe as the record", [&] { return mkfifo(sum.c_str(), 0644) == 0; }, sum, S_IFIFO},
+      {"a link to a device, the record claiming it huge",
+       [&] {
+         return symlink("/dev/zero", cave.c_str()) == 0 &&
+                WriteFileBytes(sum, "vortana cave 1 3 99999999999 0000000000000000\n");
+       },
+       cave, S_IFLNK},
+      {"a link to the cave kept elsewhere",
+       [&] { return WriteFileBytes("elsewhere.FMP", tool) && symlink("../elsewhere.FMP", cave.c_str()) == 0; },
+       cave, S_IFLNK},
+      {"a sparse file of 2 GB",
+       [&] {
+         int fd = open(cave.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         bool made = fd >= 0 && ftruncate(fd, off_t{2} << 30) == 0;
+         if (fd >= 0) close(fd);
+         return made && WriteFileBytes(sum, "vortana cave 1 3 2147483648 0000000000000000\n");
+       },
+       cave, S_IFREG},
+      {"a record of a megabyte", [&] { return WriteFileBytes(sum, std::string(1 << 20, 'v')); },
+       sum, S_IFREG},
+      {"a folder as the cave", [&] { return fs::create_directory(cave); }, cave, S_IFDIR},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("caves");
+    fs::remove("elsewhere.FMP");
+    ChooseSeededCave(kSeed);
+    ASSERT_TRUE(PrepareCarves());
+    fs::remove(c.aside);
+    ASSERT_TRUE(c.plant());
+    alarm(60);  // a read of the pipe or the device would never end
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PrepareCarves()) << "not carved again";
+    std::string said = testing::internal::GetCapturedStderr();
+    alarm(0);
+    EXPECT_NE(said.find("set aside as " + c.aside.substr(6) + ".bad"), std::string::npos) << said;
+    struct stat st {};
+    ASSERT_EQ(lstat((c.aside + ".bad").c_str(), &st), 0) << "nothing kept aside";
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind);
+    EXPECT_STREQ(gLevelFile, cave.c_str());
+    EXPECT_TRUE(ReadFileBytes(cave) == tool);
+    EXPECT_FALSE(PrepareCarves()) << "the cave carved again is not taken as whole";
+    if (fs::exists("elsewhere.FMP")) {
+      EXPECT_TRUE(ReadFileBytes("elsewhere.FMP") == tool) << "the linked file was changed";
+    }
+  }
+}
+
+// A caves folder that is a link to another folder is not the game's: the
+// caves of that folder are neither taken, replaced nor removed, however many
+// of them bear caves' names; the game flies from a temporary file and says
+// why once.
+TEST(KeptCaves, ALinkedFolderIsNotUsed) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  ASSERT_TRUE(fs::create_directory("other"));
+  ASSERT_EQ(symlink("other", "caves"), 0);
+  std::time_t now = std::time(nullptr);
+  for (int i = 0; i < CAVES_KEPT + 2; i++) PlantKeptCave(200 + i, "someone's", now - 1000 + i);
+  PlantKeptCave(kSeed, "not this game's cave 3", now);
+  auto listing = [] {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator("other")) names.insert(entry.path().filename());
+    return names;
+  };
+  std::set<std::string> before = listing();
+  setenv("TMPDIR", dir.path.c_str(), 1);
+  ChooseSeededCave(kSeed);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PrepareCarves()) << "the cave of the linked folder was taken";
+  std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("TMPDIR");
+  EXPECT_NE(said.find("caves/ (it is a link to another folder"), std::string::npos) << said;
+  EXPECT_TRUE(ReadFileBytes(gLevelFile) == ToolCave(kSeed));
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(ReadFileBytes("other/cave3.FMP"), "not this game's cave 3");
 }
 
 // A seed whose layout the passage check refuses is carved from the seeds
@@ -345,15 +474,19 @@ TEST(CommandLine, Options) {
 
 // What a run needs of its cave before it is flown again: the game's
 // version, the generator's version for a seeded cave, and a level of the
-// recorded hash. A seeded cave that is not kept is carved again; a run of
-// another generator version is refused before anything is carved or chosen.
+// recorded hash. A seeded cave kept whole is taken from the folder; one that
+// is not is carved into a temporary file, so that checking a run from
+// elsewhere never changes the player's kept caves. A run of another
+// generator version is refused before anything is carved or chosen.
 TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   TempDirGuard dir;
   CaveGuard guard;
   std::string tool = ToolCave(kSeed);
   ASSERT_FALSE(tool.empty()) << "the level tool did not write seed " << kSeed;
   uint64_t toolhash = HashBytes(reinterpret_cast<const uint8_t *>(tool.data()), tool.size());
-  ASSERT_TRUE(WriteFileBytes("Map.FMP", "a classic level"));
+  std::vector<uint8_t> open = fmp::WriteMap(worldtest::MakeLevel());
+  const std::string classicbytes(open.begin(), open.end());
+  ASSERT_TRUE(WriteFileBytes("Map.FMP", classicbytes));
   uint64_t classichash = 0;
   std::string why;
   ASSERT_TRUE(HashFile("Map.FMP", &classichash, &why)) << why;
@@ -367,57 +500,78 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   seeded.generator = level::kGeneratorVersion;
   seeded.levelhash = toolhash;
 
+  enum Kept { NONE, WHOLE, DAMAGED };
   const struct {
     const char *what;
     RunRecord run;
-    bool removekept;    // the kept caves removed before
+    Kept kept;          // the player's cave 3 before
     std::string fault;  // a part of the reason, or "" for none
-    bool kept;          // caves/cave3.FMP is there afterwards
-    bool carved;        // as a new file
+    bool fromfolder;    // the cave is read from the folder
   } cases[] = {
-      {"classic", classic, false, "", false, false},
+      {"classic", classic, NONE, "", false},
       {"classic, another level", [&] { RunRecord r = classic; r.levelhash ^= 1; return r; }(),
-       false, "recorded on another level than Map.FMP", false, false},
+       NONE, "recorded on another level than Map.FMP", false},
       {"another game version", [&] { RunRecord r = seeded; r.version = "0.1"; return r; }(),
-       false, "recorded by version 0.1 of the game", false, false},
-      {"seeded, not kept", seeded, true, "", true, true},
-      {"seeded, kept", seeded, false, "", true, false},
-      {"seeded, removed and carved again", seeded, true, "", true, true},
+       WHOLE, "recorded by version 0.1 of the game", false},
+      {"seeded, not kept", seeded, NONE, "", false},
+      {"seeded, kept", seeded, WHOLE, "", true},
+      {"seeded, kept damaged", seeded, DAMAGED, "", false},
       {"seeded, another cave", [&] { RunRecord r = seeded; r.levelhash ^= 1; return r; }(),
-       false, "the cave 3 carved here is not the one it was flown in", true, false},
+       WHOLE, "the cave 3 carved here is not the one it was flown in", true},
       {"another generator version",
        [&] { RunRecord r = seeded; r.generator = level::kGeneratorVersion + 1; return r; }(),
-       true,
+       NONE,
        "as version " + std::to_string(level::kGeneratorVersion + 1) +
            " of the cave generator carved it; this game carves with version " +
            std::to_string(level::kGeneratorVersion),
-       false, false},
+       false},
   };
-  auto inode = [](void) -> ino_t {
-    struct stat st;
-    return stat("caves/cave3.FMP", &st) == 0 ? st.st_ino : 0;
+  // The folder as it stands: every file's name, inode, time and bytes.
+  auto folder = [] {
+    std::vector<std::string> state;
+    if (!fs::exists("caves")) return state;
+    for (const auto &entry : fs::directory_iterator("caves")) {
+      struct stat st {};
+      lstat(entry.path().c_str(), &st);
+      state.push_back(entry.path().string() + " " + std::to_string(st.st_ino) + " " +
+                      std::to_string(st.st_mtim.tv_nsec) + " " +
+                      std::to_string(std::hash<std::string>()(ReadFileBytes(entry.path()))));
+    }
+    std::sort(state.begin(), state.end());
+    return state;
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.removekept) fs::remove_all("caves");
+    ReleaseCave();
+    fs::remove_all("caves");
+    if (c.kept != NONE) {
+      ChooseSeededCave(kSeed);
+      ASSERT_EQ(PrepareCave(nullptr), 0);
+    }
+    if (c.kept == DAMAGED) {
+      std::string bytes = ReadFileBytes("caves/cave3.FMP");
+      ASSERT_GT(bytes.size(), 1000u);
+      bytes[1000] ^= 1;
+      ASSERT_TRUE(WriteFileBytes("caves/cave3.FMP", bytes));
+    }
     ChooseClassicCave();
     PrepareCave(nullptr);
-    ino_t before = inode();
+    std::vector<std::string> before = folder();
     std::string fault = PrepareRunCave(c.run);
     if (c.fault.empty()) {
       EXPECT_EQ(fault, "");
     } else {
       EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     }
-    EXPECT_EQ(inode() != 0, c.kept);
-    EXPECT_EQ(inode() != 0 && inode() != before, c.carved);
-    if (c.kept) {
-      EXPECT_TRUE(ReadFileBytes("caves/cave3.FMP") == tool);
-    }
-    if (fault.empty()) {
+    EXPECT_EQ(folder(), before) << "the kept caves changed";
+    if (fault.empty() || c.fromfolder) {
       EXPECT_EQ(CaveIsSeeded(), c.run.cave == RUN_CAVE_SEEDED);
-      EXPECT_TRUE(ReadFileBytes(gLevelFile) == (c.run.cave == RUN_CAVE_SEEDED ? tool : "a classic level"))
-          << gLevelFile;
+      bool seededcave = c.run.cave == RUN_CAVE_SEEDED;
+      EXPECT_EQ(std::string(gLevelFile) == "caves/cave3.FMP", c.fromfolder) << gLevelFile;
+      if (fault.empty()) {
+        EXPECT_TRUE(ReadFileBytes(gLevelFile) == (seededcave ? tool : classicbytes)) << gLevelFile;
+        EXPECT_EQ(gLevel.mapwidth, LEVEL_COLUMNS) << "the run's level is loaded";
+      }
     }
   }
 }

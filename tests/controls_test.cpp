@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "core/world/game.h"
 #include "app/main.h"
 #include "support/headless.h"
 
@@ -109,8 +110,14 @@ const std::vector<InputCase> &InputCases(void) {
 
 class Controls : public ::testing::Test {
  protected:
-  void SetUp() override { ClearKeys(); }
-  void TearDown() override { ClearKeys(); }
+  void SetUp() override {
+    ClearKeys();
+    gControls = DefaultControls();
+  }
+  void TearDown() override {
+    ClearKeys();
+    gControls = DefaultControls();
+  }
 };
 
 TEST_F(Controls, EachInputMeansWhatItShould) {
@@ -188,6 +195,175 @@ TEST_F(Controls, AMissingPadLeavesNoMessage) {
   remove_joystick();
   pop_config_state();
   Settings = saved;
+}
+
+// The player's map decides what the keys and the buttons of the flight,
+// the hand, the pause, the screenshot and fast replay mean; the pad's
+// directions steer whatever the map, and the menus keep their keys.
+TEST_F(Controls, TheMapDecidesWhatTheFlightKeysMean) {
+  FakePadGuard pad;
+  gControls[CONTROL_THRUST] = {{KEY_W, NO_KEY}, 2};
+  gControls[CONTROL_SLOWER] = {{KEY_Q, KEY_A}, NO_BUTTON};
+  gControls[CONTROL_PAUSE] = {{KEY_ENTER, NO_KEY}, 3};
+  gControls[CONTROL_SCREENSHOT] = {{KEY_F12, NO_KEY}, 4};
+  gControls[CONTROL_FASTREPLAY] = {{KEY_TAB, NO_KEY}, 5};
+  gControls[CONTROL_HAND] = {{KEY_H, NO_KEY}, 8};
+  const struct {
+    const char *input;
+    std::function<void(void)> hold;
+    bool (*held)(void);
+    bool expected;
+  } cases[] = {
+      {"W thrusts", [] { Key(KEY_W); }, ThrustHeld, true},
+      {"W is the thrust of the tick", [] { Key(KEY_W); },
+       [] { return TickInput() == INPUT_THRUST; }, true},
+      {"Space no longer thrusts", [] { Key(KEY_SPACE); }, ThrustHeld, false},
+      {"Up no longer thrusts", [] { Key(KEY_UP); }, ThrustHeld, false},
+      {"Space still chooses in the menus", [] { Key(KEY_SPACE); }, ChooseHeld, true},
+      {"Up still selects", [] { Key(KEY_UP); }, SelectUpHeld, true},
+      {"X thrusts", [] { HoldPad(Pad::X); }, ThrustHeld, true},
+      {"A no longer thrusts", [] { HoldPad(Pad::A); }, ThrustHeld, false},
+      {"the stick up still thrusts", [] { HoldPad(Pad::Up); }, ThrustHeld, true},
+      {"the d-pad left is still slower", [] { HoldPad(Pad::DPadLeft); }, SlowerHeld, true},
+      {"either key of two", [] { Key(KEY_A); }, SlowerHeld, true},
+      {"Left no longer slows", [] { Key(KEY_LEFT); }, SlowerHeld, false},
+      {"Q has no speed readout while it is a control's", [] { Key(KEY_Q); }, SpeedReadoutHeld,
+       false},
+      {"Enter pauses", [] { Key(KEY_ENTER); }, PauseHeld, true},
+      {"and resumes", [] { Key(KEY_ENTER); }, ResumeHeld, true},
+      {"P no longer pauses", [] { Key(KEY_P); }, PauseHeld, false},
+      {"Start no longer pauses", [] { HoldPad(Pad::Start); }, PauseHeld, false},
+      {"Y pauses", [] { HoldPad(Pad::Y); }, PauseHeld, true},
+      {"F12 takes screenshots", [] { Key(KEY_F12); }, ScreenshotHeld, true},
+      {"F3 no longer does", [] { Key(KEY_F3); }, ScreenshotHeld, false},
+      {"LB takes screenshots", [] { HoldPad(Pad::LB); }, ScreenshotHeld, true},
+      {"Tab plays fast", [] { Key(KEY_TAB); }, FastHeld, true},
+      {"RB plays fast", [] { HoldPad(Pad::RB); }, FastHeld, true},
+      {"H sets off the hand", [] { Key(KEY_H); }, HandHeld, true},
+      {"Guide sets off the hand", [] { HoldPad(Pad::Guide); }, HandHeld, true},
+      {"5 no longer does", [] { Key(KEY_5); }, HandHeld, false},
+      {"Escape still goes back", [] { Key(KEY_ESC); }, BackHeld, true},
+  };
+  for (const auto &c : cases) {
+    c.hold();
+    PollControls();
+    EXPECT_EQ(c.held(), c.expected) << c.input;
+    ClearKeys();
+  }
+  gControls = DefaultControls();
+  Key(KEY_Q);
+  EXPECT_TRUE(SpeedReadoutHeld()) << "Q is the speed readout while no control has it";
+  ClearKeys();
+}
+
+// Every key and button with a name reads back from it; the names are the
+// file's, upper case and exact.
+TEST_F(Controls, KeysAndButtonsHaveNamesThatReadBack) {
+  int named = 0;
+  for (int scancode = 0; scancode < KEY_MAX; scancode++) {
+    const char *name = KeyName(scancode);
+    if (!name) continue;
+    named++;
+    EXPECT_EQ(KeyByName(name), scancode) << name;
+  }
+  EXPECT_EQ(named, KEY_MAX - 1 - 8) << "every key but the scancode 0 and the eight unknown ones";
+  EXPECT_STREQ(KeyName(KEY_SPACE), "SPACE");
+  EXPECT_STREQ(KeyName(KEY_UP), "UP");
+  EXPECT_STREQ(KeyName(KEY_5), "5");
+  EXPECT_STREQ(KeyName(KEY_5_PAD), "PAD5");
+  EXPECT_STREQ(KeyName(KEY_F3), "F3");
+  EXPECT_STREQ(KeyName(KEY_SEMICOLON), "SEMICOLON");
+  EXPECT_STREQ(KeyName(KEY_CAPSLOCK), "CAPSLOCK");
+  EXPECT_EQ(KeyName(KEY_UNKNOWN1), nullptr);
+  EXPECT_EQ(KeyName(KEY_MAX), nullptr);
+  EXPECT_EQ(KeyName(-1), nullptr);
+  for (const char *word : {"", "space", "NONE", "KEY_SPACE", "SPACE "})
+    EXPECT_EQ(KeyByName(word), NO_KEY) << word;
+  for (int button = 0; button < MAX_JOYSTICK_BUTTONS; button++)
+    EXPECT_EQ(ButtonByName(ButtonName(button)), button);
+  EXPECT_STREQ(ButtonName(0), "A");
+  EXPECT_STREQ(ButtonName(7), "START");
+  EXPECT_STREQ(ButtonName(10), "RS");
+  EXPECT_STREQ(ButtonName(11), "BUTTON11");
+  EXPECT_EQ(ButtonName(NO_BUTTON), nullptr);
+  EXPECT_EQ(ButtonName(MAX_JOYSTICK_BUTTONS), nullptr);
+  for (const char *word : {"", "a", "NONE", "BUTTON32", "BUTTON"})
+    EXPECT_EQ(ButtonByName(word), NO_BUTTON) << word;
+  EXPECT_EQ(KeysText(DefaultControls()[CONTROL_THRUST]), "SPACE or UP");
+  EXPECT_EQ(KeysText(DefaultControls()[CONTROL_FASTREPLAY]), "F");
+}
+
+// A key or a button is another control's where both are read on one
+// screen, or the game's own; fast replay, read only while a run is
+// watched, may share the flight's.
+TEST_F(Controls, WhatAKeyOrButtonIsTakenBy) {
+  const ControlMap &map = DefaultControls();
+  const struct {
+    int control, scancode;
+    const char *taken;
+  } keys[] = {
+      {CONTROL_THRUST, KEY_P, "pause"},        {CONTROL_THRUST, KEY_F, nullptr},
+      {CONTROL_THRUST, KEY_UP, nullptr},       {CONTROL_THRUST, KEY_W, nullptr},
+      {CONTROL_FASTREPLAY, KEY_P, "pause"},    {CONTROL_FASTREPLAY, KEY_SPACE, nullptr},
+      {CONTROL_SCREENSHOT, KEY_F, "fast replay"}, {CONTROL_PAUSE, KEY_F3, "screenshot"},
+      {CONTROL_HAND, KEY_F9, "smoothing"},     {CONTROL_HAND, KEY_F10, "the frame rate"},
+      {CONTROL_DOWN, KEY_ESC, "leaving"},      {CONTROL_DOWN, KEY_LEFT, "slower"},
+      {CONTROL_DOWN, KEY_Q, nullptr},          {CONTROL_DOWN, KEY_ENTER, nullptr},
+  };
+  for (const auto &k : keys) {
+    const char *taken = KeyTakenBy(map, k.control, k.scancode);
+    EXPECT_STREQ(taken ? taken : "(free)", k.taken ? k.taken : "(free)")
+        << ControlName(k.control) << " " << KeyName(k.scancode);
+  }
+  const struct {
+    int control, button;
+    const char *taken;
+  } buttons[] = {
+      {CONTROL_PAUSE, 0, "thrust"},        {CONTROL_FASTREPLAY, 7, "pause"},
+      {CONTROL_THRUST, 1, "leaving"},      {CONTROL_HAND, 6, "leaving"},
+      {CONTROL_HAND, 2, nullptr},          {CONTROL_FASTREPLAY, 0, nullptr},
+      {CONTROL_SCREENSHOT, 0, "thrust"},   {CONTROL_HAND, NO_BUTTON, nullptr},
+  };
+  for (const auto &b : buttons) {
+    const char *taken = ButtonTakenBy(map, b.control, b.button);
+    EXPECT_STREQ(taken ? taken : "(free)", b.taken ? b.taken : "(free)")
+        << ControlName(b.control) << " " << b.button;
+  }
+  for (int control = 0; control < CONTROL_COUNT; control++)
+    EXPECT_FALSE(ControlClashes(map, control)) << ControlName(control);
+}
+
+// The watch of the controls screen takes the next key or button pressed;
+// what was held when it started counts once let go and pressed again.
+TEST_F(Controls, ThePressWatchTakesTheNextNewPress) {
+  FakePadGuard pad;
+  Key(KEY_SPACE);
+  HoldPad(Pad::A);
+  PollControls();
+  PressWatch watch;
+  StartPressWatch(&watch);
+  int scancode, button;
+  EXPECT_FALSE(NextPress(&watch, &scancode, &button)) << "held from before";
+  key[KEY_SPACE] = 0;
+  EXPECT_FALSE(NextPress(&watch, &scancode, &button));
+  Key(KEY_SPACE);
+  ASSERT_TRUE(NextPress(&watch, &scancode, &button));
+  EXPECT_EQ(scancode, KEY_SPACE);
+  EXPECT_EQ(button, NO_BUTTON);
+  EXPECT_FALSE(NextPress(&watch, &scancode, &button)) << "still held";
+  HoldPad(Pad::A, false);
+  PollControls();
+  EXPECT_FALSE(NextPress(&watch, &scancode, &button));
+  HoldPad(Pad::Y);
+  PollControls();
+  ASSERT_TRUE(NextPress(&watch, &scancode, &button));
+  EXPECT_EQ(scancode, NO_KEY);
+  EXPECT_EQ(button, 3);
+  Key(KEY_LCONTROL);
+  Key(KEY_W);
+  ASSERT_TRUE(NextPress(&watch, &scancode, &button));
+  EXPECT_EQ(scancode, KEY_W) << "the first of two in scancode order";
+  EXPECT_FALSE(NextPress(&watch, &scancode, &button)) << "the other one is taken as seen";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -63,7 +64,7 @@ class EndScreen : public ::testing::Test {
     return TextAt(buffer, DataFont(), kPrompt, (RESX - 288) / 2, 140, makecol(255, 255, 255));
   }
   // The result screen of the ended game w.
-  void GameOver() { ::GameOver(w); }
+  void GameOver(const RunRecord *run = nullptr, bool runlost = false) { ::GameOver(w, run, runlost); }
   TempDirGuard dir;  // where the result screen saves the table
   FakeDataGuard fake;
   playtest::ScreenHarness harness;
@@ -95,6 +96,27 @@ TEST_F(EndScreen, WithoutATablePlaceOnlyEscapeLeaves) {
   EXPECT_TRUE(static_lines);
   for (int i = 0; i < 10; i++) EXPECT_EQ(iHiScores[i], 200 - 10 * i);
   EXPECT_FALSE(std::filesystem::exists("scores.dat")) << "nothing new to save";
+}
+
+// A game whose run could not be kept as the last run says so at the foot of
+// the screen, through the rise and the name entry; any other game does not.
+TEST_F(EndScreen, ARunNotSavedIsSaidAtTheFoot) {
+  const char *lost = "This game's run was not saved";
+  for (bool runlost : {false, true}) {
+    SCOPED_TRACE(runlost);
+    std::remove("scores.dat");
+    FillHiScores();
+    w.Ship.score = 1000;
+    int said = 0;
+    scripts().frames = 0;
+    scripts().frame = [&](int f) {
+      int x = (RESX - text_length(DataFont(), lost)) / 2;
+      if (TextAt(buffer, DataFont(), lost, x, RESY - 14, makecol(255, 255, 255))) said++;
+      if (f == ENTRY_FRAME + 5) Type(13, KEY_ENTER);
+    };
+    GameOver(nullptr, runlost);
+    EXPECT_EQ(said, runlost ? scripts().frames : 0) << "of " << scripts().frames << " frames";
+  }
 }
 
 TEST_F(EndScreen, TheResultLinesShowDistanceSpeedAndScore) {
@@ -161,7 +183,7 @@ TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
   };
   GameOver();
   EXPECT_EQ(prompt_from, ENTRY_FRAME);
-  EXPECT_STREQ(sHiScorers[0], "         ") << "Escape stores nine spaces";
+  EXPECT_STREQ(sHiScorers[0], "PLAYER   ") << "Escape with nothing typed stores PLAYER";
   EXPECT_EQ(iHiScores[0], 500);
 }
 
@@ -371,6 +393,7 @@ TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    std::remove("scores.dat");  // each case enters its name into a table of its own
     FillHiScores();
     ClearKeys();
     w.Ship.score = 1000;
@@ -416,13 +439,13 @@ TEST_F(EndScreen, EnterNeedsAKeyPress) {
   EXPECT_EQ(scripts().frames, ENTRY_FRAME + 32);
 }
 
-TEST_F(EndScreen, EscapeDuringTheRiseStoresNineSpaces) {
+TEST_F(EndScreen, EscapeDuringTheRiseStoresPlayer) {
   w.Ship.score = 150;  // equal to place 5's: place 6
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 20); };
   GameOver();
   EXPECT_EQ(scripts().frames, 21);
   EXPECT_STREQ(sHiScorers[5], "PLY1");
-  EXPECT_STREQ(sHiScorers[6], "         ");
+  EXPECT_STREQ(sHiScorers[6], "PLAYER   ");
   EXPECT_EQ(iHiScores[6], 150);
   EXPECT_EQ(iHiScores[7], 140);
 }
@@ -442,7 +465,7 @@ TEST_F(EndScreen, TheResultScreenEndsTheShakingAndLeavesTheWorld) {
 
 // The pad's first button takes the name as it stands; with nothing typed
 // (or only spaces) the name is "PLAYER". B and Back leave as Escape does,
-// keeping what was typed.
+// keeping what was typed, or "PLAYER" too.
 TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
   FakePadGuard pad;
   const struct {
@@ -452,11 +475,12 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
   } cases[] = {
       {"", Pad::A, "PLAYER   "},     {"Ab", Pad::A, "Ab       "},
       {"  ", Pad::A, "PLAYER   "},   {" x", Pad::A, " x       "},
-      {"ABCDEFGHIJ", Pad::A, "ABCDEFGHI"}, {"", Pad::B, "         "},
-      {"Zz", Pad::B, "Zz       "},   {"", Pad::Back, "         "},
+      {"ABCDEFGHIJ", Pad::A, "ABCDEFGHI"}, {"", Pad::B, "PLAYER   "},
+      {"Zz", Pad::B, "Zz       "},   {"", Pad::Back, "PLAYER   "},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
+    std::remove("scores.dat");  // each case enters its name into a table of its own
     FillHiScores();
     int typed = static_cast<int>(std::strlen(c.typed));
     scripts().frames = 0;
@@ -474,6 +498,148 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
   }
 }
 
+// A stop signal (a logout, kill, Ctrl+C) at the name entry enters the name
+// as typed so far, or "PLAYER" when nothing was, and ends the screen.
+TEST_F(EndScreen, AStopSignalKeepsTheTypedName) {
+  for (const char *typed : {"SIG", ""}) {
+    SCOPED_TRACE(typed);
+    std::remove("scores.dat");  // each entry goes into a table of its own
+    FillHiScores();
+    int n = static_cast<int>(std::strlen(typed));
+    scripts().frames = 0;
+    scripts().frame = [typed, n](int f) {
+      int i = f - ENTRY_FRAME;
+      if (i >= 0 && i < n) Type(typed[i], KEY_A);
+      if (i == n + 1) quitrequested = 1;
+    };
+    w.Ship.score = 1000;
+    GameOver();
+    quitrequested = 0;
+    EXPECT_EQ(scripts().frames, ENTRY_FRAME + n + 2);
+    EXPECT_STREQ(sHiScorers[0], n ? "SIG      " : "PLAYER   ");
+    EXPECT_EQ(iHiScores[0], 1000);
+  }
+}
+
+// A press on the pad: the control held for a number of frames (one tick
+// each), then let go for a frame.
+struct PadPress {
+  Pad control;
+  int frames;
+};
+
+// The name the pad enters letter by letter with the presses from the first
+// frame of the entry, taken with A.
+std::string PadName(playtest::Scripts &s, World &w, const std::vector<PadPress> &presses) {
+  std::vector<std::pair<int, Pad>> held;  // from frame, what
+  int at = ENTRY_FRAME;
+  for (const PadPress &p : presses) {
+    for (int i = 0; i < p.frames; i++) held.push_back({at + i, p.control});
+    at += p.frames + 1;
+  }
+  s.frames = 0;
+  s.frame = [held, at](int f) {
+    ClearKeys();
+    for (const auto &h : held)
+      if (h.first == f) HoldPad(h.second);
+    if (f == at) HoldPad(Pad::A);
+  };
+  w.Ship.score = 1000;
+  GameOver(w);
+  EXPECT_EQ(s.frames, at + 1);
+  ClearKeys();
+  return sHiScorers[0];
+}
+
+// Up and down step the letter of the cursor's place around blank, A to Z,
+// 0 to 9, "-", "." and "!"; right and left move the cursor over the nine
+// places kept; held, a step repeats after 24 ticks and then every 6.
+TEST_F(EndScreen, ThePadEntersANameLetterByLetter) {
+  FakePadGuard pad;
+  const struct {
+    const char *what;
+    std::vector<PadPress> presses;
+    const char *stored;
+  } cases[] = {
+      {"nothing but A", {}, "PLAYER   "},
+      {"up twice", {{Pad::Up, 1}, {Pad::Up, 1}}, "B        "},
+      {"the d-pad", {{Pad::DPadUp, 1}, {Pad::DPadRight, 1}, {Pad::DPadUp, 1}}, "AA       "},
+      {"down from blank wraps to the last", {{Pad::Down, 1}}, "!        "},
+      {"up and down", {{Pad::Up, 1}, {Pad::Up, 1}, {Pad::Down, 1}}, "A        "},
+      {"right keeps the place and moves on",
+       {{Pad::Up, 1}, {Pad::Right, 1}, {Pad::Down, 1}, {Pad::Down, 1}}, "A.       "},
+      {"left goes back to change a letter",
+       {{Pad::Up, 1}, {Pad::Right, 1}, {Pad::Up, 1}, {Pad::Left, 1}, {Pad::Up, 1}}, "BA       "},
+      {"left on the first place stays", {{Pad::Left, 1}, {Pad::Up, 1}}, "A        "},
+      {"held 24 ticks steps once more", {{Pad::Up, 24}}, "A        "},
+      {"held 25 frames repeats once", {{Pad::Up, 25}}, "B        "},
+      {"held 31 frames repeats twice", {{Pad::Up, 31}}, "C        "},
+      {"held right runs to the ninth place and stays",
+       {{Pad::Right, 80}, {Pad::Up, 1}}, "        A"},
+      {"down from blank through the punctuation to the digits",
+       {{Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1}},
+       "8        "},
+      {"past Z come the digits", {{Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Down, 1},
+                                  {Pad::Down, 1}, {Pad::Down, 1}, {Pad::Up, 1}},
+       "0        "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("scores.dat");  // each entry goes into a table of its own
+    FillHiScores();
+    EXPECT_EQ(PadName(scripts(), w, c.presses), c.stored);
+  }
+}
+
+// A letter typed on the keyboard steps from its capital; the cursor the
+// keyboard moved to the tenth place comes back to the ninth.
+TEST_F(EndScreen, ThePadStepsTypedLetters) {
+  FakePadGuard pad;
+  w.Ship.score = 1000;
+  scripts().frame = [](int f) {
+    int n = f - ENTRY_FRAME;
+    ClearKeys();
+    if (n == 0) Type('q', KEY_Q);
+    if (n == 2) HoldPad(Pad::Left);
+    if (n == 4) HoldPad(Pad::Up);
+    if (n == 6) HoldPad(Pad::A);
+  };
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "R        ");
+  std::remove("scores.dat");  // each entry goes into a table of its own
+  FillHiScores();
+  scripts().frames = 0;
+  scripts().frame = [](int f) {
+    int n = f - ENTRY_FRAME;
+    ClearKeys();
+    if (n >= 0 && n < 10) Type("ABCDEFGHIJ"[n], KEY_A);
+    if (n == 12) HoldPad(Pad::Up);
+    if (n == 14) HoldPad(Pad::A);
+  };
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "ABCDEFGHJ");
+}
+
+// A direction held from the flight (thrust with the stick up) steps no
+// letter until it has been let go; the next press does.
+TEST_F(EndScreen, APadDirectionHeldFromTheFlightWaitsForItsRelease) {
+  FakePadGuard pad;
+  HoldPad(Pad::Up);
+  PollControls();
+  w.Ship.score = 1000;
+  scripts().frame = [](int f) {
+    if (f == ENTRY_FRAME + 40) HoldPad(Pad::Up, false);
+    if (f == ENTRY_FRAME + 42) HoldPad(Pad::Up);
+    if (f == ENTRY_FRAME + 43) HoldPad(Pad::Up, false);
+    if (f == ENTRY_FRAME + 45) HoldPad(Pad::A);
+  };
+  GameOver();
+  EXPECT_STREQ(sHiScorers[0], "A        ");
+}
+
 // A press of the first button begun before the name was asked for (thrust
 // held from the flight, or a press during the rise) does not accept it; the
 // next one does.
@@ -481,6 +647,7 @@ TEST_F(EndScreen, APadButtonHeldFromBeforeTheEntryWaitsForItsRelease) {
   FakePadGuard pad;
   for (int pressed : {-1, 100}) {
     SCOPED_TRACE(pressed);
+    std::remove("scores.dat");  // each entry goes into a table of its own
     FillHiScores();
     ClearKeys();
     if (pressed < 0) HoldPad(Pad::A);

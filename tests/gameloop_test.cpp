@@ -2,6 +2,8 @@
 // the world on screen: how each ends, the result and victory screens that
 // follow, the pause, what the frame shows besides the world, and what goes
 // on from one game to the next.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "core/run/run.h"
 #include "core/world/gamerun.h"
 #include "gamedraw_testutil.h"
+#include "platform/controls.h"
 #include "platform/music.h"
 #include "presentation/datafile.h"
 #include "presentation/frame.h"
@@ -35,6 +38,7 @@ class LoopTest : public playtest::WorldScreen {
   }
   void TearDown() override {
     musicenabled = savedmusic;
+    Settings.flighthint = 1;
     FillHiScores();
     WorldScreen::TearDown();
   }
@@ -191,8 +195,8 @@ TEST_F(LoopTest, ACrashEndsOnTheResultScreen) {
   // of 10.
   EXPECT_GE(flyingframes, 36);
   EXPECT_LE(flyingframes, 37);
-  EXPECT_EQ(iHiScores[0], gWorld.Ship.score) << "Escape stores the score under nine spaces";
-  EXPECT_STREQ(sHiScorers[0], "         ");
+  EXPECT_EQ(iHiScores[0], gWorld.Ship.score) << "Escape stores the score under the name PLAYER";
+  EXPECT_STREQ(sHiScorers[0], "PLAYER   ");
 }
 
 // Escape in the seconds after the loss ends the wait; the loss is recorded,
@@ -236,45 +240,73 @@ TEST_F(LoopTest, CompletingTheLevelShowsTheVictoryThenTheResult) {
   EXPECT_EQ(iHiScores[0], gWorld.Ship.score);
 }
 
-// P in play: "PAUSE" zooms in over the frozen picture in 21 steps, waits for
-// P, Space or Up, looking once a tick, and zooms out in 18 steps. (A tick
-// every frame keeps the game loop from sleeping: every sleep is the pause's.)
-TEST_F(LoopTest, ThePauseZoomsInWaitsAndZoomsOut) {
-  BITMAP *frozen = create_bitmap(SCREEN_W, SCREEN_H);
-  int framesatwait = -1;
-  bool label = false;
-  bool picturekept = true;
+// P in play, held for any length: "PAUSE" zooms in over the frozen picture
+// in 21 steps, one a tick (every sleep of the pause is one tick), waits for
+// P to be let go and then for a new press of P, Space or Up, and zooms out
+// in 18 steps. The press that resumed, held on, does not pause again. (A
+// tick every frame keeps the game loop from sleeping: every sleep is the
+// pause's.)
+TEST_F(LoopTest, APressOfAnyLengthPausesAndTheNextResumes) {
   int orange = makecol(255, 128, 64);
-  scripts().frame = [&](int f) {
-    if (f == 0) {
-      blit(buffer, frozen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);  // about to be presented
-      key[KEY_P] = 1;
-    }
-    if (f == 1) key[KEY_P] = 0;
-    if (f == 41) key[KEY_ESC] = 1;
-    Tick(1);
-  };
-  scripts().wait = [&]() {
-    if (framesatwait < 0) {
-      framesatwait = scripts().frames;
-      // The n = 2 step: the 80 x 16 label doubled, centred at (80, 104).
+  // Ticks P is held: about 80, 150, 300 and 600 ms, the first two within
+  // the zoom, the others past it.
+  for (int held : {5, 9, 18, 36}) {
+    SCOPED_TRACE(held);
+    BITMAP *frozen = create_bitmap(SCREEN_W, SCREEN_H);
+    bool label = false;
+    bool picturekept = true;
+    int resume = std::max(held, 21) + 5;
+    scripts().frames = scripts().waits = 0;
+    scripts().frame = [&](int f) {
+      if (f == 0) {
+        blit(buffer, frozen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);  // about to be presented
+        key[KEY_P] = 1;
+      }
+      if (f == 3) key[KEY_ESC] = 1;
+      Tick(1);
+    };
+    scripts().wait = [&]() {
+      int w = scripts().waits;
+      if (w == held) key[KEY_P] = 0;
+      if (w == resume) key[KEY_P] = 1;
+      if (w != 22) return;
+      // The n = 2 step, shown after the 21st: the 80 x 16 label doubled,
+      // centred at (80, 104).
       label = CountColour(screen, 80, 104, 239, 135, orange) > 0;
       for (int y = 0; y < SCREEN_H; y += 3)
         for (int x = 0; x < SCREEN_W; x += 3)
           if ((x < 80 || x > 239 || y < 104 || y > 135) &&
               getpixel(screen, x, y) != getpixel(frozen, x, y))
             picturekept = false;
-    }
-    if (scripts().waits == 5) key[KEY_SPACE] = 1;
+    };
+    Tick(1);
+    Game();
+    EXPECT_EQ(scripts().waits, resume + 18) << "one pause only";
+    EXPECT_EQ(scripts().frames, 4);
+    EXPECT_TRUE(label);
+    EXPECT_TRUE(picturekept);
+    destroy_bitmap(frozen);
+    ClearKeys();
+  }
+}
+
+// A thrust held while P is pressed does not resume at once: the pause waits
+// until it too is let go, and resumes at the next press.
+TEST_F(LoopTest, AThrustHeldThroughThePauseIsLetGoBeforeItResumes) {
+  scripts().frame = [](int f) {
+    if (f == 0) key[KEY_P] = key[KEY_SPACE] = 1;
+    if (f == 1) key[KEY_ESC] = 1;
+    Tick(1);
+  };
+  scripts().wait = [this]() {
+    if (scripts().waits == 3) key[KEY_P] = 0;
+    if (scripts().waits == 30) key[KEY_SPACE] = 0;
+    if (scripts().waits == 40) key[KEY_SPACE] = 1;
   };
   Tick(1);
   Game();
-  EXPECT_EQ(framesatwait, 1 + 21);
-  EXPECT_EQ(scripts().waits, 5);
-  EXPECT_EQ(scripts().frames, 1 + 21 + 18 + 1 + 1);
-  EXPECT_TRUE(label);
-  EXPECT_TRUE(picturekept);
-  destroy_bitmap(frozen);
+  EXPECT_EQ(scripts().waits, 40 + 18);
+  EXPECT_EQ(scripts().frames, 2);
 }
 
 // The clock stands still while paused: five seconds of waiting later the
@@ -286,13 +318,13 @@ TEST_F(LoopTest, ThePauseOwesNoTicksAndAddsNoSeconds) {
     if (f == 0) Tick(70);
     if (f == 1) key[KEY_P] = 1;
     if (f == 2) {
-      key[KEY_P] = 0;
-      paused = GameSeconds(gWorld);
+      resumed = {GameSeconds(gWorld), speed_counter};
+      key[KEY_ESC] = 1;
     }
-    if (f == 2 + 21 + 18) resumed = {GameSeconds(gWorld), speed_counter};
-    if (f == 2 + 21 + 18) key[KEY_ESC] = 1;
   };
   scripts().wait = [&]() {
+    if (paused < 0 && key[KEY_P]) paused = GameSeconds(gWorld);
+    if (scripts().waits == 3) key[KEY_P] = 0;
     if (scripts().waits == 1 + 300) key[KEY_SPACE] = 1;
   };
   Game();
@@ -300,24 +332,9 @@ TEST_F(LoopTest, ThePauseOwesNoTicksAndAddsNoSeconds) {
   EXPECT_EQ(resumed, (std::vector<int>{1, 0}));
 }
 
-// P still held when the zoom-out ends pauses again at the next frame.
-TEST_F(LoopTest, HoldingPThroughThePausePausesAgain) {
-  scripts().frame = [](int f) {
-    if (f == 0) key[KEY_P] = 1;
-    if (f == 45) key[KEY_P] = 0;  // in the second zoom-in
-    if (f == 80) key[KEY_ESC] = 1;
-    Tick(1);
-  };
-  scripts().wait = []() { key[KEY_SPACE] = 1; };
-  Tick(1);
-  Game();
-  EXPECT_EQ(scripts().waits, 1);
-  EXPECT_EQ(scripts().frames, 1 + 39 + 1 + 39 + 1);
-}
-
 // Start pauses; Start, A, the stick or the d-pad up resumes, as P, Space
-// or Up do. The control that resumed is let go during the zoom-out (a held
-// Start would pause again) and B leaves.
+// or Up do, once Start was let go. Start held on after it resumed does not
+// pause again; B leaves.
 TEST_F(LoopTest, ThePadPausesAndResumes) {
   FakePadGuard pad;
   for (Pad resume : {Pad::Start, Pad::A, Pad::Up, Pad::DPadUp}) {
@@ -325,21 +342,82 @@ TEST_F(LoopTest, ThePadPausesAndResumes) {
     scripts().frames = scripts().waits = 0;
     scripts().frame = [resume](int f) {
       if (f == 0) HoldPad(Pad::Start);
-      if (f == 1) HoldPad(Pad::Start, false);
-      if (f == 25) HoldPad(resume, false);
-      if (f == 41) HoldPad(Pad::B);
+      if (f == 2) HoldPad(resume, false);
+      if (f == 3) HoldPad(Pad::B);
     };
     scripts().wait = [this, resume]() {
-      if (scripts().waits == 5) HoldPad(resume);
+      if (scripts().waits == 10) HoldPad(Pad::Start, false);
+      if (scripts().waits == 30) HoldPad(resume);
     };
     Game();
-    // One sleep of the game before the pause (it follows frame 0), four in
-    // it until the resume at the fifth, and one for each of the game's next
-    // two frames.
-    EXPECT_EQ(scripts().waits, 7);
-    EXPECT_EQ(scripts().frames, 1 + 21 + 18 + 1 + 1);
+    // One sleep of the game before each of its four frames, 21 of the
+    // zoom-in, the wait until the resume at the 30th and 18 of the zoom-out.
+    EXPECT_EQ(scripts().waits, 30 + 18 + 3);
+    EXPECT_EQ(scripts().frames, 4);
     ClearKeys();
   }
+}
+
+// Whether the frame tells how to thrust, in that line at row y.
+bool HintSays(const char *text, int y) {
+  FONT *f = DataFont();
+  return playtest::TextAt(buffer, f, text, (RESX - text_length(f, text)) / 2, y,
+                          makecol(250, 200, 60));
+}
+
+// Until the player has flown a game for a second, the first four seconds
+// of a game tell how to thrust, with the thrust's own keys and, with a pad,
+// its button; a game left before its first second keeps the hint for the
+// next, and a longer one ends it.
+TEST_F(LoopTest, TheFirstGamesTellHowToThrust) {
+  const char kKeys[] = "hold SPACE or UP to thrust";
+  Settings.flighthint = 1;
+  std::vector<int> shown;
+  scripts().frame = [&](int f) {
+    if (HintSays(kKeys, 84)) shown.push_back(f);
+    key[KEY_ESC] = f == 40;
+    Tick(1);
+  };
+  Game();
+  EXPECT_EQ(shown.size(), 41u) << "every frame of the game's first second";
+  EXPECT_EQ(Settings.flighthint, 1) << "a game left before its first second";
+
+  shown.clear();
+  scripts().frames = 0;
+  scripts().frame = [&](int f) {
+    if (HintSays(kKeys, 84)) shown.push_back(f);
+    key[KEY_ESC] = f == 6;
+    Tick(60);
+  };
+  Game();
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3})) << "frames after 1, 61, 121 and 181 ticks";
+  EXPECT_EQ(Settings.flighthint, 0) << "a game flown for six seconds";
+  scripts().frames = 0;
+  bool any = false;
+  scripts().frame = [&](int f) {
+    any = any || HintSays(kKeys, 84);
+    key[KEY_ESC] = f == 3;
+    Tick(1);
+  };
+  Game();
+  EXPECT_FALSE(any) << "no hint once a game was flown";
+}
+
+TEST_F(LoopTest, TheHintNamesTheThrustsOwnKeysAndThePad) {
+  FakePadGuard pad;
+  Settings.flighthint = 1;
+  gControls[CONTROL_THRUST] = {{KEY_W, NO_KEY}, 2};
+  bool keys = false, button = false;
+  scripts().frame = [&](int f) {
+    keys = keys || HintSays("hold W to thrust", 84);
+    button = button || HintSays("or hold X or up on the pad", 98);
+    key[KEY_ESC] = f == 3;
+    Tick(1);
+  };
+  Game();
+  gControls = DefaultControls();
+  EXPECT_TRUE(keys);
+  EXPECT_TRUE(button);
 }
 
 // B or Back leaves a flying game without a result, and ends a
@@ -530,6 +608,100 @@ TEST_F(RunLoopTest, WatchingARunShowsItToItsEndAndChangesNoSetting) {
     EXPECT_EQ(gReplayMode, 0);
     EXPECT_EQ(gDemoMode, demo);
   }
+}
+
+// A run flown to the end of the open level at level 3, all the way with
+// the faster control held: its inputs as far as the tick that completed
+// it, and its result.
+RunRecord CompletedRun(void) {
+  EXPECT_EQ(LoadGameLevel(), 0) << LevelError();
+  WorldSettings settings;
+  settings.level = 3;
+  World w{};
+  std::string why;
+  EXPECT_EQ(InitWorld(&w, gLevel, settings, 7, CarriedState{}, &why), 0) << why;
+  RunRecord run;
+  BeginGameRun(&run, w, 7);
+  run.inputs.assign(40000, INPUT_FASTER);
+  RunRecord flown;
+  EXPECT_EQ(SimulateRun(run, gLevel, &flown, &why), 0) << why;
+  EXPECT_EQ(flown.end, RUN_COMPLETED);
+  return flown;
+}
+
+// A watched run that completes the cave ends as the game did: the victory
+// scene, left with Escape, and no result screen after it.
+TEST_F(RunLoopTest, AWatchedRunThatCompletesTheCaveShowsTheVictory) {
+  RunRecord run = CompletedRun();
+  int victoryframe = -1;
+  bool result = false;
+  scripts().frames = 0;
+  scripts().frame = [&](int f) {
+    if (victoryframe < 0 && Shows(OBJ_VICTORY_BG, 2, 2)) victoryframe = f;
+    if (Shows(OBJ_GAMEOVER_BG, 3, 3)) result = true;
+    if (victoryframe < 0) Tick(60);
+    key[KEY_ESC] = victoryframe >= 0 && f >= victoryframe + 10;
+  };
+  ASSERT_EQ(WatchRun(run), 0);
+  EXPECT_GT(victoryframe, 0);
+  EXPECT_EQ(scripts().frames, victoryframe + 11);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(gReplayMode, 0);
+  EXPECT_EQ(gWorld.Ship.score, run.score);
+}
+
+// Whether the high-score table's notice says the title.
+bool NoticeShown(void) {
+  FONT *f = DataFont();
+  const char *title = "This run cannot be watched";
+  return CountColour(buffer, 0, 0, RESX - 1, RESY - 1, makecol(255, 80, 60)) > 0 &&
+         playtest::TextAt(buffer, f, title, (RESX - text_length(f, title)) / 2,
+                          (RESY - 26 - 12) / 2 + 6, makecol(255, 80, 60));
+}
+
+// A kept run that cannot be read says so on the screen, with the reason, for
+// two seconds; then the table comes back with the bar on that entry, and
+// Escape leaves it. A run that can be watched returns to the table too, and
+// an Escape still held from leaving the run does not end it.
+TEST_F(RunLoopTest, TheTableComesBackAfterARunWithTheBarOnIt) {
+  gDemoMode = 1;
+  gHiScoreMode = 1;
+  ASSERT_EQ(mkdir("runs", 0755), 0);
+  ASSERT_TRUE(WriteFileBytes(EntryRunPath("classic", 0), "not a run at all"));
+  int noticeframes = 0;
+  std::vector<int> picks;
+  scripts().frame = [&](int f) {
+    bool notice = NoticeShown();
+    if (notice) noticeframes++;
+    if (!notice && (picks.empty() || picks.back() != gHiScorePick)) picks.push_back(gHiScorePick);
+    key[KEY_DOWN] = f == 2;
+    key[KEY_ENTER] = f == 5;
+    key[KEY_ESC] = f >= 300;
+    Tick(1);
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Demo(), 0);
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told, "vortana: cannot watch the run of place 1: not a run file\n");
+  EXPECT_EQ(noticeframes, 120) << "a frame a tick for two seconds";
+  EXPECT_EQ(picks, (std::vector<int>{-1, 0})) << "the bar stays on place 1 when the table returns";
+
+  // The game's own run, watched from the table, and left with Escape.
+  FlyAGame();
+  gDemoMode = 1;
+  gHiScoreMode = 1;
+  int replays = 0;
+  scripts().frames = 0;
+  scripts().frame = [&](int f) {
+    if (gReplayMode) replays++;
+    key[KEY_DOWN] = f == 2;
+    key[KEY_ENTER] = f == 5;
+    key[KEY_ESC] = (f >= 20 && f < 40) || f >= 60;
+    Tick(1);
+  };
+  EXPECT_EQ(Demo(), 0);
+  EXPECT_GT(replays, 5);
+  EXPECT_EQ(scripts().frames, 61) << "the table came back after the run and stayed until Escape";
 }
 
 }  // namespace

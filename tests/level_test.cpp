@@ -1,9 +1,11 @@
-// The shipped level, Map.FMP, as the game loads it: its geometry, the block
-// conventions the game relies on, the objects placed in it, fairness of its
-// collisions, a flyable passage, and the level tool's determinism.
+// The shipped level, Map.FMP, as the rules read it (its cells and records,
+// with no pictures and nothing of the game library): its geometry, the
+// block conventions the game relies on, the objects placed in it, fairness
+// of its collisions against its graphics as the file holds them, a flyable
+// passage, and the level tool's determinism.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -11,8 +13,8 @@
 #include <vector>
 
 #include "core/cave/passage.h"
-#include "support/headless.h"
 #include "core/level/tilemap.h"
+#include "support/headless.h"  // the temporary folder and the file helpers only
 
 namespace {
 
@@ -21,62 +23,77 @@ const std::string kTool = std::string(VORTANA_BINARY_DIR) + "/tools/level/vortan
 
 // The block records of one layer-1 cell: its block, or every frame of its
 // animation.
-std::vector<const MapBlock *> CellBlocks(int c, int r) {
-  int v = mapmappt[1][r * mapwidth + c];
-  if (v >= 0) return {&mapblockstrpt[v]};
-  const MapAnim &anim = mapanimstrendpt[v];
+std::vector<const MapBlock *> CellBlocks(const MapStore &m, int c, int r) {
+  int v = m.layers[1][r * m.mapwidth + c];
+  if (v >= 0) return {&MapBlockRecord(m, v)};
+  const MapAnim &anim = m.anims[m.anims.size() + v];
   std::vector<const MapBlock *> frames;
-  for (int f = anim.startframe; f < anim.endframe; f++) frames.push_back(&mapblockstrpt[mapanimseqpt[f]]);
+  for (int f = anim.startframe; f < anim.endframe; f++)
+    frames.push_back(&MapBlockRecord(m, m.animseq[f]));
   return frames;
 }
 
-bool CellOpen(int c, int r) {
-  for (const MapBlock *b : CellBlocks(c, r)) {
+bool CellOpen(const MapStore &m, int c, int r) {
+  for (const MapBlock *b : CellBlocks(m, c, r)) {
     if (!(b->flags & BLOCK_OPEN)) return false;
   }
   return true;
 }
 
 // The spawn code of a still cell, 0 for none.
-int CellCode(int c, int r) {
-  int v = mapmappt[1][r * mapwidth + c];
-  return v >= 0 ? mapblockstrpt[v].uservalue1 : 0;
+int CellCode(const MapStore &m, int c, int r) {
+  int v = m.layers[1][r * m.mapwidth + c];
+  return v >= 0 ? MapBlockRecord(m, v).uservalue1 : 0;
 }
 
-bool HasMaskPixel(BITMAP *bmp) {
-  for (int y = 0; y < bmp->h; y++) {
-    for (int x = 0; x < bmp->w; x++) {
-      if (getpixel(bmp, x, y) == bitmap_mask_color(bmp)) return true;
-    }
+// The pixels of graphic n as the file holds them: 16 x 16 of 16 bits, high
+// byte first; the mask colour is 0xF81F.
+std::vector<uint16_t> Pixels(const MapStore &m, int32_t n) {
+  const size_t size = 16 * 16 * 2;
+  std::vector<uint16_t> pixels;
+  if (n < 0 || (static_cast<size_t>(n) + 1) * size > m.graphics.size()) return pixels;
+  const uint8_t *p = m.graphics.data() + static_cast<size_t>(n) * size;
+  for (size_t i = 0; i < size; i += 2)
+    pixels.push_back(static_cast<uint16_t>(p[i] << 8 | p[i + 1]));
+  return pixels;
+}
+
+const uint16_t kMask = 0xF81F;
+
+bool HasMaskPixel(const MapStore &m, int32_t n) {
+  for (uint16_t p : Pixels(m, n)) {
+    if (p == kMask) return true;
   }
   return false;
 }
 
-bool AllMask(BITMAP *bmp) {
-  for (int y = 0; y < bmp->h; y++) {
-    for (int x = 0; x < bmp->w; x++) {
-      if (getpixel(bmp, x, y) != bitmap_mask_color(bmp)) return false;
-    }
+bool AllMask(const MapStore &m, int32_t n) {
+  std::vector<uint16_t> pixels = Pixels(m, n);
+  for (uint16_t p : pixels) {
+    if (p != kMask) return false;
   }
-  return true;
+  return !pixels.empty();
 }
 
 class LevelMap : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartHeadless();
-    SetHeadlessDepth(16);
-    ASSERT_EQ(MapLoad(kShippedMap.c_str()), 0) << "maperror " << maperror << " loading " << kShippedMap;
-    MapGenerateYLookup();
+    ASSERT_EQ(MapLoad(kShippedMap.c_str(), MAPLOAD_CELLS, &level, &error), 0)
+        << MapErrorText(error) << " loading " << kShippedMap;
   }
-  void TearDown() override { MapFreeMem(); }
+  // The level once more with its graphics, for what is drawn.
+  void LoadPictures() {
+    ASSERT_EQ(MapLoad(kShippedMap.c_str(), MAPLOAD_GRAPHICS, &pictures, &error), 0)
+        << MapErrorText(error) << " loading " << kShippedMap;
+    ASSERT_EQ(pictures.mapdepth, 16);
+  }
 
   // Every spawn cell of layer 1 as (column, row) per code.
   std::map<int, std::vector<std::pair<int, int>>> Spawns() {
     std::map<int, std::vector<std::pair<int, int>>> found;
-    for (int c = 0; c < mapwidth; c++) {
-      for (int r = 0; r < mapheight; r++) {
-        if (int code = CellCode(c, r)) found[code].push_back({c, r});
+    for (int c = 0; c < level.mapwidth; c++) {
+      for (int r = 0; r < level.mapheight; r++) {
+        if (int code = CellCode(level, c, r)) found[code].push_back({c, r});
       }
     }
     return found;
@@ -84,48 +101,76 @@ class LevelMap : public ::testing::Test {
 
   level::PassageGrid Grid() {
     level::PassageGrid g;
-    g.columns = mapwidth;
-    g.rows = mapheight;
-    g.open.resize(static_cast<size_t>(mapwidth) * mapheight);
-    for (int c = 0; c < mapwidth; c++) {
-      for (int r = 0; r < mapheight; r++) {
-        g.open[static_cast<size_t>(c) * mapheight + r] = CellOpen(c, r);
-        if (CellCode(c, r) == 10 || CellCode(c, r) == 13) g.platforms.push_back({c, r});
+    g.columns = level.mapwidth;
+    g.rows = level.mapheight;
+    g.open.resize(static_cast<size_t>(level.mapwidth) * level.mapheight);
+    for (int c = 0; c < level.mapwidth; c++) {
+      for (int r = 0; r < level.mapheight; r++) {
+        g.open[static_cast<size_t>(c) * level.mapheight + r] = CellOpen(level, c, r);
+        int code = CellCode(level, c, r);
+        if (code == 10 || code == 13) g.platforms.push_back({c, r});
       }
     }
     return g;
   }
+
+  MapStore level, pictures;
+  MapError error;
 };
 
 TEST_F(LevelMap, HasTheGeometryTheGameExpects) {
-  EXPECT_EQ(mapwidth, 5000);
-  EXPECT_EQ(mapheight, 14);
-  EXPECT_EQ(mapblockwidth, 16);
-  EXPECT_EQ(mapblockheight, 16);
-  EXPECT_EQ(mapblockgapx, 16);
-  EXPECT_EQ(mapblockgapy, 16);
-  EXPECT_EQ(mapblockstaggerx, 0);
-  EXPECT_EQ(mapblockstaggery, 0);
-  EXPECT_EQ(mapdepth, 16);
-  EXPECT_NE(mapmappt[0], nullptr);
-  EXPECT_NE(mapmappt[1], nullptr);
-  EXPECT_EQ(mapmappt[2], nullptr);
-  EXPECT_GE(mapnumblockstr, 848);
-  EXPECT_GT(mapanimstrendpt - mapanimstrpt, 1) << "no animated blocks";
+  EXPECT_EQ(level.mapwidth, 5000);
+  EXPECT_EQ(level.mapheight, 14);
+  EXPECT_EQ(level.mapblockwidth, 16);
+  EXPECT_EQ(level.mapblockheight, 16);
+  EXPECT_EQ(level.mapblockgapx, 16);
+  EXPECT_EQ(level.mapblockgapy, 16);
+  EXPECT_EQ(level.mapblockstaggerx, 0);
+  EXPECT_EQ(level.mapblockstaggery, 0);
+  EXPECT_EQ(level.mapdepth, 16);
+  EXPECT_EQ(level.layers[0].size(), 5000u * 14);
+  EXPECT_EQ(level.layers[1].size(), 5000u * 14);
+  EXPECT_TRUE(level.layers[2].empty());
+  EXPECT_GE(level.mapnumblockstr, 848);
+  EXPECT_EQ(level.blocks.size(), static_cast<size_t>(level.mapnumblockstr));
+  EXPECT_GT(level.anims.size(), 1u) << "no animated blocks";
+  EXPECT_TRUE(level.graphics.empty()) << "the rules read no pictures";
+}
+
+// Every cell and every animation frame names a record the level has, so
+// that nothing of the level falls back on record 0 unseen.
+TEST_F(LevelMap, EveryCellNamesARecordOfTheLevel) {
+  const long records = static_cast<long>(level.blocks.size());
+  const long animations = static_cast<long>(level.anims.size()) - 1;
+  for (int n = 0; n < 2; n++) {
+    for (size_t i = 0; i < level.layers[n].size(); i++) {
+      int v = level.layers[n][i];
+      ASSERT_TRUE(v < records && v >= -animations)
+          << "layer " << n << " cell " << i << " holds " << v;
+    }
+  }
+  for (size_t a = 1; a < level.anims.size(); a++) {
+    const MapAnim &anim = level.anims[a];
+    ASSERT_TRUE(anim.startframe >= 0 && anim.startframe < anim.endframe &&
+                anim.endframe <= static_cast<long>(level.animseq.size()))
+        << "animation " << a;
+  }
+  for (int32_t frame : level.animseq) ASSERT_TRUE(frame >= 0 && frame < records) << frame;
 }
 
 TEST_F(LevelMap, BlockZeroIsEmptyOpenAndMasked) {
-  const MapBlock &zero = mapblockstrpt[0];
+  LoadPictures();
+  const MapBlock &zero = pictures.blocks[0];
   EXPECT_TRUE(zero.flags & BLOCK_OPEN);
   EXPECT_TRUE(zero.flags & BLOCK_MASKED);
-  EXPECT_EQ(zero.bggfx, abmTiles[0]);
-  EXPECT_TRUE(AllMask(zero.bggfx));
+  EXPECT_EQ(zero.bggfx, 0);
+  EXPECT_TRUE(AllMask(pictures, zero.bggfx));
 }
 
 TEST_F(LevelMap, BonusBlocksCarryTheFiveKinds) {
   std::set<int> kinds;
   for (int record : {834, 836, 838, 839, 847}) {
-    const MapBlock &b = mapblockstrpt[record];
+    const MapBlock &b = level.blocks[record];
     EXPECT_TRUE(b.flags & BLOCK_OPEN) << "block " << record;
     EXPECT_TRUE(b.flags & BLOCK_MASKED) << "block " << record;
     EXPECT_GE(b.uservalue1, 1) << "block " << record;
@@ -137,8 +182,8 @@ TEST_F(LevelMap, BonusBlocksCarryTheFiveKinds) {
 
 TEST_F(LevelMap, EverySpawnBlockIsOpen) {
   const std::set<int> codes = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14};
-  for (int i = 0; i < mapnumblockstr; i++) {
-    const MapBlock &b = mapblockstrpt[i];
+  for (size_t i = 0; i < level.blocks.size(); i++) {
+    const MapBlock &b = level.blocks[i];
     if (codes.count(b.uservalue1)) {
       EXPECT_TRUE(b.flags & BLOCK_OPEN) << "block " << i << " spawns " << b.uservalue1;
       EXPECT_TRUE(b.flags & BLOCK_MASKED) << "block " << i << " spawns " << b.uservalue1;
@@ -147,9 +192,9 @@ TEST_F(LevelMap, EverySpawnBlockIsOpen) {
 }
 
 TEST_F(LevelMap, TopAndBottomRowsAreSolidEverywhere) {
-  for (int c = 0; c < mapwidth; c++) {
-    ASSERT_FALSE(CellOpen(c, 0)) << "column " << c;
-    ASSERT_FALSE(CellOpen(c, mapheight - 1)) << "column " << c;
+  for (int c = 0; c < level.mapwidth; c++) {
+    ASSERT_FALSE(CellOpen(level, c, 0)) << "column " << c;
+    ASSERT_FALSE(CellOpen(level, c, level.mapheight - 1)) << "column " << c;
   }
 }
 
@@ -169,7 +214,7 @@ TEST_F(LevelMap, HoldsEnoughOfEveryObject) {
   for (auto &[code, cells] : spawns) {
     for (auto [c, r] : cells) {
       EXPECT_LT(c, 4550) << "code " << code << " placed after the win";
-      EXPECT_TRUE(CellOpen(c, r)) << "code " << code << " at column " << c;
+      EXPECT_TRUE(CellOpen(level, c, r)) << "code " << code << " at column " << c;
     }
   }
 }
@@ -183,10 +228,10 @@ struct PlatformRun {
   bool overlapped = false;
 };
 
-PlatformRun RunPlatform(int mapx, int row, int dir) {
+PlatformRun RunPlatform(const MapStore &level, int mapx, int row, int dir) {
   PlatformRun run;
   int y = row * 16, vy = 2 * dir;
-  MapChangeLayer(1);
+  const MapLayer cells = StoreLayer(level, 1);
   for (int step = 0; step < 600; step++) {
     int ny = y + vy;
     y = ny;
@@ -195,14 +240,15 @@ PlatformRun RunPlatform(int mapx, int row, int dir) {
       run.edgeTurns++;
       vy = -vy;
       y = ny + vy;
-    } else if (MapGetBlockInPixels(mapx, probe) == nullptr || !(MapGetBlockInPixels(mapx, probe)->flags & BLOCK_OPEN)) {
+    } else if (MapGetBlockInPixels(cells, mapx, probe) == nullptr ||
+               !(MapGetBlockInPixels(cells, mapx, probe)->flags & BLOCK_OPEN)) {
       run.rockTurns++;
       vy = -vy;
       y = ny + vy;
     }
     for (int px = mapx; px < mapx + 32; px += 4) {
       for (int py = y; py < y + 16; py += 4) {
-        const MapBlock *b = MapGetBlockInPixels(px, py);
+        const MapBlock *b = MapGetBlockInPixels(cells, px, py);
         run.overlapped |= !b || !(b->flags & BLOCK_OPEN);
       }
     }
@@ -215,7 +261,7 @@ TEST_F(LevelMap, PlatformsTurnBetweenRockInTheirShafts) {
   for (int code : {10, 13}) {
     for (auto [c, r] : spawns[code]) {
       for (int offset : {0, 3, 8}) {  // where a platform lands depends on the scroll speed
-        PlatformRun run = RunPlatform(c * 16 + offset, r, code == 10 ? 1 : -1);
+        PlatformRun run = RunPlatform(level, c * 16 + offset, r, code == 10 ? 1 : -1);
         EXPECT_GE(run.rockTurns, 2) << "platform at column " << c << " row " << r;
         EXPECT_EQ(run.edgeTurns, 0) << "platform at column " << c << " row " << r;
         EXPECT_FALSE(run.overlapped) << "platform at column " << c << " row " << r;
@@ -241,35 +287,42 @@ TEST_F(LevelMap, NarrowsOnlyInTheSecondHalf) {
 // What looks open never kills: a block with see-through pixels is open, a
 // block drawn solid has none, and the background never shows the mask colour.
 TEST_F(LevelMap, CollisionsMatchWhatIsDrawn) {
-  for (int i = 0; i < mapnumblockstr; i++) {
-    const MapBlock &b = mapblockstrpt[i];
+  LoadPictures();
+  const MapStore &m = pictures;
+  ASSERT_EQ(m.graphics.size(), static_cast<size_t>(m.mapnumblockgfx) * 16 * 16 * 2);
+  for (size_t i = 0; i < m.blocks.size(); i++) {
+    const MapBlock &b = m.blocks[i];
     if (!(b.flags & BLOCK_OPEN)) {
-      EXPECT_FALSE(HasMaskPixel(b.bggfx)) << "solid block " << i << " is see-through";
+      EXPECT_FALSE(HasMaskPixel(m, b.bggfx)) << "solid block " << i << " is see-through";
     }
   }
   std::set<int> back, drawnSolid;
-  for (int i = 0; i < mapwidth * mapheight; i++) back.insert(mapmappt[0][i]);
+  for (int16_t v : m.layers[0]) back.insert(v);
   for (int v : back) {
     ASSERT_GE(v, 0);
-    EXPECT_FALSE(HasMaskPixel(mapblockstrpt[v].bggfx)) << "background block " << v;
+    EXPECT_FALSE(HasMaskPixel(m, MapBlockRecord(m, v).bggfx)) << "background block " << v;
   }
-  for (int c = 0; c < mapwidth; c++) {
-    for (int r = 0; r < mapheight; r++) {
-      for (const MapBlock *b : CellBlocks(c, r)) {
-        if (!(b->flags & BLOCK_MASKED)) drawnSolid.insert(static_cast<int>(b - mapblockstrpt));
+  for (int c = 0; c < m.mapwidth; c++) {
+    for (int r = 0; r < m.mapheight; r++) {
+      for (const MapBlock *b : CellBlocks(m, c, r)) {
+        if (!(b->flags & BLOCK_MASKED)) drawnSolid.insert(static_cast<int>(b - m.blocks.data()));
       }
     }
   }
-  for (int v : drawnSolid) EXPECT_FALSE(HasMaskPixel(mapblockstrpt[v].bggfx)) << "main-layer block " << v << " shows magenta";
+  for (int v : drawnSolid)
+    EXPECT_FALSE(HasMaskPixel(m, m.blocks[v].bggfx))
+        << "main-layer block " << v << " shows magenta";
 }
 
 // An animated cell must not change between open and solid.
 TEST_F(LevelMap, AnimationsKeepTheirCollision) {
-  for (const MapAnim *a = mapanimstrpt + 1; a < mapanimstrendpt; a++) {
-    ASSERT_LT(a->startframe, a->endframe);
-    int open = mapblockstrpt[mapanimseqpt[a->startframe]].flags & BLOCK_OPEN;
-    for (int f = a->startframe; f < a->endframe; f++) {
-      EXPECT_EQ(mapblockstrpt[mapanimseqpt[f]].flags & BLOCK_OPEN, open) << "animation " << (a - mapanimstrpt);
+  for (size_t a = 1; a < level.anims.size(); a++) {
+    const MapAnim &anim = level.anims[a];
+    ASSERT_LT(anim.startframe, anim.endframe);
+    int open = MapBlockRecord(level, level.animseq[anim.startframe]).flags & BLOCK_OPEN;
+    for (int f = anim.startframe; f < anim.endframe; f++) {
+      EXPECT_EQ(MapBlockRecord(level, level.animseq[f]).flags & BLOCK_OPEN, open)
+          << "animation " << a;
     }
   }
 }
@@ -339,16 +392,15 @@ TEST(LevelTool, OneSeedMakesTheSameBytesTwoSeedsDifferentCaves) {
   EXPECT_EQ(a, b) << "two runs with the default seed differ";
   EXPECT_EQ(a, ReadFileBytes(kShippedMap)) << "the shipped level is not the default seed's";
 
-  StartHeadless();
-  SetHeadlessDepth(16);
   std::vector<std::vector<bool>> open(2);
   const char *files[] = {"a.FMP", "c.FMP"};
   for (int i = 0; i < 2; i++) {
-    ASSERT_EQ(MapLoad(files[i]), 0);
-    for (int c = 0; c < mapwidth; c++) {
-      for (int r = 0; r < mapheight; r++) open[i].push_back(CellOpen(c, r));
+    MapStore cave;
+    MapError error;
+    ASSERT_EQ(MapLoad(files[i], MAPLOAD_CELLS, &cave, &error), 0) << MapErrorText(error);
+    for (int c = 0; c < cave.mapwidth; c++) {
+      for (int r = 0; r < cave.mapheight; r++) open[i].push_back(CellOpen(cave, c, r));
     }
-    MapFreeMem();
   }
   int differing = 0;
   for (int col = 0; col < 5000; col++) {

@@ -450,8 +450,9 @@ TEST_F(OptionsTest, TheListScrollsWithTheSelection) {
       {2, {"fullscreen", "level: easy", "gravity: light", "ship:   ", "cave: classic"}, 2, false, true},
       {3, {"level: easy", "gravity: light", "ship:   ", "cave: classic", "filter: normal"}, 2, true, true},
       {7, {"filter: normal", "window: 1x", "sound: off", "music: on", "volume: 5"}, 2, true, true},
-      {8, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 2, true, false},
-      {10, {"window: 1x", "sound: off", "music: on", "volume: 5", "return"}, 4, true, false},
+      {8, {"window: 1x", "sound: off", "music: on", "volume: 5", "controls"}, 2, true, true},
+      {9, {"sound: off", "music: on", "volume: 5", "controls", "return"}, 2, true, false},
+      {11, {"sound: off", "music: on", "volume: 5", "controls", "return"}, 4, true, false},
   };
   Settings.fullscreen = 1;
   Settings.windowscale = 1;
@@ -642,10 +643,11 @@ TEST_F(OptionsTest, ThePadChangesTheOptions) {
                         {67, Pad::A},  // music: off
                         {72, Pad::Down},
                         {77, Pad::Left},  // volume: 4
-                        {82, Pad::Down},
-                        {87, Pad::A}});  // "return"
+                        {82, Pad::Down},  // "controls"
+                        {87, Pad::Down},
+                        {92, Pad::A}});  // "return"
   OptionsMenu();
-  EXPECT_EQ(scripts().frames, 89);
+  EXPECT_EQ(scripts().frames, 94);
   EXPECT_EQ(gPlayer.level, 2);
   EXPECT_EQ(gPlayer.gravity, 2);
   EXPECT_EQ(Settings.filter, FILTER_DOUBLESLOW);
@@ -892,6 +894,113 @@ TEST_F(CaveItemTest, TheChosenCavesTableIsTheOneInUse) {
   OptionsMenu();
   EXPECT_EQ(leaders, (std::vector<std::string>{"TODAY", "PLY1", "TODAY", "LOST"}));
   EXPECT_TRUE(ReadFileBytes(today) == todaybytes) << "today's table was written";
+}
+
+// The controls screen, opened from the options' "controls" item.
+class ControlsScreenTest : public OptionsTest {
+ protected:
+  void SetUp() override {
+    OptionsTest::SetUp();
+    gControls = DefaultControls();
+  }
+  void TearDown() override {
+    gControls = DefaultControls();
+    OptionsTest::TearDown();
+  }
+  // The line under the rows, as the screen says it.
+  static bool Says(const char *text) {
+    FONT *f = DataFont();
+    return TextAt(buffer, f, text, (RESX - text_length(f, text)) / 2, 200, makecol(250, 200, 60));
+  }
+};
+
+// Choosing a control waits for the next key and takes it; its pad button
+// stays. The options menu reaches the screen through "controls".
+TEST_F(ControlsScreenTest, AChosenControlTakesTheNextKey) {
+  bool said = false;
+  Script(Then(Downs(2, 10), {{60, KEY_SPACE},  // "controls"
+                             {70, KEY_SPACE},  // thrust
+                             {80, KEY_W},
+                             {90, KEY_ESC},
+                             {100, KEY_ESC}}),
+         [&](int f) {
+           if (f > 80 && f < 90 && Says("thrust: W")) said = true;
+         });
+  OptionsMenu();
+  EXPECT_EQ(scripts().frames, 102) << "the options menu leaves after the pass after Escape";
+  EXPECT_TRUE(said);
+  EXPECT_EQ(gControls[CONTROL_THRUST].keys[0], KEY_W);
+  EXPECT_EQ(gControls[CONTROL_THRUST].keys[1], NO_KEY);
+  EXPECT_EQ(gControls[CONTROL_THRUST].button, 0);
+}
+
+// A key another control has, or one of the game's own, is refused with a
+// line saying so and the screen goes on waiting; Escape then keeps the old
+// key, and only a fresh Escape leaves.
+TEST_F(ControlsScreenTest, AKeyUsedTwiceIsRefused) {
+  std::vector<std::string> said;
+  auto note = [&said](const char *text) {
+    if (Says(text) && (said.empty() || said.back() != text)) said.push_back(text);
+  };
+  Script({{2, KEY_DOWN},
+          {7, KEY_DOWN},
+          {12, KEY_DOWN},
+          {17, KEY_DOWN},
+          {22, KEY_DOWN},  // pause
+          {27, KEY_SPACE},
+          {35, KEY_SPACE},
+          {45, KEY_F9},
+          {55, KEY_ESC},
+          {65, KEY_ESC}},
+         [&](int) {
+           note("SPACE is already used for thrust");
+           note("F9 is already used for smoothing");
+           note("pause keeps P");
+         });
+  ControlsMenu();
+  EXPECT_EQ(scripts().frames, 66);
+  EXPECT_EQ(said, (std::vector<std::string>{"SPACE is already used for thrust",
+                                            "F9 is already used for smoothing", "pause keeps P"}));
+  EXPECT_EQ(gControls[CONTROL_PAUSE].keys[0], KEY_P);
+}
+
+// The pad sets a button: A chooses the control, the next button is its;
+// B keeps the old one; a button another control has is refused.
+TEST_F(ControlsScreenTest, ThePadSetsAButton) {
+  FakePadGuard pad;
+  PadScript(scripts(), {{2, Pad::Down},
+                        {7, Pad::Down},
+                        {12, Pad::Down},
+                        {17, Pad::Down},  // hand
+                        {22, Pad::A},
+                        {30, Pad::Start},  // pause's: refused
+                        {40, Pad::X},
+                        {50, Pad::Down},  // pause
+                        {55, Pad::A},
+                        {63, Pad::B},  // keeps Start
+                        {73, Pad::B}});
+  ControlsMenu();
+  EXPECT_EQ(scripts().frames, 74);
+  EXPECT_EQ(gControls[CONTROL_HAND].button, 2);
+  EXPECT_EQ(gControls[CONTROL_HAND].keys[0], KEY_5);
+  EXPECT_EQ(gControls[CONTROL_PAUSE].button, 7);
+}
+
+// "defaults" puts back every key and button; "return" leaves.
+TEST_F(ControlsScreenTest, DefaultsPutTheGamesOwnBack) {
+  gControls[CONTROL_THRUST] = {{KEY_W, NO_KEY}, 2};
+  gControls[CONTROL_HAND] = {{KEY_H, NO_KEY}, 3};
+  std::vector<Press> presses = Downs(2, 8);
+  presses.push_back({50, KEY_SPACE});  // "defaults"
+  presses.push_back({60, KEY_DOWN});
+  presses.push_back({70, KEY_SPACE});  // "return"
+  Script(presses);
+  ControlsMenu();
+  EXPECT_EQ(scripts().frames, 71);
+  for (int c = 0; c < CONTROL_COUNT; c++) {
+    EXPECT_EQ(gControls[c].keys, DefaultControls()[c].keys) << ControlName(c);
+    EXPECT_EQ(gControls[c].button, DefaultControls()[c].button) << ControlName(c);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/hiscore.h"
+#include "app/runs.h"
 #include "core/run/run.h"
 #include "support/headless.h"
 
@@ -34,14 +36,19 @@ enum {
   AT_CARRY = 50,
   AT_TICKS = 94,
   AT_ENCODING = 98,
-  AT_INPUTS = 99,
+  AT_INPUTS_FIRST = 99,  // format 1
+  AT_START = 99,         // format 2: the start column, then the inputs
+  AT_INPUTS = 103,
   RESULT_SIZE = 13,
 };
 
 // A run whose every field holds a value of its own, so that a field written
-// in the place of another shows.
-RunRecord SampleRun(std::vector<uint8_t> inputs) {
+// in the place of another shows; in format 2 with a checkpoint of its own
+// for every whole 600 ticks. The file takes any carried values: it is
+// StartRun that holds them to what a game leaves.
+RunRecord SampleRun(std::vector<uint8_t> inputs, int format = RUN_FORMAT) {
   RunRecord run;
+  run.format = format;
   run.version = "1.01";
   run.cave = RUN_CAVE_SEEDED;
   run.caveseed = 20261215;
@@ -57,6 +64,10 @@ RunRecord SampleRun(std::vector<uint8_t> inputs) {
   run.distance = 72799;
   run.score = 123456;
   run.seconds = 1213;
+  if (format == RUN_FORMAT) {
+    for (size_t i = 0; i < run.inputs.size() / RUN_CHECKPOINT_TICKS; i++)
+      run.checkpoints.push_back(static_cast<uint32_t>(0x9e3779b9u * (i + 1)));
+  }
   return run;
 }
 
@@ -100,20 +111,28 @@ TEST(RunFile, RoundTripKeepsEveryField) {
   classic.generator = 0;
   classic.end = RUN_LEFT;
   classic.version = "a 15 char text!";
+  RunRecord practice = SampleRun(Alternating(1300, INPUT_THRUST, 0));
+  practice.start = 4529;
   const struct {
     const char *what;
     RunRecord run;
     size_t atmost;  // bytes
   } cases[] = {
-      {"no tick at all", SampleRun({}), 120},
-      {"one tick, the classic cave", classic, 120},
-      {"all bits every tick", SampleRun(std::vector<uint8_t>(72800, INPUT_ALL)), 120},
-      {"long constant stretches", SampleRun(LongConstantStretches()), 150},
+      {"no tick at all", SampleRun({}), 125},
+      {"no tick at all, format 1", SampleRun({}, RUN_FORMAT_FIRST), 120},
+      {"one tick, the classic cave", classic, 125},
+      {"all bits every tick", SampleRun(std::vector<uint8_t>(72800, INPUT_ALL)), 125 + 4 * 121},
+      {"all bits every tick, format 1",
+       SampleRun(std::vector<uint8_t>(72800, INPUT_ALL), RUN_FORMAT_FIRST), 120},
+      {"long constant stretches", SampleRun(LongConstantStretches()), 155 + 4 * 136},
       {"every value once", SampleRun({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                                       17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}),
-       150},
+       155},
+      {"a practice game", practice, 125 + 1300 * 5 / 8 + 4 * 2},
       {"a new input every tick over the whole cave", SampleRun(Alternating(72800, 0, INPUT_ALL)),
        64 * 1024 - 1},
+      {"a new input every tick over the whole cave, format 1",
+       SampleRun(Alternating(72800, 0, INPUT_ALL), RUN_FORMAT_FIRST), 64 * 1024 - 1},
       {"the most ticks a file holds", SampleRun(Alternating(RUN_MAX_TICKS, INPUT_THRUST, 0)),
        64 * 1024 - 1},
   };
@@ -121,33 +140,58 @@ TEST(RunFile, RoundTripKeepsEveryField) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes = Encode(c.run);
     EXPECT_LE(bytes.size(), c.atmost);
+    EXPECT_EQ(bytes[AT_FORMAT], c.run.format);
     RunRecord back;
     ASSERT_EQ(Verdict(bytes, &back), "decoded");
     EXPECT_TRUE(back == c.run);
+    EXPECT_EQ(back.format, c.run.format);
+    EXPECT_EQ(back.checkpoints, c.run.checkpoints);
     EXPECT_EQ(Encode(back), bytes) << "the same run is always the same bytes";
+  }
+}
+
+// The longest game's file in format 2 is the first format's and 492 bytes
+// more: the start column and 121 checkpoints with their count.
+TEST(RunFile, TheSecondFormatAddsTheStartAndTheCheckpoints) {
+  for (const std::vector<uint8_t> &inputs :
+       {Alternating(72800, 0, INPUT_ALL), LongConstantStretches(), std::vector<uint8_t>(599, 1)}) {
+    std::vector<uint8_t> first = Encode(SampleRun(inputs, RUN_FORMAT_FIRST));
+    std::vector<uint8_t> second = Encode(SampleRun(inputs));
+    size_t checkpoints = inputs.size() / RUN_CHECKPOINT_TICKS;
+    ASSERT_EQ(second.size(), first.size() + 4 + 4 + 4 * checkpoints);
+    EXPECT_TRUE(std::equal(first.begin() + AT_VERSION, first.begin() + AT_INPUTS_FIRST,
+                           second.begin() + AT_VERSION));
+    EXPECT_TRUE(std::equal(first.begin() + AT_INPUTS_FIRST, first.end(), second.begin() + AT_INPUTS))
+        << "the inputs and the result follow the start column as they are";
   }
 }
 
 // Both encodings of the inputs, each whole and shortened: the decoder needs
 // every byte and names where the file ends.
 TEST(RunFile, EveryTruncationIsRefused) {
-  for (const std::vector<uint8_t> &inputs :
-       {LongConstantStretches(), Alternating(41, INPUT_FASTER, INPUT_HAND | INPUT_DOWN)}) {
-    std::vector<uint8_t> bytes = Encode(SampleRun(inputs));
-    const size_t resultat = bytes.size() - RESULT_SIZE;
-    for (size_t n = 0; n < bytes.size(); n++) {
-      SCOPED_TRACE(n);
-      std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
-      std::string where = n < 4               ? "not a run file"
-                          : n < AT_INPUTS     ? "truncated in the header at byte "
-                          : n < resultat      ? "truncated in the inputs at byte "
-                                              : "truncated in the result at byte ";
-      if (n >= 4) where += std::to_string(n);
-      EXPECT_EQ(Verdict(cut), where);
+  for (int format : {RUN_FORMAT_FIRST, RUN_FORMAT}) {
+    for (const std::vector<uint8_t> &inputs :
+         {LongConstantStretches(), Alternating(1241, INPUT_FASTER, INPUT_HAND | INPUT_DOWN)}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", " << inputs.size() << " ticks");
+      std::vector<uint8_t> bytes = Encode(SampleRun(inputs, format));
+      const size_t checkpoints = format == RUN_FORMAT ? 4 + 4 * (inputs.size() / 600) : 0;
+      const size_t resultat = bytes.size() - checkpoints - RESULT_SIZE;
+      const size_t inputsat = format == RUN_FORMAT ? AT_INPUTS : AT_INPUTS_FIRST;
+      for (size_t n = 0; n < bytes.size(); n++) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        std::string where = n < 4                                 ? "not a run file"
+                            : n < inputsat                        ? "truncated in the header at byte "
+                            : n < resultat                        ? "truncated in the inputs at byte "
+                            : n < resultat + RESULT_SIZE          ? "truncated in the result at byte "
+                                                                  : "truncated in the checkpoints at byte ";
+        if (n >= 4) where += std::to_string(n);
+        ASSERT_EQ(Verdict(cut), where);
+      }
+      bytes.push_back(0);
+      EXPECT_EQ(Verdict(bytes), "trailing bytes after the result at byte " +
+                                    std::to_string(bytes.size() - 1));
     }
-    bytes.push_back(0);
-    EXPECT_EQ(Verdict(bytes), "trailing bytes after the result at byte " +
-                                  std::to_string(bytes.size() - 1));
   }
 }
 
@@ -155,24 +199,43 @@ void PutLE(std::vector<uint8_t> *bytes, size_t at, uint64_t v, int size) {
   for (int i = 0; i < size; i++) (*bytes)[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// A field of the header or the result changed: a value no game writes is
-// refused; any other decodes as another run, which its verification then
-// tells apart.
-TEST(RunFile, EachHeaderFieldCorrupted) {
-  const RunRecord run = SampleRun(Alternating(30, INPUT_THRUST, INPUT_SLOWER));
+struct FieldCase {
+  size_t at;
+  uint64_t value;
+  int size;
+  const char *verdict;
+};
+
+// Each case changes the bytes of a field and names the verdict: a value no
+// game writes is refused; any other decodes as another run, which its
+// verification then tells apart.
+void ExpectVerdicts(const RunRecord &run, const std::vector<FieldCase> &cases) {
   const std::vector<uint8_t> bytes = Encode(run);
-  const size_t result = bytes.size() - RESULT_SIZE;
-  const struct {
-    size_t at;
-    uint64_t value;
-    int size;
-    const char *verdict;
-  } cases[] = {
+  for (const FieldCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << "byte " << c.at << " = " << c.value);
+    std::vector<uint8_t> changed = bytes;
+    PutLE(&changed, c.at, c.value, c.size);
+    ASSERT_NE(changed, bytes);
+    RunRecord back;
+    std::string verdict = Verdict(changed, &back);
+    EXPECT_EQ(verdict, c.verdict);
+    if (verdict == "decoded") {
+      EXPECT_FALSE(back == run);
+    }
+  }
+}
+
+// A field of the header or the result of a file of the first format
+// changed.
+TEST(RunFile, EachHeaderFieldCorrupted) {
+  const RunRecord run = SampleRun(Alternating(30, INPUT_THRUST, INPUT_SLOWER), RUN_FORMAT_FIRST);
+  const size_t result = Encode(run).size() - RESULT_SIZE;
+  ExpectVerdicts(run, {
       {0, 'v', 1, "not a run file"},
       {3, 0, 1, "not a run file"},
-      {AT_FORMAT, 2, 2, "format version 2, this game reads 1"},
-      {AT_FORMAT, 0, 2, "format version 0, this game reads 1"},
-      {AT_FORMAT, 256 + 1, 2, "format version 257, this game reads 1"},
+      {AT_FORMAT, 3, 2, "format version 3, this game reads 1 to 2"},
+      {AT_FORMAT, 0, 2, "format version 0, this game reads 1 to 2"},
+      {AT_FORMAT, 256 + 1, 2, "format version 257, this game reads 1 to 2"},
       {AT_VERSION, 0, 1, "the game version is not printable text"},
       {AT_VERSION + 1, '\n', 1, "the game version is not printable text"},
       {AT_VERSION + 2, 0x80, 1, "the game version is not printable text"},
@@ -205,19 +268,49 @@ TEST(RunFile, EachHeaderFieldCorrupted) {
       {result + 5, 0x80000000u, 4, "impossible score -2147483648"},
       {result + 9, 0xFFFFFFFEu, 4, "impossible game time -2"},
       {result + 9, 0, 4, "decoded"},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << "byte " << c.at << " = " << c.value);
-    std::vector<uint8_t> changed = bytes;
-    PutLE(&changed, c.at, c.value, c.size);
-    ASSERT_NE(changed, bytes);
-    RunRecord back;
-    std::string verdict = Verdict(changed, &back);
-    EXPECT_EQ(verdict, c.verdict);
-    if (verdict == "decoded") {
-      EXPECT_FALSE(back == run);
-    }
-  }
+  });
+}
+
+// The fields of the second format: the start column, the count of the
+// checkpoints (one for every whole 600 ticks, no more and no fewer) and
+// the checkpoints themselves.
+TEST(RunFile, TheSecondFormatsFieldsCorrupted) {
+  const RunRecord run = SampleRun(Alternating(1300, INPUT_THRUST, INPUT_SLOWER));
+  ASSERT_EQ(run.checkpoints.size(), 2u);
+  const size_t count = Encode(run).size() - 4 - 4 * 2;
+  const size_t result = count - RESULT_SIZE;
+  ExpectVerdicts(run, {
+      {AT_START, 7, 4, "decoded"},
+      {AT_START, 0x80000000u, 4, "impossible start column -2147483648"},
+      {AT_START, 0xFFFFFFFFu, 4, "impossible start column -1"},
+      {AT_TICKS, 1200, 4, "71372868 checkpoints, but 1200 ticks have 2"},
+      {count, 3, 4, "3 checkpoints, but 1300 ticks have 2"},
+      {count, 1, 4, "1 checkpoints, but 1300 ticks have 2"},
+      {count, 0, 4, "0 checkpoints, but 1300 ticks have 2"},
+      {count, 0xFFFFFFFFu, 4, "4294967295 checkpoints, but 1300 ticks have 2"},
+      {count + 4, 0, 4, "decoded"},
+      {count + 8 + 3, 0, 1, "decoded"},
+      {result, 0, 1, "unknown end 0"},
+      {AT_FORMAT, RUN_FORMAT_FIRST, 2, "stray bits after the last input at byte 911"},
+  });
+}
+
+// A file of the first format still reads as it did: no start column, no
+// checkpoints, and written again as the same bytes.
+TEST(RunFile, TheFirstFormatStillReads) {
+  RunRecord run = SampleRun(Alternating(1300, INPUT_THRUST, 0), RUN_FORMAT_FIRST);
+  std::vector<uint8_t> bytes = Encode(run);
+  EXPECT_EQ(bytes[AT_FORMAT], 1);
+  EXPECT_EQ(bytes.size(), AT_INPUTS_FIRST + (1300 * 5 + 7) / 8 + RESULT_SIZE);
+  RunRecord back;
+  ASSERT_EQ(Verdict(bytes, &back), "decoded");
+  EXPECT_EQ(back.format, RUN_FORMAT_FIRST);
+  EXPECT_EQ(back.start, 0);
+  EXPECT_TRUE(back.checkpoints.empty());
+  EXPECT_TRUE(back == run);
+  EXPECT_EQ(Encode(back), bytes);
+  back.format = RUN_FORMAT;
+  EXPECT_FALSE(back == run) << "the format is part of the run";
 }
 
 // A run whose inputs were changed is still a run: the verifier re-simulates
@@ -237,8 +330,9 @@ TEST(RunFile, AChangedInputStillDecodes) {
 // run, never as the same one, and the decoder reads nothing outside the
 // buffer (the sanitized runner checks that).
 TEST(RunFile, EveryChangedByteIsRefusedOrAnotherRun) {
-  for (const RunRecord &run : {SampleRun(LongConstantStretches()),
-                               SampleRun(Alternating(101, INPUT_THRUST, INPUT_ALL))}) {
+  for (const RunRecord &run : {SampleRun(LongConstantStretches(), RUN_FORMAT_FIRST),
+                               SampleRun(Alternating(101, INPUT_THRUST, INPUT_ALL), RUN_FORMAT_FIRST),
+                               SampleRun(Alternating(1801, INPUT_THRUST, INPUT_DOWN))}) {
     const std::vector<uint8_t> bytes = Encode(run);
     for (size_t at = 0; at < bytes.size(); at++) {
       for (uint8_t flip : {0x01, 0x20, 0x80, 0xFF}) {
@@ -273,6 +367,34 @@ TEST(RunFile, RecordsThatCannotBeWrittenAreRefused) {
       {"an unknown end", [](RunRecord *r) { r->end = 0; }, "unknown end 0"},
       {"a classic cave with a seed", [](RunRecord *r) { r->cave = RUN_CAVE_CLASSIC; },
        "the classic cave with a cave seed or a generator version"},
+      {"an unknown format", [](RunRecord *r) { r->format = 3; }, "format version 3, this game reads 2"},
+      {"no format", [](RunRecord *r) { r->format = 0; }, "format version 0, this game reads 2"},
+      {"a checkpoint missing",
+       [](RunRecord *r) {
+         r->inputs.resize(1200);
+         r->checkpoints = {1};
+       },
+       "1 checkpoints where the format and the ticks call for 2"},
+      {"a checkpoint too many",
+       [](RunRecord *r) {
+         r->inputs.resize(599);
+         r->checkpoints = {1};
+       },
+       "1 checkpoints where the format and the ticks call for 0"},
+      {"checkpoints in the first format",
+       [](RunRecord *r) {
+         r->format = RUN_FORMAT_FIRST;
+         r->inputs.resize(600);
+         r->checkpoints = {1};
+       },
+       "1 checkpoints where the format and the ticks call for 0"},
+      {"a practice start in the first format",
+       [](RunRecord *r) {
+         r->format = RUN_FORMAT_FIRST;
+         r->start = 5;
+       },
+       "impossible start column 5"},
+      {"a start before the level", [](RunRecord *r) { r->start = -1; }, "impossible start column -1"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -423,8 +545,8 @@ TEST_F(EntryRuns, PathsFollowTheTableIdNameScoreAndTies) {
 
 // The table as the game changes it: each new entry keeps its run; entries
 // move down, tie with others and drop out; the program restarts. Every entry
-// in the table finds the run it was saved with, and no other run of the
-// table is kept.
+// in the table finds the run it was saved with, and no other run the game
+// kept for the table is left; files the game did not write stay.
 TEST_F(EntryRuns, EveryEntryKeepsItsOwnRun) {
   struct Entry {
     std::string name;
@@ -460,7 +582,7 @@ TEST_F(EntryRuns, EveryEntryKeepsItsOwnRun) {
     }
     std::set<std::string> expected = linked;
     expected.insert({"last.vrun", "classic2-300-41-1.vrun", "classic-300-41-1.vrun.new",
-                     "classic-998-41-1.vrun"});
+                     "classic-999-41-1.vrun", "classic-998-41-1.vrun"});
     EXPECT_EQ(Files(RUN_FOLDER), expected);
   };
 
@@ -491,26 +613,91 @@ TEST_F(EntryRuns, EveryEntryKeepsItsOwnRun) {
   EXPECT_EQ(ReadFileBytes("other.txt"), "kept");
 }
 
-TEST_F(EntryRuns, PruneRemovesOnlyUnlinkedRunsOfThatTable) {
+// Only what the game wrote and can prove it wrote is removed: a run it kept
+// for an entry that left the table, still holding the bytes it wrote. A
+// file of an entry-like name it never wrote, a friend's run copied over a
+// kept one, a link or a named pipe put in a kept run's place, and the files
+// of a folder that a link puts in the place of runs/ all stay; so does a
+// record line that names a file outside the folder.
+TEST_F(EntryRuns, PruneRemovesOnlyWhatTheGameWrote) {
   std::string reason;
   ASSERT_TRUE(SaveEntryRun("classic", 0, SampleRun({}), &reason)) << reason;
   ASSERT_TRUE(SaveEntryRun("cave7", 0, SampleRun({}), &reason)) << reason;
-  for (const char *stale : {"classic-5-00-1.vrun", "classic--5--2.vrun", "cave7-1-ab-3.vrun"})
-    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + stale, "x"));
-  for (const char *other : {"classic-5-0-1.vrun", "classic-5-00-1.VRUN", "classic-5-00-.vrun",
-                            "classic-x-00-1.vrun", "classic5-00-1.vrun", "classic-5-00-1"})
-    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + other, "not ours"));
-  EXPECT_EQ(PruneEntryRuns("classic"), 2);
-  EXPECT_EQ(PruneEntryRuns("cave7"), 1);
-  EXPECT_EQ(PruneEntryRuns("cave7"), 0);
+  // Entries that will have left the table, each with its kept run.
+  const int kLeaving = 6;
+  std::vector<std::string> leaving;
+  for (int i = 0; i < kLeaving; i++) {
+    std::strcpy(sHiScorers[9], ("OLD" + std::to_string(i)).c_str());
+    leaving.push_back(EntryRunPath("classic", 9));
+    RunRecord run = SampleRun({static_cast<uint8_t>(i)});
+    ASSERT_TRUE(SaveEntryRun("classic", 9, run, &reason)) << reason;
+  }
+  FillHiScores();
+  ASSERT_TRUE(WriteFileBytes("victim", "outside"));
+  ASSERT_TRUE(WriteFileBytes(leaving[1], "a friend's run, copied over"));
+  ASSERT_EQ(unlink(leaving[2].c_str()), 0);
+  ASSERT_EQ(symlink("../victim", leaving[2].c_str()), 0);
+  ASSERT_EQ(unlink(leaving[3].c_str()), 0);
+  ASSERT_EQ(mkfifo(leaving[3].c_str(), 0644), 0);
+  for (const char *planted : {"classic-5-00-1.vrun", "classic--5--2.vrun", "cave7-1-ab-3.vrun"})
+    ASSERT_TRUE(WriteFileBytes(std::string("runs/") + planted, "a friend's"));
+  std::string record = ReadFileBytes("scores.dat.runs");
+  ASSERT_FALSE(record.empty());
+  ASSERT_TRUE(WriteFileBytes("scores.dat.runs",
+                             record + "../victim 7 0000000000000000\n" +
+                                 "classic-1-00-1.vrun/../../victim 7 0000000000000000\n"));
+  std::set<std::string> before = Files(RUN_FOLDER);
+
+  alarm(20);  // reading the named pipe would never end
+  EXPECT_EQ(PruneEntryRuns("classic"), 3);  // leaving 0, 4 and 5
+  alarm(0);
+  std::set<std::string> expected = before;
+  for (int i : {0, 4, 5}) expected.erase(leaving[i].substr(5));
+  EXPECT_EQ(Files(RUN_FOLDER), expected);
+  EXPECT_EQ(ReadFileBytes(leaving[1]), "a friend's run, copied over");
+  EXPECT_EQ(ReadFileBytes("victim"), "outside");
+  EXPECT_EQ(PruneEntryRuns("classic"), 0) << "what is not the game's is dropped from the record";
+  EXPECT_EQ(PruneEntryRuns("cave7"), 0) << "the entry of the other table is still linked";
   EXPECT_EQ(PruneEntryRuns("../runs"), 0);
-  EXPECT_EQ(Files(RUN_FOLDER),
-            (std::set<std::string>{"classic-200-504c5931-1.vrun", "cave7-200-504c5931-1.vrun",
-                                   "classic-5-0-1.vrun", "classic-5-00-1.VRUN",
-                                   "classic-5-00-.vrun", "classic-x-00-1.vrun",
-                                   "classic5-00-1.vrun", "classic-5-00-1"}));
   EXPECT_FALSE(SaveEntryRun("classic", HISCORE_PLACES, SampleRun({}), &reason));
   EXPECT_EQ(reason, "no such table entry");
+}
+
+// runs/ a link to another folder: nothing is kept, replaced or removed
+// there, even files of the names and bytes the record names.
+TEST_F(EntryRuns, ALinkedRunsFolderIsNeverUsed) {
+  std::string reason;
+  std::strcpy(sHiScorers[9], "GONE");
+  ASSERT_TRUE(SaveEntryRun("classic", 9, SampleRun({3}), &reason)) << reason;
+  std::string gone = EntryRunPath("classic", 9);
+  FillHiScores();
+  ASSERT_EQ(rename(RUN_FOLDER, "elsewhere"), 0);
+  ASSERT_EQ(symlink("elsewhere", RUN_FOLDER), 0);
+  std::set<std::string> before = Files("elsewhere");
+  EXPECT_EQ(PruneEntryRuns("classic"), 0);
+  EXPECT_FALSE(SaveEntryRun("classic", 0, SampleRun({}), &reason));
+  EXPECT_EQ(reason, "runs is a link to another folder, not a folder of the game's own");
+  EXPECT_FALSE(KeepLastRun(SampleRun({}), &reason));
+  EXPECT_EQ(Files("elsewhere"), before);
+}
+
+// The last run is kept in the game's own folder; when it cannot be saved,
+// the run of the game before is removed, so that it never passes for this
+// game.
+TEST_F(EntryRuns, TheLastRunIsThisGameOrNone) {
+  std::string reason;
+  ASSERT_TRUE(KeepLastRun(SampleRun({1}), &reason)) << reason;
+  RunRecord back;
+  ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &back, &reason)) << reason;
+  EXPECT_TRUE(back == SampleRun({1}));
+  int error;
+  {
+    FileSizeLimitGuard full(16);
+    error = KeepLastRun(SampleRun({2}), &reason) ? 0 : 1;
+  }
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(reason, "cannot write it: File too large");
+  EXPECT_FALSE(std::filesystem::exists(RUN_LAST_PATH)) << "the game before passes for this one";
 }
 
 TEST_F(EntryRuns, PruneWithoutAFolderRemovesNothing) { EXPECT_EQ(PruneEntryRuns("classic"), 0); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "platform/controls.h"
 #include "support/headless.h"
 
 namespace {
@@ -46,7 +47,16 @@ const ConfigCase kConfigCases[] = {
     {"keywords are case-sensitive", "[filter] = EAGLE [Music] = NO [joystick] = NO", {1, 0, 1, 1, 1, 1, 1}},
     {"tabs, carriage returns and blank lines separate tokens", "\n\t[VSYNC]\t=\tYES\r\n\n",
      {1, 1, 1, 1, 1, 1, 1}},
-    {"keyword glued to its value is one unknown token", "[VSYNC]=YES", {1, 0, 1, 1, 1, 1, 1}},
+    {"a key and its value without spaces", "[VSYNC]=YES\n[FILTER]=EAGLE\n[SOUND]= NO [MUSIC] =NO",
+     {3, 1, 1, 0, 0, 1, 1}},
+    {"equals signs anywhere only separate", "[FULLSCREEN]==NO=[JOYSTICK]===NO", {1, 0, 0, 1, 1, 1, 0}},
+    {"a UTF-8 byte-order mark before the first key", "\xEF\xBB\xBF[FILTER] = DOUBLE\n",
+     {4, 0, 1, 1, 1, 1, 1}},
+    {"a byte-order mark before a blank line", "\xEF\xBB\xBF\n[VSYNC] = YES", {1, 1, 1, 1, 1, 1, 1}},
+    {"only the mark", "\xEF\xBB\xBF", {1, 0, 1, 1, 1, 1, 1}},
+    {"a part of a mark is part of the first word", "\xEF\xBB[FILTER] = DOUBLE", {1, 0, 1, 1, 1, 1, 1}},
+    {"a mark after the start is a word", "[SOUND] = NO \xEF\xBB\xBF[FILTER] = DOUBLE",
+     {1, 0, 1, 0, 1, 1, 1}},
     {"window scales 1 to 8", "[WINDOWSCALE] = 8", {1, 0, 1, 1, 1, 8, 1}},
     {"window scale AUTO", "[WINDOWSCALE] = AUTO [SOUND] NO", {1, 0, 1, 0, 1, WINDOWSCALE_AUTO, 1}},
     {"the last window scale wins", "[WINDOWSCALE] 3 2", {1, 0, 1, 1, 1, 2, 1}},
@@ -62,6 +72,9 @@ const ConfigCase kConfigCases[] = {
     {"the value of an unknown key is not the previous key's",
      "[VOLUME] = 3 [CAVE] = 7 [JOYSTICK] = NO [NEWKEY] = YES", {1, 0, 1, 1, 1, 1, 0, 3}},
     {"a known key after an unknown one is read", "[CAVE] SEED [FILTER] EAGLE", {3, 0, 1, 1, 1, 1, 1}},
+    {"the lines of the controls take no setting's values",
+     "[KEY_PAUSE] NO [SOUND] NO [PAD_PAUSE] 2 [VOLUME] 2", {1, 0, 1, 0, 1, 1, 1, 2}},
+    {"the hint of the first flight, once flown", "[FLIGHTHINT] = NO", {1, 0, 1, 1, 1, 1, 1, 5, 0}},
 };
 
 void ExpectSettings(const SettingsRecord &expected, const char *label) {
@@ -73,6 +86,7 @@ void ExpectSettings(const SettingsRecord &expected, const char *label) {
   EXPECT_EQ(Settings.windowscale, expected.windowscale) << label;
   EXPECT_EQ(Settings.joystick, expected.joystick) << label;
   EXPECT_EQ(Settings.volume, expected.volume) << label;
+  EXPECT_EQ(Settings.flighthint, expected.flighthint) << label;
 }
 
 // Runs ReadCFG over a file holding content, starting from the defaults;
@@ -80,6 +94,7 @@ void ExpectSettings(const SettingsRecord &expected, const char *label) {
 std::string ReadConfigText(const std::string &content) {
   EXPECT_TRUE(WriteFileBytes("vortana.cfg", content));
   Settings = kDefaults;
+  gControls = DefaultControls();
   testing::internal::CaptureStderr();
   ReadCFG();
   return testing::internal::GetCapturedStderr();
@@ -87,7 +102,10 @@ std::string ReadConfigText(const std::string &content) {
 
 class ConfigFile : public ::testing::Test {
  protected:
-  void TearDown() override { Settings = kDefaults; }
+  void TearDown() override {
+    Settings = kDefaults;
+    gControls = DefaultControls();
+  }
   TempDirGuard dir;
 };
 
@@ -127,7 +145,9 @@ TEST_F(ConfigFile, UnknownWordsAreNamedWithWhatIsUsedInstead) {
       {"[VOLUME] = 11", "unknown value \"11\" for [VOLUME], using 5\n"},
       {"[WINDOWSCALE] = auto", "unknown value \"auto\" for [WINDOWSCALE], using 1\n"},
       {"hello [VSYNC] YES", "\"hello\" stands under no key, ignored\n"},
-      {"[VSYNC]=YES", "\"[VSYNC]=YES\" stands under no key, ignored\n"},
+      {"[VSYNC]=YES", ""},
+      {"[VSYNC]=yes", "unknown value \"yes\" for [VSYNC], using NO\n"},
+      {"\xEF\xBB\xBF[SOUND] = NO", ""},
       {"[CAVE] = SEED 42 [VOLUME] 3", "unknown key \"[CAVE]\", ignored with its value\n"},
       {"[SOUND] " + std::string(300, 'x'),
        "unknown value \"" + std::string(40, 'x') + "...\" for [SOUND], using YES\n"},
@@ -157,6 +177,14 @@ TEST_F(ConfigFile, TokenOfMaximumLengthDoesNotSwallowTheNext) {
   EXPECT_EQ(Settings.vsync, 1);
 }
 
+// The lines of the default controls, which follow the settings.
+const char kDefaultControlLines[] =
+    "[KEY_THRUST] = SPACE UP\n[PAD_THRUST] = A\n[KEY_SLOWER] = LEFT\n[PAD_SLOWER] = NONE\n"
+    "[KEY_FASTER] = RIGHT\n[PAD_FASTER] = NONE\n[KEY_DOWN] = DOWN\n[PAD_DOWN] = NONE\n"
+    "[KEY_HAND] = 5\n[PAD_HAND] = NONE\n[KEY_PAUSE] = P\n[PAD_PAUSE] = START\n"
+    "[KEY_SCREENSHOT] = F3\n[PAD_SCREENSHOT] = NONE\n[KEY_FASTREPLAY] = F\n"
+    "[PAD_FASTREPLAY] = A\n";
+
 // A setting that has no word in the file (none is read from one) is not
 // written, so that it reads back as its default.
 TEST_F(ConfigFile, WritesOneLineASetting) {
@@ -181,8 +209,13 @@ TEST_F(ConfigFile, WritesOneLineASetting) {
   for (const WriteCase &c : cases) {
     Settings = c.settings;
     WriteCFG();
-    EXPECT_EQ(ReadFileBytes("vortana.cfg"), c.text);
+    EXPECT_EQ(ReadFileBytes("vortana.cfg"),
+              std::string(c.text) + "[FLIGHTHINT] = YES\n" + kDefaultControlLines);
   }
+  Settings.flighthint = 0;
+  WriteCFG();
+  EXPECT_NE(ReadFileBytes("vortana.cfg").find("\n[FLIGHTHINT] = NO\n[KEY_THRUST]"),
+            std::string::npos);
 }
 
 TEST_F(ConfigFile, WrittenFileReadsBack) {

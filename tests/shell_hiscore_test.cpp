@@ -1,13 +1,20 @@
 // The high-score table and its scrambled 200-byte file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/hiscore.h"
 #include "support/headless.h"
@@ -68,8 +75,7 @@ TEST_F(HiScores, LongNamesAreCutToNineCharacters) {
 TEST_F(HiScores, FileRoundTrip) {
   AddScore("50%% %s", 1234567890);
   AddScore("minus", -7);  // does not qualify: the table keeps its order
-  iHiScores[9] = 0;
-  std::strcpy(sHiScorers[9], "a b  ");
+  AddScore("a b  ", 125);
   EXPECT_EQ(WriteScores(), 0);
   ASSERT_EQ(ReadFileBytes("scores.dat").size(), 200u);
   FillHiScores();
@@ -77,7 +83,7 @@ TEST_F(HiScores, FileRoundTrip) {
   EXPECT_STREQ(sHiScorers[0], "50%% %s");
   EXPECT_EQ(iHiScores[0], 123456789) << "ten digits are written, nine read back";
   EXPECT_STREQ(sHiScorers[9], "a b  ");
-  EXPECT_EQ(iHiScores[9], 0);
+  EXPECT_EQ(iHiScores[9], 125);
   EXPECT_EQ(iHiScores[1], 200);
 }
 
@@ -279,6 +285,145 @@ TEST_F(HiScores, ABadTableThatCannotBeMovedAside) {
             "starting from the default table (cannot keep it as scores.dat.bad: Is a "
             "directory)\n");
   ExpectTable(kDefaultTable, "defaults");
+}
+
+// Runs fn in a child process, as another copy of the game in the same
+// folder; its exit status.
+int InAnotherCopy(const std::function<int(void)> &fn) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn());
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A copy of the game as it starts: the table from the file.
+void StartCopy(void) {
+  FillHiScores();
+  ReadScores();
+}
+
+// Two copies in one folder, each entering scores into the table it read at
+// its start: a save merges the entries on the disk with the ones added here,
+// so none of the other copy's is lost, and ties stay in the order they were
+// saved in.
+TEST_F(HiScores, ASaveKeepsTheEntriesAnotherCopySaved) {
+  StartCopy();
+  AddScore("MINE", 500);
+  AddScore("TIE", 300);
+  ASSERT_EQ(InAnotherCopy([] {
+              StartCopy();
+              AddScore("THEIRS", 600);
+              AddScore("TIE", 300);
+              return WriteScores();
+            }),
+            0);
+  EXPECT_EQ(WriteScores(), 0);
+  const Entry merged[HISCORE_PLACES] = {
+      {"THEIRS", 600}, {"MINE", 500}, {"TIE", 300},  {"TIE", 300},  {"PLY1", 200},
+      {"PLY1", 190},   {"PLY1", 180}, {"PLY1", 170}, {"PLY1", 160}, {"PLY1", 150},
+  };
+  ExpectTable(merged, "in memory after the save");
+  StartCopy();
+  ExpectTable(merged, "on the disk");
+  // Saving again adds nothing twice.
+  EXPECT_EQ(WriteScores(), 0);
+  StartCopy();
+  ExpectTable(merged, "saved again");
+}
+
+// Copies saving at the same moment, over and over: the lock beside the
+// table lets one save at a time, so the table ends with the best of all
+// their entries.
+TEST_F(HiScores, CopiesSavingAtOnceLoseNoEntry) {
+  const int copies = 4, games = 25;
+  std::vector<pid_t> pids;
+  std::fflush(nullptr);
+  for (int c = 0; c < copies; c++) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      StartCopy();
+      int status = 0;
+      for (int g = 0; g < games; g++) {
+        AddScore("COPY", 1000 + g * copies + c);
+        status |= WriteScores();
+      }
+      _exit(status);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+  }
+  StartCopy();
+  for (int p = 0; p < HISCORE_PLACES; p++)
+    EXPECT_EQ(iHiScores[p], 1000 + copies * games - 1 - p) << "place " << p;
+}
+
+// A lock another copy keeps holding is waited for two seconds at most: the
+// save then fails with the reason, the entry stays for the next save, and
+// the file keeps what it held.
+TEST_F(HiScores, ALockHeldOnIsWaitedForAMomentOnly) {
+  StartCopy();
+  ASSERT_EQ(WriteScores(), 0);
+  const std::string before = ReadFileBytes("scores.dat");
+  int lock = open("scores.dat.lock", O_RDWR);
+  ASSERT_GE(lock, 0);
+  std::fflush(nullptr);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    flock(lock, LOCK_EX);
+    char go = 1;
+    ssize_t sent = write(ready[1], &go, 1);
+    pause();
+    _exit(sent == 1 ? 0 : 1);
+  }
+  char go = 0;
+  ASSERT_EQ(read(ready[0], &go, 1), 1);
+  AddScore("WAITS", 700);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WriteScores(), EWOULDBLOCK);
+  std::string said = testing::internal::GetCapturedStderr();
+  kill(holder, SIGTERM);
+  waitpid(holder, nullptr, 0);
+  close(lock);
+  EXPECT_EQ(said, "vortana: cannot save the high scores to scores.dat: another copy of the game "
+                  "holds the table's lock\n");
+  EXPECT_EQ(ReadFileBytes("scores.dat"), before);
+  EXPECT_EQ(SaveAddedScores(), 0) << "the entry was not kept for the next save";
+  StartCopy();
+  EXPECT_STREQ(sHiScorers[0], "WAITS");
+}
+
+// The table on the disk turned into something else since the start: a save
+// keeps a file that is no table aside and merges with the table as this copy
+// knew it; a missing file is the built-in table.
+TEST_F(HiScores, ASaveOverAFileThatIsNoTable) {
+  StartCopy();
+  AddScore("KNOWN", 400);
+  ASSERT_EQ(WriteScores(), 0);
+  ASSERT_TRUE(WriteFileBytes("scores.dat", std::string(200, '\x01')));
+  AddScore("NEW", 450);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WriteScores(), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("kept as scores.dat.bad"), std::string::npos) << said;
+  EXPECT_EQ(ReadFileBytes("scores.dat.bad"), std::string(200, '\x01'));
+  StartCopy();
+  EXPECT_STREQ(sHiScorers[0], "NEW");
+  EXPECT_STREQ(sHiScorers[1], "KNOWN");
+
+  std::remove("scores.dat");
+  AddScore("ALONE", 250);
+  EXPECT_EQ(WriteScores(), 0);
+  StartCopy();
+  EXPECT_STREQ(sHiScorers[0], "ALONE");
+  EXPECT_STREQ(sHiScorers[1], "PLY1");
 }
 
 }  // namespace

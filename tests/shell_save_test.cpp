@@ -5,6 +5,7 @@
 // regular file without opening it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -131,6 +133,68 @@ TEST(SafeSave, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(error, EFBIG) << "the disk is full";
   EXPECT_EQ(ReadFileBytes("scores"), "the old table");
   EXPECT_EQ(Entries(), (std::set<std::string>{"scores", "table"}));
+}
+
+void SetAge(const std::string &path, std::time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// A hundred files left by killed saves, at every name older versions of the
+// game used and at names of today's form, never block a save. Those left long
+// ago are removed by the next save of the same file; a fresh one (a save of
+// another copy going on), a link, a folder, another file's temporary file
+// and a name of another form stay.
+TEST(SafeSave, LeftoversNeverBlockAndOldOnesAreRemoved) {
+  TempDirGuard dir;
+  std::time_t old = std::time(nullptr) - 3600;
+  std::set<std::string> kept = {"table", "victim"};
+  ASSERT_TRUE(WriteFileBytes("victim", "not to be touched"));
+  for (int n = 0; n < 100; n++) {
+    std::string name = "table.new" + (n ? std::to_string(n) : std::string());
+    ASSERT_TRUE(WriteFileBytes(name, "left by a killed save"));
+    SetAge(name, old);
+  }
+  const char *fresh = "table.new-00000000000000aa";
+  const char *stale = "table.new-00000000000000bb";
+  ASSERT_TRUE(WriteFileBytes(fresh, "being written"));
+  ASSERT_TRUE(WriteFileBytes(stale, "killed"));
+  SetAge(stale, old);
+  const struct {
+    const char *name;
+    int kind;  // 0 a file, 1 a link to the victim, 2 a folder
+  } others[] = {{"table.new-0000000000000cc", 0}, {"table.new100", 0}, {"table.new01", 0},
+                {"table.newer", 0}, {"other.new", 0}, {"table.new-00000000000000dd", 1},
+                {"table.new-00000000000000ee", 2}};
+  for (const auto &o : others) {
+    bool made = o.kind == 0   ? WriteFileBytes(o.name, "not a leftover of this file")
+                : o.kind == 1 ? symlink("victim", o.name) == 0
+                              : mkdir(o.name, 0755) == 0;
+    ASSERT_TRUE(made) << o.name;
+    SetAge(o.name, old);
+    kept.insert(o.name);
+  }
+  kept.insert(fresh);
+  EXPECT_EQ(Save("table", "saved"), 0);
+  EXPECT_EQ(ReadFileBytes("table"), "saved");
+  EXPECT_EQ(Entries(), kept);
+  EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
+  EXPECT_EQ(ReadFileBytes(fresh), "being written");
+}
+
+// A save inside an open folder stays inside it: a link of the same name
+// elsewhere is not followed and a path in the name does not lead out.
+TEST(SafeSave, InsideAnOpenFolder) {
+  TempDirGuard dir;
+  ASSERT_EQ(mkdir("kept", 0755), 0);
+  int folder = open("kept", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(ReplaceFileAt(folder, "run", "inside", 6), 0);
+  EXPECT_EQ(ReadFileBytes("kept/run"), "inside");
+  EXPECT_FALSE(std::filesystem::exists("run"));
+  EXPECT_EQ(ReplaceFileAt(folder, "missing/run", "x", 1), ENOENT);
+  EXPECT_EQ(Entries("kept"), std::set<std::string>{"run"});
+  close(folder);
 }
 
 int SaveNumbered(int *number, const std::string &bytes) {

@@ -1,15 +1,21 @@
-// Drawing the current layer: block placement and counts, solid and masked
-// blocks, staggered maps, clipping, and cells outside the layer.
+// Drawing a layer with its tiles: block placement and counts, solid and
+// masked blocks, staggered maps, clipping, cells outside the layer, a game's
+// copy of a layer, and what there is nothing to draw of.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "tilemap_testutil.h"
 
 namespace {
 
 using tiletest::TilemapTest;
+
+// MapDrawBG or MapDrawBGT.
+using DrawFunction = void (*)(BITMAP *, const MapTiles &, const MapLayer &, int, int, int, int,
+                              int, int);
 
 struct BitmapDeleter {
   void operator()(BITMAP *b) const { destroy_bitmap(b); }
@@ -45,7 +51,7 @@ std::set<int> ColoursIn(BITMAP *b, int x, int y, int w, int h) {
 }
 
 TEST_F(TilemapTest, PlayfieldBlockCounts) {
-  LoadForPlay(DistinctMap(30, 16));
+  LoadForDrawing(DistinctMap(30, 16));
   struct Case {
     int mapxo, mapyo;
     size_t blocks;
@@ -57,7 +63,7 @@ TEST_F(TilemapTest, PlayfieldBlockCounts) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.mapxo << "," << c.mapyo);
     BitmapPtr dest = Canvas(400, 300, sentinel);
-    MapDrawBG(dest.get(), c.mapxo, c.mapyo, 10, 20, 320, 224);
+    MapDrawBG(dest.get(), tiles, Layer(), c.mapxo, c.mapyo, 10, 20, 320, 224);
     std::set<int> seen = ColoursIn(dest.get(), 10, 20, 320, 224);
     EXPECT_EQ(seen.size(), c.blocks);
     EXPECT_EQ(seen.count(sentinel), 0u) << "the whole rectangle is covered";
@@ -70,9 +76,9 @@ TEST_F(TilemapTest, PlayfieldBlockCounts) {
 }
 
 TEST_F(TilemapTest, BlockEdgesFollowTheOffset) {
-  LoadForPlay(DistinctMap(30, 16));
+  LoadForDrawing(DistinctMap(30, 16));
   BitmapPtr dest = Canvas(320, 224, 0);
-  MapDrawBG(dest.get(), 5, 3, 0, 0, 320, 224);
+  MapDrawBG(dest.get(), tiles, Layer(), 5, 3, 0, 0, 320, 224);
   // Map pixel (5, 3) lands on (0, 0): column 1 starts at x = 11, row 1 at y = 13.
   EXPECT_EQ(getpixel(dest.get(), 10, 12), Colour(0));
   EXPECT_EQ(getpixel(dest.get(), 11, 12), Colour(1));
@@ -107,12 +113,12 @@ fmp::Map MaskMap(void) {
 }
 
 TEST_F(TilemapTest, SolidAndMaskedBlocks) {
-  LoadForPlay(MaskMap());
+  LoadForDrawing(MaskMap());
   const int a = makecol(40, 80, 120), b = makecol(200, 100, 0), mask = makecol(255, 0, 255);
   const int behind = makecol(10, 10, 10);
   struct Case {
     const char *what;
-    void (*draw)(BITMAP *, int, int, int, int, int, int);
+    DrawFunction draw;
     int expected[4][2];  // per cell: the colour at x = 2 and at x = 12
   };
   const Case cases[] = {
@@ -122,7 +128,7 @@ TEST_F(TilemapTest, SolidAndMaskedBlocks) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     BitmapPtr dest = Canvas(64, 16, behind);
-    c.draw(dest.get(), 0, 0, 0, 0, 64, 16);
+    c.draw(dest.get(), tiles, Layer(), 0, 0, 0, 0, 64, 16);
     for (int cell = 0; cell < 4; cell++) {
       EXPECT_EQ(getpixel(dest.get(), 16 * cell + 2, 5), c.expected[cell][0]) << "cell " << cell;
       EXPECT_EQ(getpixel(dest.get(), 16 * cell + 12, 5), c.expected[cell][1]) << "cell " << cell;
@@ -131,18 +137,18 @@ TEST_F(TilemapTest, SolidAndMaskedBlocks) {
 }
 
 TEST_F(TilemapTest, ClippingIsRestored) {
-  LoadForPlay(DistinctMap(30, 16));
+  LoadForDrawing(DistinctMap(30, 16));
   struct Case {
     int x1, y1, x2, y2;
     bool on;
   };
   const Case cases[] = {{0, 0, 99, 79, true}, {3, 4, 50, 40, true}, {20, 10, 30, 12, false}};
   for (const Case &c : cases) {
-    for (auto draw : {MapDrawBG, MapDrawBGT}) {
+    for (DrawFunction draw : {MapDrawBG, MapDrawBGT}) {
       BitmapPtr dest = Canvas(100, 80, 0);
       set_clip_rect(dest.get(), c.x1, c.y1, c.x2, c.y2);
       set_clip_state(dest.get(), c.on);
-      draw(dest.get(), 7, 2, 10, 10, 60, 50);
+      draw(dest.get(), tiles, Layer(), 7, 2, 10, 10, 60, 50);
       int x1, y1, x2, y2;
       get_clip_rect(dest.get(), &x1, &y1, &x2, &y2);
       EXPECT_EQ(x1, c.x1);
@@ -160,34 +166,78 @@ TEST_F(TilemapTest, AnimatedCellsShowTheirCurrentFrame) {
   fmp::Map m = DistinctMap(4, 2);
   m.anims.push_back({ANIM_LOOP, 0, 0, {5, 6}});
   m.layers[0][1] = -1;
-  LoadForPlay(m);
+  LoadForDrawing(m);
   BitmapPtr dest = Canvas(64, 32, 0);
-  MapDrawBG(dest.get(), 0, 0, 0, 0, 64, 32);
+  MapDrawBG(dest.get(), tiles, Layer(), 0, 0, 0, 0, 64, 32);
   EXPECT_EQ(getpixel(dest.get(), 20, 4), Colour(5));
-  MapUpdateAnims();
-  MapDrawBG(dest.get(), 0, 0, 0, 0, 64, 32);
+  MapUpdateAnims(store.anims);
+  MapDrawBG(dest.get(), tiles, Layer(), 0, 0, 0, 0, 64, 32);
   EXPECT_EQ(getpixel(dest.get(), 20, 4), Colour(6));
-  MapSetBlock(1, 0, 3);
-  MapDrawBG(dest.get(), 0, 0, 0, 0, 64, 32);
+  MapSetBlock(store, 0, 1, 0, 3);
+  MapDrawBG(dest.get(), tiles, Layer(), 0, 0, 0, 0, 64, 32);
   EXPECT_EQ(getpixel(dest.get(), 20, 4), Colour(3)) << "edits show on the next draw";
 }
 
-TEST_F(TilemapTest, NothingIsDrawnWithoutAMap) {
-  LoadForPlay(DistinctMap(4, 2));
-  BitmapPtr dest = Canvas(64, 32, 0);
-  mapgfxinbitmaps = 0;
-  MapDrawBG(dest.get(), 0, 0, 0, 0, 64, 32);
-  MapDrawBGT(dest.get(), 0, 0, 0, 0, 64, 32);
-  mapgfxinbitmaps = 2;
-  EXPECT_EQ(ColoursIn(dest.get(), 0, 0, 64, 32), std::set<int>{0}) << "before the first load";
-  MapFreeMem();
-  MapDrawBG(dest.get(), 0, 0, 0, 0, 64, 32);
-  MapDrawBGT(dest.get(), 0, 0, 0, 0, 64, 32);
-  EXPECT_EQ(ColoursIn(dest.get(), 0, 0, 64, 32), std::set<int>{0}) << "after a release";
+// A game draws its own copy of a layer and of the animations, over the
+// store's records and tiles.
+TEST_F(TilemapTest, AGamesCopyOfALayerIsDrawnFromTheCopy) {
+  fmp::Map m = DistinctMap(4, 2);
+  m.anims.push_back({ANIM_LOOP, 0, 0, {5, 6}});
+  m.layers[0][1] = -1;
+  LoadForDrawing(m);
+  std::vector<int16_t> cells = store.layers[0];
+  std::vector<MapAnim> anims = store.anims;
+  cells[2] = 7;
+  MapUpdateAnims(anims);
+  const MapLayer copy{&store, cells.data(), &anims};
+  for (DrawFunction draw : {MapDrawBG, MapDrawBGT}) {
+    BitmapPtr dest = Canvas(64, 32, 0);
+    draw(dest.get(), tiles, copy, 0, 0, 0, 0, 64, 32);
+    EXPECT_EQ(getpixel(dest.get(), 20, 4), Colour(6)) << "the copy's animation frame";
+    EXPECT_EQ(getpixel(dest.get(), 36, 4), Colour(7)) << "the copy's cell";
+    draw(dest.get(), tiles, Layer(), 0, 0, 0, 0, 64, 32);
+    EXPECT_EQ(getpixel(dest.get(), 20, 4), Colour(5));
+    EXPECT_EQ(getpixel(dest.get(), 36, 4), Colour(2));
+  }
+}
+
+// Nothing is drawn, and nothing is read, where there is nothing to draw: no
+// layer, no tiles, or tiles too few for the graphics the records name.
+TEST_F(TilemapTest, NothingIsDrawnWithoutALayerOrItsTiles) {
+  fmp::Map m = DistinctMap(4, 2);
+  m.blocks[5].bg = 8;  // graphics the map does not have
+  m.blocks[6].bg = -1;
+  LoadForDrawing(m);
+  MapTiles none;
+  MapTiles fewer;  // the first three of the tiles, borrowed
+  fewer.bitmaps.assign(tiles.bitmaps.begin(), tiles.bitmaps.begin() + 3);
+  const MapStore empty;
+  const struct {
+    const char *what;
+    const MapTiles &tiles;
+    MapLayer layer;
+    std::set<int> drawn;  // the colours the 64 x 32 canvas shows afterwards
+  } cases[] = {
+      {"an absent layer", tiles, Layer(1), {0}},
+      {"no store", tiles, MapLayer{nullptr, store.layers[0].data(), &store.anims}, {0}},
+      {"an empty store", tiles, StoreLayer(empty, 0), {0}},
+      {"no tiles", none, Layer(), {0}},
+      {"fewer tiles", fewer, Layer(), {0, Colour(0), Colour(1), Colour(2)}},
+      {"records naming no graphic", tiles, Layer(),
+       {0, Colour(0), Colour(1), Colour(2), Colour(3), Colour(4), Colour(7)}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (DrawFunction draw : {MapDrawBG, MapDrawBGT}) {
+      BitmapPtr dest = Canvas(64, 32, 0);
+      draw(dest.get(), c.tiles, c.layer, 0, 0, 0, 0, 64, 32);
+      EXPECT_EQ(ColoursIn(dest.get(), 0, 0, 64, 32), c.drawn);
+    }
+  }
 }
 
 TEST_F(TilemapTest, CellsOutsideTheLayerAreNotDrawn) {
-  LoadForPlay(DistinctMap(30, 16));
+  LoadForDrawing(DistinctMap(30, 16));
   struct Case {
     int mapxo, mapyo;
     int x, y, w, h;  // the part of the 320 x 224 rectangle the layer covers
@@ -202,9 +252,9 @@ TEST_F(TilemapTest, CellsOutsideTheLayerAreNotDrawn) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.mapxo << "," << c.mapyo);
-    for (auto draw : {MapDrawBG, MapDrawBGT}) {
+    for (DrawFunction draw : {MapDrawBG, MapDrawBGT}) {
       BitmapPtr dest = Canvas(320, 224, 0);
-      draw(dest.get(), c.mapxo, c.mapyo, 0, 0, 320, 224);
+      draw(dest.get(), tiles, Layer(), c.mapxo, c.mapyo, 0, 0, 320, 224);
       for (int y = 0; y < 224; y += 3)
         for (int x = 0; x < 320; x += 3) {
           bool covered = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
@@ -229,11 +279,11 @@ fmp::Map StaggeredMap(void) {
 }
 
 TEST_F(TilemapTest, StaggeredMapsDrawRowPairsMasked) {
-  LoadForPlay(StaggeredMap());
-  for (auto draw : {MapDrawBG, MapDrawBGT}) {
+  LoadForDrawing(StaggeredMap());
+  for (DrawFunction draw : {MapDrawBG, MapDrawBGT}) {
     BitmapPtr dest = Canvas(80, 40, 0);
     // Offset = stagger: the row pair 2, 3 starts at the top, column 0 at x -16.
-    draw(dest.get(), 8, 4, 0, 0, 80, 40);
+    draw(dest.get(), tiles, Layer(), 8, 4, 0, 0, 80, 40);
     EXPECT_EQ(getpixel(dest.get(), 2, 2), Colour(1 + 2 * 6 + 1)) << "cell (1, 2) at (0, 0)";
     EXPECT_EQ(getpixel(dest.get(), 10, 7), Colour(1 + 3 * 6 + 1)) << "cell (1, 3) at (8, 4)";
     EXPECT_EQ(getpixel(dest.get(), 18, 1), Colour(1 + 2 * 6 + 2)) << "cell (2, 2) at (16, 0)";
@@ -250,7 +300,7 @@ int AtDepth(int depth, int r, int g, int b) {
 }
 
 TEST_F(TilemapTest, DrawingIntoBitmapsOfAnotherDepth) {
-  LoadForPlay(MaskMap());
+  LoadForDrawing(MaskMap());
   for (int depth : {24, 32, 15}) {
     SCOPED_TRACE(depth);
     const int behind = makecol_depth(depth, 10, 10, 10);
@@ -258,7 +308,7 @@ TEST_F(TilemapTest, DrawingIntoBitmapsOfAnotherDepth) {
     const int mask = makecol_depth(depth, 255, 0, 255);
     BitmapPtr dest(create_bitmap_ex(depth, 64, 16));
     clear_to_color(dest.get(), behind);
-    MapDrawBGT(dest.get(), 0, 0, 0, 0, 64, 16);
+    MapDrawBGT(dest.get(), tiles, Layer(), 0, 0, 0, 0, 64, 16);
     const int expected[4][2] = {{a, a}, {behind, behind}, {behind, b}, {mask, b}};
     for (int cell = 0; cell < 4; cell++) {
       EXPECT_EQ(getpixel(dest.get(), 16 * cell + 2, 5), expected[cell][0]) << "cell " << cell;
@@ -269,12 +319,12 @@ TEST_F(TilemapTest, DrawingIntoBitmapsOfAnotherDepth) {
 
 TEST_F(TilemapTest, MaskedDrawingOnA24BitScreen) {
   SetHeadlessDepth(24);
-  LoadForPlay(MaskMap());
+  LoadForDrawing(MaskMap());
   const int behind = makecol(10, 10, 10);
   const int a = AtDepth(24, 40, 80, 120), b = AtDepth(24, 200, 100, 0);
   BitmapPtr dest = Canvas(64, 16, behind);
   ASSERT_EQ(bitmap_color_depth(dest.get()), 24);
-  MapDrawBGT(dest.get(), 0, 0, 0, 0, 64, 16);
+  MapDrawBGT(dest.get(), tiles, Layer(), 0, 0, 0, 0, 64, 16);
   const int expected[4][2] = {{a, a}, {behind, behind}, {behind, b}, {makecol(255, 0, 255), b}};
   for (int cell = 0; cell < 4; cell++) {
     EXPECT_EQ(getpixel(dest.get(), 16 * cell + 2, 5), expected[cell][0]) << "cell " << cell;

@@ -1,9 +1,14 @@
-// Block graphics preparation: raw pixels of each file depth become bitmaps
-// at the screen's depth with the transparent colour as the mask colour, and
-// block records are linked to them.
+// The tiles of a map: raw pixels of each file depth become bitmaps at the
+// frames' depth with the transparent colour as the mask colour; what tiles
+// cannot be made of; and the reading of map files packed by the game
+// library.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tilemap_testutil.h"
 
@@ -80,10 +85,13 @@ TEST_F(TilemapTest, DepthConversionToA16BitScreen) {
   const int mask = makecol(255, 0, 255);
   for (const DepthCase &c : kDepthCases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(LoadBytes(RawGraphicMap(c.depth, 4, c.raw, c.depth == 8 ? Palette() : Bytes())), 0)
-        << maperror;
-    EXPECT_EQ(mapdepth, 16);
-    BITMAP *g = abmTiles[0];
+    ASSERT_EQ(DecodeBytes(RawGraphicMap(c.depth, 4, c.raw, c.depth == 8 ? Palette() : Bytes())), 0)
+        << Why();
+    ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << Why();
+    EXPECT_EQ(store.mapdepth, c.depth) << "the store keeps the file's depth";
+    EXPECT_EQ(tiles.depth, 16);
+    ASSERT_EQ(tiles.bitmaps.size(), 1u);
+    BITMAP *g = tiles.bitmaps[0];
     ASSERT_EQ(bitmap_color_depth(g), 16);
     EXPECT_EQ(bitmap_mask_color(g), mask) << "makecol(255, 0, 255) is what masked_blit skips";
     for (int x = 0; x < 4; x++) {
@@ -98,37 +106,21 @@ TEST_F(TilemapTest, DepthConversionToA16BitScreen) {
   }
 }
 
-TEST_F(TilemapTest, ConvertedDataPerScreenDepth) {
-  struct Case {
-    int depth;
-    int bytes;
-  };
-  const Case cases[] = {{15, 2}, {16, 2}, {24, 3}, {32, 4}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.depth);
-    SetHeadlessDepth(c.depth);
-    ASSERT_EQ(LoadBytes(RawGraphicMap(24, 2, {255, 0, 255, 10, 20, 30})), 0) << maperror;
-    EXPECT_EQ(mapdepth, c.depth);
-    ASSERT_EQ(bitmap_color_depth(abmTiles[0]), c.depth);
-    EXPECT_EQ(getpixel(abmTiles[0], 0, 0), makecol(255, 0, 255));
-    EXPECT_EQ(getpixel(abmTiles[0], 1, 0), makecol(10, 20, 30));
-    // The converted data: machine-order 16-bit values, or the value's bytes
-    // from the top (after a zero byte at 32 bits).
-    unsigned value = static_cast<unsigned>(makecol(10, 20, 30));
-    const unsigned char *d = mapblockgfxpt + c.bytes;
-    if (c.bytes == 2) {
-      uint16_t v;
-      std::memcpy(&v, d, 2);
-      EXPECT_EQ(v, value);
-    } else {
-      const unsigned char *rgb = c.bytes == 4 ? d + 1 : d;
-      if (c.bytes == 4) {
-        EXPECT_EQ(d[0], 0);
-      }
-      EXPECT_EQ(rgb[0], (value >> 16) & 0xFF);
-      EXPECT_EQ(rgb[1], (value >> 8) & 0xFF);
-      EXPECT_EQ(rgb[2], value & 0xFF);
-    }
+// Tiles take the depth of the frames; the store's graphics stay the file's
+// bytes, whatever tiles are made of them.
+TEST_F(TilemapTest, TilesPerScreenDepth) {
+  const Bytes raw = {255, 0, 255, 10, 20, 30};
+  for (int depth : {15, 16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    SetHeadlessDepth(depth);
+    ASSERT_EQ(DecodeBytes(RawGraphicMap(24, 2, raw)), 0) << Why();
+    ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << Why();
+    EXPECT_EQ(tiles.depth, depth);
+    ASSERT_EQ(bitmap_color_depth(tiles.bitmaps[0]), depth);
+    EXPECT_EQ(getpixel(tiles.bitmaps[0], 0, 0), makecol(255, 0, 255));
+    EXPECT_EQ(getpixel(tiles.bitmaps[0], 1, 0), makecol(10, 20, 30));
+    EXPECT_EQ(store.graphics, raw);
+    EXPECT_EQ(store.mapdepth, 24);
   }
 }
 
@@ -136,73 +128,216 @@ TEST_F(TilemapTest, ConvertedDataPerScreenDepth) {
 // blocks follow the frames, so that they are copied without conversion.
 TEST_F(TilemapTest, BlocksTakeTheFramesDepthNotTheScreens) {
   SetHeadlessScreen(640, 480, 32);
-  ASSERT_EQ(LoadBytes(RawGraphicMap(24, 2, {255, 0, 255, 10, 20, 30})), 0) << maperror;
-  EXPECT_EQ(mapdepth, 16);
-  ASSERT_EQ(bitmap_color_depth(abmTiles[0]), 16);
-  EXPECT_EQ(getpixel(abmTiles[0], 1, 0), makecol(10, 20, 30));
+  ASSERT_EQ(DecodeBytes(RawGraphicMap(24, 2, {255, 0, 255, 10, 20, 30})), 0) << Why();
+  ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << Why();
+  EXPECT_EQ(tiles.depth, 16);
+  ASSERT_EQ(bitmap_color_depth(tiles.bitmaps[0]), 16);
+  EXPECT_EQ(getpixel(tiles.bitmaps[0], 1, 0), makecol(10, 20, 30));
 }
 
 TEST_F(TilemapTest, EightBitScreenKeepsIndicesAndMasksMagenta) {
   SetHeadlessDepth(8);
-  ASSERT_EQ(LoadBytes(RawGraphicMap(8, 3, {0, 5, 7})), 0) << "no palette is needed at 8 bits";
-  EXPECT_EQ(getpixel(abmTiles[0], 0, 0), 0);
-  EXPECT_EQ(getpixel(abmTiles[0], 1, 0), 5);
-  EXPECT_EQ(getpixel(abmTiles[0], 2, 0), 7);
-  ASSERT_EQ(LoadBytes(RawGraphicMap(16, 2, {0xF8, 0x1F, 0xF8, 0x1E})), 0);
-  EXPECT_EQ(getpixel(abmTiles[0], 0, 0), 0) << "the transparent colour becomes index 0";
+  ASSERT_EQ(DecodeBytes(RawGraphicMap(8, 3, {0, 5, 7})), 0);
+  ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << "no palette is needed at 8 bits";
+  EXPECT_EQ(getpixel(tiles.bitmaps[0], 0, 0), 0);
+  EXPECT_EQ(getpixel(tiles.bitmaps[0], 1, 0), 5);
+  EXPECT_EQ(getpixel(tiles.bitmaps[0], 2, 0), 7);
+  ASSERT_EQ(DecodeBytes(RawGraphicMap(16, 2, {0xF8, 0x1F, 0xF8, 0x1E})), 0);
+  ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << Why();
+  EXPECT_EQ(getpixel(tiles.bitmaps[0], 0, 0), 0) << "the transparent colour becomes index 0";
 }
 
 TEST_F(TilemapTest, UnknownDepthGivesBlankGraphics) {
-  ASSERT_EQ(LoadBytes(RawGraphicMap(12, 3, {0xFF, 0xFF, 0xFF})), 0) << maperror;
-  for (int x = 0; x < 3; x++) EXPECT_EQ(getpixel(abmTiles[0], x, 0), 0);
+  ASSERT_EQ(DecodeBytes(RawGraphicMap(12, 3, {0xFF, 0xFF, 0xFF})), 0) << Why();
+  ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << Why();
+  for (int x = 0; x < 3; x++) EXPECT_EQ(getpixel(tiles.bitmaps[0], x, 0), 0);
 }
 
-TEST_F(TilemapTest, BlockRecordsAreLinkedToBitmaps) {
+// One tile per graphic the header announces, unclipped; the block records
+// name them by number, as the file does.
+TEST_F(TilemapTest, ATilePerGraphic) {
   fmp::Map m = tiletest::BasicMap(4, 2, 3);
   m.blocks.push_back({0, 2, 0, 1});   // background graphic 0, foregrounds 2, none, 1
   m.blocks.push_back({7, 3, -1, 0});  // numbers the map has no graphic for
-  m.blocks.push_back({-2, 0, 0, 0});
-  ASSERT_EQ(LoadMap(m), 0) << maperror;
-  ASSERT_NE(abmTiles, nullptr);
-  EXPECT_NE(abmTiles[0], nullptr);
-  EXPECT_EQ(abmTiles[3], nullptr) << "the array ends in null";
-  for (int n = 0; n < 3; n++) {
-    EXPECT_EQ(abmTiles[n]->w, 16);
-    EXPECT_EQ(abmTiles[n]->h, 16);
-    EXPECT_FALSE(get_clip_state(abmTiles[n]));
+  LoadForDrawing(m);
+  ASSERT_EQ(tiles.bitmaps.size(), 3u);
+  for (BITMAP *b : tiles.bitmaps) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->w, 16);
+    EXPECT_EQ(b->h, 16);
+    EXPECT_FALSE(get_clip_state(b));
   }
-  const MapBlock &b = mapblockstrpt[3];
-  EXPECT_EQ(b.bggfx, abmTiles[0]) << "graphic 0 is a real bitmap";
-  EXPECT_EQ(b.fggfx, abmTiles[2]);
-  EXPECT_EQ(b.fggfx2, nullptr);
-  EXPECT_EQ(b.fggfx3, abmTiles[1]);
-  EXPECT_EQ(mapblockstrpt[4].bggfx, nullptr);
-  EXPECT_EQ(mapblockstrpt[4].fggfx, nullptr);
-  EXPECT_EQ(mapblockstrpt[4].fggfx2, nullptr);
-  EXPECT_EQ(mapblockstrpt[5].bggfx, nullptr);
+  const MapBlock &b = store.blocks[3];
+  EXPECT_EQ(b.bggfx, 0) << "graphic 0 is a real tile";
+  EXPECT_EQ(b.fggfx, 2);
+  EXPECT_EQ(b.fggfx2, 0);
+  EXPECT_EQ(b.fggfx3, 1);
+  EXPECT_EQ(store.blocks[4].bggfx, 7);
+  EXPECT_EQ(store.blocks[4].fggfx2, -1);
 }
 
-TEST_F(TilemapTest, NoGraphicsGiveAnArrayHoldingOnlyNull) {
+TEST_F(TilemapTest, AMapWithoutGraphicsHasNoTiles) {
   fmp::Map m;
   m.width = 3;
   m.height = 1;
   m.layers.push_back({0, 0, 0});
-  ASSERT_EQ(LoadMap(m), 0) << maperror;
-  ASSERT_NE(abmTiles, nullptr);
-  EXPECT_EQ(abmTiles[0], nullptr);
-  EXPECT_EQ(MapGetBlock(1, 0)->bggfx, nullptr) << "no block records: the blank record";
-  m.blocks.resize(2);
-  ASSERT_EQ(LoadMap(m), 0) << maperror;
-  EXPECT_EQ(mapblockstrpt[1].bggfx, nullptr) << "graphic 0 does not exist";
+  LoadForDrawing(m);
+  EXPECT_TRUE(tiles.bitmaps.empty());
+  EXPECT_EQ(MapGetBlock(Layer(), 1, 0).bggfx, 0) << "no block records: the blank record";
 }
 
-TEST_F(TilemapTest, GraphicsAreReleasedWithTheStore) {
-  ASSERT_EQ(LoadMap(tiletest::BasicMap(4, 2, 3)), 0);
-  MapFreeMem();
-  EXPECT_EQ(abmTiles, nullptr);
-  EXPECT_EQ(mapblockgfxpt, nullptr);
-  MapFreeMem();
-  EXPECT_EQ(abmTiles, nullptr) << "releasing an empty store is harmless";
+// A store without the graphics its header announces makes no tiles, and
+// says why; the tiles made before are gone, the store stays as it was.
+TEST_F(TilemapTest, TilesAreRefusedForGraphicsThatAreNotThere) {
+  fmp::Map m = tiletest::BasicMap(5, 2, 3);
+  const Bytes good = fmp::WriteMap(m);
+  std::vector<fmp::Chunk> chunks = fmp::MapChunks(m);
+  ChunkOf(chunks, "BGFX").pop_back();
+  const Bytes cut = fmp::WriteForm(chunks);
+  chunks.erase(std::find_if(chunks.begin(), chunks.end(),
+                            [](const fmp::Chunk &c) { return c.first == "BGFX"; }));
+  const Bytes none = fmp::WriteForm(chunks);
+  m.depth = 8;
+  const Bytes nopalette = fmp::WriteMap(m);
+  const struct {
+    const char *what;
+    const Bytes &file;
+    int flags;
+    std::string reason;
+  } cases[] = {
+      {"graphics cut short", cut, MAPLOAD_GRAPHICS,
+       "the block graphics (chunk BGFX) hold 1535 bytes, 3 graphics of 16 x 16 pixels at 16 "
+       "bits need 1536"},
+      {"graphics missing", none, MAPLOAD_GRAPHICS,
+       "the block graphics (chunk BGFX) hold 0 bytes, 3 graphics of 16 x 16 pixels at 16 bits "
+       "need 1536"},
+      {"loaded without its graphics", good, MAPLOAD_CELLS,
+       "the block graphics (chunk BGFX) hold 0 bytes, 3 graphics of 16 x 16 pixels at 16 bits "
+       "need 1536"},
+      {"8-bit graphics without a palette", nopalette, MAPLOAD_GRAPHICS,
+       "8-bit block graphics without a palette (chunk CMAP)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadForDrawing(tiletest::BasicMap(2, 2, 2));
+    ASSERT_EQ(DecodeBytes(c.file, c.flags), 0) << Why();
+    const MapStore decoded = store;
+    EXPECT_EQ(MakeMapTiles(store, &tiles, &error), -1);
+    EXPECT_EQ(error.maperror, MER_MAPLOADERROR);
+    EXPECT_EQ(Why(), c.reason);
+    EXPECT_TRUE(tiles.bitmaps.empty());
+    EXPECT_EQ(tiletest::StoreDifference(store, decoded), "");
+  }
+}
+
+TEST_F(TilemapTest, NoTilesWithoutAScreen) {
+  LoadForDrawing(tiletest::BasicMap(2, 2, 2));
+  ASSERT_EQ(DecodeMap(tiletest::BasicMap(4, 2, 3)), 0);
+  BITMAP *saved = screen;
+  screen = nullptr;
+  int result = MakeMapTiles(store, &tiles, &error);
+  screen = saved;
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(error.maperror, MER_NOSCREEN);
+  EXPECT_STREQ(Why(), "no graphics mode is set");
+  EXPECT_TRUE(tiles.bitmaps.empty());
+}
+
+TEST_F(TilemapTest, FreeingTilesEmptiesThem) {
+  LoadForDrawing(tiletest::BasicMap(4, 2, 3));
+  ASSERT_EQ(tiles.bitmaps.size(), 3u);
+  FreeMapTiles(&tiles);
+  EXPECT_TRUE(tiles.bitmaps.empty());
+  FreeMapTiles(&tiles);
+  EXPECT_TRUE(tiles.bitmaps.empty()) << "freeing empty tiles is harmless";
+  ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << Why();
+  ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << "tiles made again replace the old";
+  EXPECT_EQ(tiles.bitmaps.size(), 3u);
+}
+
+// Writes the bytes through the game library's packfile routines: "wp"
+// packs them, "w!" keeps them plain after a mark that says so.
+bool WritePacked(const char *name, const Bytes &bytes, const char *mode) {
+  PACKFILE *f = pack_fopen(name, mode);
+  if (!f) return false;
+  bool written = pack_fwrite(bytes.data(), static_cast<long>(bytes.size()), f) ==
+                 static_cast<long>(bytes.size());
+  return pack_fclose(f) == 0 && written;
+}
+
+// A map file as it is, packed, or plain behind the library's mark is read
+// as the map's bytes, and made into a store and its tiles.
+TEST_F(TilemapTest, PackedMapFilesAreReadAsTheirMap) {
+  fmp::Map m = tiletest::BasicMap(40, 6, 5);
+  m.layers[0][7] = 3;
+  const Bytes file = fmp::WriteMap(m);
+  ASSERT_TRUE(WriteFileBytes("plain.fmp", std::string(file.begin(), file.end())));
+  ASSERT_TRUE(WritePacked("packed.fmp", file, "wp"));
+  ASSERT_TRUE(WritePacked("marked.fmp", file, "w!"));
+  ASSERT_NE(ReadFileBytes("packed.fmp").substr(0, 4), std::string(file.begin(), file.begin() + 4));
+  for (const char *path : {"plain.fmp", "packed.fmp", "marked.fmp"}) {
+    SCOPED_TRACE(path);
+    Bytes bytes;
+    ASSERT_EQ(MapReadPackedFile(path, &bytes, &error), 0) << Why();
+    EXPECT_EQ(bytes, file);
+    FreeMapTiles(&tiles);
+    ASSERT_EQ(MapLoadForDrawing(path, &store, &tiles, &error), 0) << Why();
+    EXPECT_EQ(store.layers[0], m.layers[0]);
+    EXPECT_EQ(tiles.bitmaps.size(), 5u);
+  }
+}
+
+TEST_F(TilemapTest, PackedFilesAreReadWithinTheBounds) {
+  ASSERT_EQ(mkfifo("pipe.fmp", 0644), 0);
+  // A small file that unpacks to one byte more than the largest map.
+  ASSERT_TRUE(WritePacked("bomb.fmp", Bytes(MAP_MAX_FILE_SIZE + 1, 0), "wp"));
+  ASSERT_LT(ReadFileBytes("bomb.fmp").size(), MAP_MAX_FILE_SIZE / 8);
+  const struct {
+    const char *path;
+    int code;
+    std::string reason;
+  } cases[] = {
+      {"absent.fmp", MER_NOOPEN, "No such file or directory"},
+      {"pipe.fmp", MER_NOOPEN, "not a regular file"},
+      {"bomb.fmp", MER_MAPLOADERROR,
+       "unpacked, larger than " + std::to_string(MAP_MAX_FILE_SIZE) + " bytes"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    Bytes bytes;
+    EXPECT_EQ(MapReadPackedFile(c.path, &bytes, &error), -1);
+    EXPECT_EQ(error.maperror, c.code);
+    EXPECT_EQ(Why(), c.reason);
+    EXPECT_EQ(MapLoadForDrawing(c.path, &store, &tiles, &error), -1);
+    EXPECT_EQ(Why(), c.reason);
+    EXPECT_TRUE(tiles.bitmaps.empty());
+  }
+}
+
+// On an 8-bit screen a map is drawn from its 8-bit graphics where it has
+// them, as colour indices; elsewhere from the others.
+TEST_F(TilemapTest, LoadingForDrawingTakesTheEightBitGraphicsOnAnEightBitScreen) {
+  fmp::Map m = tiletest::BasicMap(5, 2, 3);
+  Bytes agfx(3 * 16 * 16);
+  for (size_t i = 0; i < agfx.size(); i++) agfx[i] = static_cast<uint8_t>(10 + i / 256);
+  m.extra.push_back({"AGFX", agfx});
+  const Bytes file = fmp::WriteMap(m);
+  ASSERT_TRUE(WriteFileBytes("map.fmp", std::string(file.begin(), file.end())));
+  for (int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    SetHeadlessDepth(depth);
+    FreeMapTiles(&tiles);
+    ASSERT_EQ(MapLoadForDrawing("map.fmp", &store, &tiles, &error), 0) << Why();
+    EXPECT_EQ(store.mapdepth, depth);
+    ASSERT_EQ(tiles.bitmaps.size(), 3u);
+    uint8_t c[3];
+    for (int n = 0; n < 3; n++) {
+      ASSERT_EQ(bitmap_color_depth(tiles.bitmaps[n]), depth);
+      tiletest::GraphicColour(n, c);
+      int expected = depth == 8 ? 10 + n : makecol(c[0], c[1], c[2]);
+      EXPECT_EQ(getpixel(tiles.bitmaps[n], 3, 7), expected) << "graphic " << n;
+    }
+  }
 }
 
 }  // namespace

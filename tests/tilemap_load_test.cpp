@@ -1,8 +1,8 @@
-// The FMP loader: the container, the chunk loop, the header and the decoding
-// of every map type, and what each failure leaves in the store.
+// The FMP reader: the container, the chunk loop, the header and the decoding
+// of every map type, what a load keeps, and what each failure leaves in the
+// store and says.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,24 +18,13 @@ namespace {
 
 using tiletest::Bytes;
 using tiletest::ChunkOf;
+using tiletest::StoreEmpty;
 using tiletest::TilemapTest;
 using tiletest::Words;
 
-// The map a failing load may or may not leave in place: 7 x 3 cells, whose
-// block records carry uservalue1 = 100 + n.
+// The map a store holds before a failing load: 7 x 3 cells, whose block
+// records carry uservalue1 = 100 + n. A failure leaves the store empty.
 fmp::Map OldMap() { return tiletest::BasicMap(7, 3, 4); }
-
-bool OldMapInPlace() {
-  return mappt != nullptr && mapwidth == 7 && MapGetBlock(2, 1)->uservalue1 == 103 &&
-         abmTiles != nullptr;
-}
-
-bool StoreEmpty() {
-  for (int n = 0; n < MAP_LAYERS; n++)
-    if (mapmappt[n] || mapmaparraypt[n]) return false;
-  return !mappt && !maparraypt && !mapblockstrpt && !mapanimstrpt && !mapanimseqpt && !mapcmappt &&
-         !mapblockgfxpt && !abmTiles && mapnovctext[0] == 0;
-}
 
 // Bytes of a good map with one change made to them.
 Bytes Spoilt(const std::function<void(Bytes &)> &spoil) {
@@ -58,87 +47,60 @@ TEST_F(TilemapTest, ContainerAndChunkErrors) {
     const char *what;
     Bytes file;
     int code;
-    bool oldsurvives;
     const char *reason;  // a part of MapErrorText()
   };
   const Case cases[] = {
-      {"first tag not FORM", Spoilt([](Bytes &b) { b[3] = 'X'; }), MER_MAPLOADERROR, true,
+      {"first tag not FORM", Spoilt([](Bytes &b) { b[3] = 'X'; }), MER_MAPLOADERROR,
        "not an FMP map: it does not begin with FORM"},
-      {"type tag not FMAP", Spoilt([](Bytes &b) { b[11] = 'Q'; }), MER_MAPLOADERROR, true,
+      {"type tag not FMAP", Spoilt([](Bytes &b) { b[11] = 'Q'; }), MER_MAPLOADERROR,
        "not an FMP map: bytes 8 to 11 are not FMAP"},
       {"tags compared case-sensitively", Spoilt([](Bytes &b) { b[0] = 'f'; }), MER_MAPLOADERROR,
-       true, "it does not begin with FORM"},
-      {"file ends in the length", Spoilt([](Bytes &b) { b.resize(6); }), MER_MAPLOADERROR, true,
+       "it does not begin with FORM"},
+      {"file ends in the length", Spoilt([](Bytes &b) { b.resize(6); }), MER_MAPLOADERROR,
        "the file ends at byte 6, inside its length"},
       {"file ends before the type tag", Spoilt([](Bytes &b) { b.resize(10); }), MER_MAPLOADERROR,
-       true, "the file ends inside its header, before byte 12"},
+       "the file ends inside its header, before byte 12"},
       {"file ends in a chunk header", Spoilt([](Bytes &b) { b.resize(b.size() - 5 * 2 * 2 - 4); }),
-       MER_MAPLOADERROR, false, ", inside the header of a chunk"},
-      {"file ends in chunk data", Spoilt([](Bytes &b) { b.pop_back(); }), MER_MAPLOADERROR, false,
+       MER_MAPLOADERROR, ", inside the header of a chunk"},
+      {"file ends in chunk data", Spoilt([](Bytes &b) { b.pop_back(); }), MER_MAPLOADERROR,
        "bytes of data"},
-      {"version 2", Spoilt([](Bytes &b) { b[20] = 2; }), MER_MAPTOONEW, false,
+      {"version 2", Spoilt([](Bytes &b) { b[20] = 2; }), MER_MAPTOONEW,
        "chunk MPHD at byte 12: version 2, map type 1: this game reads versions 0 and 1, types 0 "
        "to 3"},
-      {"map type 4", Spoilt([](Bytes &b) { b[23] = 4; }), MER_MAPTOONEW, false, ", map type 4: "},
+      {"map type 4", Spoilt([](Bytes &b) { b[23] = 4; }), MER_MAPTOONEW, ", map type 4: "},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(LoadMap(OldMap()), 0);
-    EXPECT_EQ(LoadBytes(c.file), -1);
-    EXPECT_EQ(maperror, c.code);
-    EXPECT_NE(std::string(MapErrorText()).find(c.reason), std::string::npos) << MapErrorText();
-    if (c.oldsurvives)
-      EXPECT_TRUE(OldMapInPlace());
-    else
-      EXPECT_TRUE(StoreEmpty());
+    ASSERT_EQ(DecodeMap(OldMap()), 0);
+    EXPECT_EQ(DecodeBytes(c.file), -1);
+    EXPECT_EQ(error.maperror, c.code);
+    EXPECT_NE(std::string(Why()).find(c.reason), std::string::npos) << Why();
+    EXPECT_TRUE(StoreEmpty(store));
   }
 }
 
-TEST_F(TilemapTest, MissingFileKeepsTheOldMap) {
-  ASSERT_EQ(LoadMap(OldMap()), 0);
-  EXPECT_EQ(MapLoad("no-such-map.fmp"), -1);
-  EXPECT_EQ(maperror, MER_NOOPEN);
-  EXPECT_STREQ(MapErrorText(), "No such file or directory");
-  EXPECT_TRUE(OldMapInPlace());
-  EXPECT_EQ(mapgfxinbitmaps, 2);
+TEST_F(TilemapTest, AMissingFileLeavesAnEmptyStore) {
+  ASSERT_EQ(DecodeMap(OldMap()), 0);
+  EXPECT_EQ(MapLoad("no-such-map.fmp", MAPLOAD_GRAPHICS, &store, &error), -1);
+  EXPECT_EQ(error.maperror, MER_NOOPEN);
+  EXPECT_STREQ(Why(), "No such file or directory");
+  EXPECT_TRUE(StoreEmpty(store));
 }
 
-// Only a regular file is opened: a named pipe would block the loader for
-// good, and a folder or a device is no map either.
-TEST_F(TilemapTest, OnlyARegularFileIsOpened) {
-  ASSERT_EQ(mkfifo("pipe.fmp", 0644), 0);
-  ASSERT_EQ(mkdir("folder.fmp", 0755), 0);
-  for (const char *name : {"pipe.fmp", "folder.fmp", "/dev/zero"}) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(LoadMap(OldMap()), 0);
-    EXPECT_EQ(MapLoad(name), -1);
-    EXPECT_EQ(maperror, MER_NOOPEN);
-    EXPECT_STREQ(MapErrorText(), "not a regular file");
-    EXPECT_TRUE(OldMapInPlace());
-  }
-}
-
-TEST_F(TilemapTest, SuccessResetsTheErrorAndReplacesTheOldMap) {
-  ASSERT_EQ(LoadMap(OldMap()), 0);
-  EXPECT_EQ(MapLoad("no-such-map.fmp"), -1);
-  fmp::Map m = tiletest::BasicMap(4, 2, 2);
-  ASSERT_EQ(LoadMap(m), 0);
-  EXPECT_EQ(maperror, MER_NONE);
-  EXPECT_EQ(mapwidth, 4);
-  EXPECT_EQ(mapdepth, 16);
-  EXPECT_EQ(mappt, mapmappt[0]);
-  EXPECT_EQ(maparraypt, nullptr) << "row tables come only from MapGenerateYLookup";
-}
-
-TEST_F(TilemapTest, NoScreenFailsWithCode4) {
-  ASSERT_EQ(LoadMap(OldMap()), 0);
-  BITMAP *saved = screen;
-  screen = nullptr;
-  int result = LoadMap(OldMap());
-  screen = saved;
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(maperror, MER_NOSCREEN);
-  EXPECT_TRUE(StoreEmpty());
+TEST_F(TilemapTest, SuccessClearsTheErrorAndReplacesTheStore) {
+  fmp::Map old = OldMap();
+  old.layers.push_back(old.layers[0]);
+  old.novc = "old";
+  ASSERT_EQ(DecodeMap(old), 0);
+  EXPECT_EQ(MapLoad("no-such-map.fmp", MAPLOAD_GRAPHICS, &store, &error), -1);
+  ASSERT_EQ(LoadBytes(fmp::WriteMap(tiletest::BasicMap(4, 2, 2))), 0);
+  EXPECT_EQ(error.maperror, MER_NONE);
+  EXPECT_STREQ(Why(), "");
+  EXPECT_EQ(store.mapwidth, 4);
+  EXPECT_EQ(store.mapdepth, 16);
+  EXPECT_EQ(store.layers[0].size(), 8u);
+  EXPECT_TRUE(store.layers[1].empty()) << "nothing of the map before";
+  EXPECT_EQ(store.novctext[0], 0);
 }
 
 TEST_F(TilemapTest, HeaderLengths) {
@@ -162,14 +124,14 @@ TEST_F(TilemapTest, HeaderLengths) {
       m.staggerx = 3;
       m.staggery = 2;
       m.clickmask = 1;
-      ASSERT_EQ(LoadMap(m), 0) << maperror;
-      EXPECT_EQ(mapblockgapx, c.gapx);
-      EXPECT_EQ(mapblockgapy, c.gapy);
-      EXPECT_EQ(mapblockstaggerx, c.staggerx);
-      EXPECT_EQ(mapblockstaggery, c.staggery);
-      EXPECT_EQ(mapclickmask, c.clickmask);
-      EXPECT_EQ(mapblockwidth, 16);
-      EXPECT_EQ(mapnumblockgfx, 3);
+      ASSERT_EQ(DecodeMap(m), 0) << Why();
+      EXPECT_EQ(store.mapblockgapx, c.gapx);
+      EXPECT_EQ(store.mapblockgapy, c.gapy);
+      EXPECT_EQ(store.mapblockstaggerx, c.staggerx);
+      EXPECT_EQ(store.mapblockstaggery, c.staggery);
+      EXPECT_EQ(store.mapclickmask, c.clickmask);
+      EXPECT_EQ(store.mapblockwidth, 16);
+      EXPECT_EQ(store.mapnumblockgfx, 3);
     }
   }
 }
@@ -180,9 +142,9 @@ TEST_F(TilemapTest, HeaderValuesAreSignExtended) {
   m.staggerx = -5;
   m.staggery = -1;
   m.lsb = false;
-  ASSERT_EQ(LoadMap(m), 0);
-  EXPECT_EQ(mapblockstaggerx, -5);
-  EXPECT_EQ(mapblockstaggery, -1);
+  ASSERT_EQ(DecodeMap(m), 0);
+  EXPECT_EQ(store.mapblockstaggerx, -5);
+  EXPECT_EQ(store.mapblockstaggery, -1);
 }
 
 TEST_F(TilemapTest, VersionAndTypeRejection) {
@@ -203,8 +165,8 @@ TEST_F(TilemapTest, VersionAndTypeRejection) {
       b = fmp::WriteForm(chunks);
       b[23] = 3;
     }
-    EXPECT_EQ(LoadBytes(b), c.result) << "version " << c.version << " type " << c.type;
-    EXPECT_EQ(maperror, c.result ? MER_MAPTOONEW : MER_NONE);
+    EXPECT_EQ(DecodeBytes(b), c.result) << "version " << c.version << " type " << c.type;
+    EXPECT_EQ(error.maperror, c.result ? MER_MAPTOONEW : MER_NONE);
   }
 }
 
@@ -218,38 +180,88 @@ TEST_F(TilemapTest, OddAndUnknownChunksAreSkipped) {
     chunks.insert(chunks.begin() + 1, {"XYZ1", {1, 2, 3}});
     chunks.insert(chunks.begin() + 2, {"body", Bytes(20, 0xFF)});
     chunks.insert(chunks.begin() + 3, {"LYR8", {9}});
-    ASSERT_EQ(LoadBytes(fmp::WriteForm(chunks)), 0) << "lsb " << lsb << " maperror " << maperror;
-    for (int i = 0; i < 10; i++) EXPECT_EQ(mapmappt[0][i], m.layers[0][i]) << i;
-    for (int n = 1; n < MAP_LAYERS; n++) EXPECT_EQ(mapmappt[n], nullptr);
+    ASSERT_EQ(DecodeBytes(fmp::WriteForm(chunks)), 0) << "lsb " << lsb << ": " << Why();
+    EXPECT_EQ(store.layers[0], m.layers[0]);
+    for (int n = 1; n < MAP_LAYERS; n++) EXPECT_TRUE(store.layers[n].empty()) << n;
   }
 }
 
 TEST_F(TilemapTest, SecondGraphicsChunksAreSkipped) {
   fmp::Map m = tiletest::BasicMap(5, 2, 3);
-  // A second BGFX of white graphics, and an AGFX (used only on 8-bit screens).
+  // A second BGFX of white graphics, and an AGFX (taken only when asked for).
   m.extra.push_back({"BGFX", Bytes(3 * 16 * 16 * 2, 0xFF)});
   m.extra.push_back({"AGFX", Bytes(3 * 16 * 16, 0x01)});
-  ASSERT_EQ(LoadMap(m), 0);
-  EXPECT_EQ(mapdepth, 16);
+  Bytes file = fmp::WriteMap(m);
+  ASSERT_EQ(DecodeBytes(file), 0);
+  EXPECT_EQ(store.mapdepth, 16);
+  const size_t bgfx = tiletest::FindChunk(file, "BGFX");
+  EXPECT_EQ(store.graphics, Bytes(file.begin() + bgfx + 8, file.begin() + bgfx + 8 + 3 * 512))
+      << "the first graphics stay";
+  ASSERT_EQ(MakeMapTiles(store, &tiles, &error), 0) << Why();
   uint8_t c[3];
   tiletest::GraphicColour(2, c);
-  int p = getpixel(abmTiles[2], 5, 5);
-  EXPECT_EQ(p, makecol(c[0], c[1], c[2])) << "the first graphics stay";
+  int p = getpixel(tiles.bitmaps[2], 5, 5);
+  EXPECT_EQ(p, makecol(c[0], c[1], c[2]));
   EXPECT_NE(p, makecol(255, 255, 255));
 }
 
-TEST_F(TilemapTest, AgfxReplacesGraphicsOnAn8BitScreen) {
-  SetHeadlessDepth(8);
-  fmp::Map m = tiletest::BasicMap(5, 2, 3);
+// The 8-bit graphics (AGFX) replace the others when they are asked for,
+// wherever they lie among the chunks, and never otherwise.
+TEST_F(TilemapTest, EightBitGraphicsWhenAskedFor) {
   Bytes agfx(3 * 16 * 16);
   for (size_t i = 0; i < agfx.size(); i++) agfx[i] = static_cast<uint8_t>(10 + i / 256);
-  m.extra.push_back({"AGFX", agfx});
-  ASSERT_EQ(LoadMap(m), 0) << maperror;
-  EXPECT_EQ(mapdepth, 8);
-  EXPECT_EQ(mapaltdepth, 8);
-  for (int n = 0; n < 3; n++) {
-    ASSERT_EQ(bitmap_color_depth(abmTiles[n]), 8);
-    EXPECT_EQ(getpixel(abmTiles[n], 3, 7), 10 + n) << "8-bit pixels are the indices";
+  struct Case {
+    const char *what;
+    bool agfxfirst;
+    int flags;
+    int depth;
+    bool eightbit;  // the graphics kept are the AGFX chunk's
+  };
+  const Case cases[] = {
+      {"after the others, asked for", false, MAPLOAD_GRAPHICS | MAPLOAD_EIGHTBIT, 8, true},
+      {"before the others, asked for", true, MAPLOAD_GRAPHICS | MAPLOAD_EIGHTBIT, 8, true},
+      {"not asked for", false, MAPLOAD_GRAPHICS, 16, false},
+      {"before the others, not asked for", true, MAPLOAD_GRAPHICS, 16, false},
+      {"without graphics", false, MAPLOAD_EIGHTBIT, 16, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fmp::Map m = tiletest::BasicMap(5, 2, 3);
+    std::vector<fmp::Chunk> chunks = fmp::MapChunks(m);
+    chunks.insert(c.agfxfirst ? chunks.begin() + 1 : chunks.end(), {"AGFX", agfx});
+    ASSERT_EQ(DecodeBytes(fmp::WriteForm(chunks), c.flags), 0) << Why();
+    EXPECT_EQ(store.mapdepth, c.depth);
+    if (c.eightbit)
+      EXPECT_EQ(store.graphics, agfx);
+    else
+      EXPECT_EQ(store.graphics.size(), (c.flags & MAPLOAD_GRAPHICS) ? 3u * 512 : 0u);
+  }
+}
+
+// A load for the rules keeps the cells and the records and nothing of the
+// pictures: the same store as a load with graphics, less its graphics and
+// palette, whatever the map type.
+TEST_F(TilemapTest, ALoadOfTheCellsKeepsNoPictures) {
+  for (int type = 0; type < 4; type++) {
+    SCOPED_TRACE(type);
+    fmp::Map m = tiletest::BasicMap(6, 3, 4);
+    m.type = type;
+    m.anims.push_back({ANIM_LOOP, 2, 0, {1, 3}});
+    m.layers[0][2] = -1;
+    m.layers.push_back(std::vector<int16_t>(m.layers[0].rbegin(), m.layers[0].rend()));
+    m.palette.assign(768, 5);
+    m.novc = "cells";
+    Bytes file = fmp::WriteMap(m);
+    ASSERT_EQ(DecodeBytes(file, MAPLOAD_GRAPHICS), 0) << Why();
+    const MapStore pictures = store;
+    EXPECT_EQ(pictures.graphics.size(), 4u * 512);
+    EXPECT_EQ(pictures.palette.size(), 768u);
+    ASSERT_EQ(DecodeBytes(file, MAPLOAD_CELLS), 0) << Why();
+    EXPECT_TRUE(store.graphics.empty());
+    EXPECT_TRUE(store.palette.empty());
+    EXPECT_EQ(store.mapnumblockgfx, 4) << "the header as the file has it";
+    EXPECT_EQ(tiletest::StoreDifference(store, pictures, false), "");
+    EXPECT_EQ(store.layers[1], m.layers[1]);
   }
 }
 
@@ -262,17 +274,17 @@ TEST_F(TilemapTest, NovcText) {
   for (const Case &c : cases) {
     fmp::Map m = tiletest::BasicMap(5, 2, 3);
     m.novc = std::string(c.length, 'n');
-    ASSERT_EQ(LoadMap(m), 0);
-    EXPECT_EQ(std::strlen(mapnovctext), c.kept ? c.length : 0u) << c.length;
+    ASSERT_EQ(DecodeMap(m), 0);
+    EXPECT_EQ(std::strlen(store.novctext), c.kept ? c.length : 0u) << c.length;
   }
 }
 
 TEST_F(TilemapTest, NovcWithoutZeroByteStaysTerminated) {
   fmp::Map m = tiletest::BasicMap(5, 2, 3);
   m.extra.push_back({"NOVC", Bytes(69, 'z')});
-  ASSERT_EQ(LoadMap(m), 0);
-  EXPECT_EQ(std::strlen(mapnovctext), 69u);
-  EXPECT_EQ(mapnovctext[69], 0);
+  ASSERT_EQ(DecodeMap(m), 0);
+  EXPECT_EQ(std::strlen(store.novctext), 69u);
+  EXPECT_EQ(store.novctext[69], 0);
 }
 
 TEST_F(TilemapTest, PaletteIsCopiedWhole) {
@@ -280,10 +292,10 @@ TEST_F(TilemapTest, PaletteIsCopiedWhole) {
   m.palette.assign(800, 0);
   m.palette[767] = 42;
   m.palette[799] = 43;
-  ASSERT_EQ(LoadMap(m), 0);
-  ASSERT_NE(mapcmappt, nullptr);
-  EXPECT_EQ(mapcmappt[767], 42);
-  EXPECT_EQ(mapcmappt[799], 43);
+  ASSERT_EQ(DecodeMap(m), 0);
+  ASSERT_EQ(store.palette.size(), 800u);
+  EXPECT_EQ(store.palette[767], 42);
+  EXPECT_EQ(store.palette[799], 43);
 }
 
 // A 5 x 2 type-0 map whose BODY holds the given raw values.
@@ -300,11 +312,10 @@ Bytes Type0Body(std::initializer_list<int> raw, bool lsb, int blockstrsize) {
 
 TEST_F(TilemapTest, Type0LayerOffsets) {
   for (bool lsb : {false, true}) {
-    ASSERT_EQ(LoadBytes(Type0Body({0, 120, 41, 80, 79, -16, -32, -17, -15, -1}, lsb, 40)), 0)
-        << maperror;
-    const int16_t expected[] = {0, 3, 1, 2, 1, -1, -2, -1, 0, 0};
-    for (int i = 0; i < 10; i++)
-      EXPECT_EQ(mapmappt[0][i], expected[i]) << "cell " << i << " lsb " << lsb;
+    ASSERT_EQ(DecodeBytes(Type0Body({0, 120, 41, 80, 79, -16, -32, -17, -15, -1}, lsb, 40)), 0)
+        << Why();
+    const std::vector<int16_t> expected = {0, 3, 1, 2, 1, -1, -2, -1, 0, 0};
+    EXPECT_EQ(store.layers[0], expected) << "lsb " << lsb;
   }
 }
 
@@ -317,10 +328,10 @@ TEST_F(TilemapTest, Type0BlockGraphicOffsets) {
   Bytes &bkdt = ChunkOf(chunks, "BKDT");
   Bytes fields = tiletest::Longs({1024, 600, 0}, true);
   std::copy(fields.begin(), fields.end(), bkdt.begin() + 32);
-  ASSERT_EQ(LoadBytes(fmp::WriteForm(chunks)), 0) << maperror;
-  EXPECT_EQ(mapblockstrpt[1].bggfx, abmTiles[2]);
-  EXPECT_EQ(mapblockstrpt[1].fggfx, abmTiles[1]);
-  EXPECT_EQ(mapblockstrpt[1].fggfx2, nullptr);
+  ASSERT_EQ(DecodeBytes(fmp::WriteForm(chunks)), 0) << Why();
+  EXPECT_EQ(store.blocks[1].bggfx, 2);
+  EXPECT_EQ(store.blocks[1].fggfx, 1);
+  EXPECT_EQ(store.blocks[1].fggfx2, 0);
 }
 
 TEST_F(TilemapTest, Type0AnimationOffsets) {
@@ -339,12 +350,10 @@ TEST_F(TilemapTest, Type0AnimationOffsets) {
   Bytes frames = tiletest::Longs({-40, -44, -33}, false);
   andt.insert(andt.end(), frames.begin(), frames.end());
   chunks.insert(chunks.begin() + 2, {"ANDT", andt});
-  ASSERT_EQ(LoadBytes(fmp::WriteForm(chunks)), 0) << maperror;
-  ASSERT_EQ(mapanimstrendpt - mapanimstrpt, 2);
-  EXPECT_EQ(mapanimseqpt[0], 2);
-  EXPECT_EQ(mapanimseqpt[1], 1);
-  EXPECT_EQ(mapanimseqpt[2], 0);
-  const MapAnim &a = mapanimstrpt[1];
+  ASSERT_EQ(DecodeBytes(fmp::WriteForm(chunks)), 0) << Why();
+  ASSERT_EQ(store.anims.size(), 2u);
+  EXPECT_EQ(store.animseq, (std::vector<int32_t>{2, 1, 0}));
+  const MapAnim &a = store.anims[1];
   EXPECT_EQ(a.startframe, 0);
   EXPECT_EQ(a.endframe, 2);
   EXPECT_EQ(a.curframe, 0) << "MapInitAnims ran after the chunk";
@@ -408,9 +417,8 @@ TEST_F(TilemapTest, RunDecoding) {
   for (const Case &c : cases) {
     for (bool lsb : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.what << ", lsb " << lsb);
-      ASSERT_EQ(LoadBytes(RunBody(c.type, c.width, c.words, lsb)), 0) << maperror;
-      for (size_t i = 0; i < c.cells.size(); i++)
-        EXPECT_EQ(mapmappt[0][i], c.cells[i]) << "cell " << i;
+      ASSERT_EQ(DecodeBytes(RunBody(c.type, c.width, c.words, lsb)), 0) << Why();
+      EXPECT_EQ(store.layers[0], c.cells);
     }
   }
 }
@@ -434,9 +442,11 @@ void SetHeader16(std::vector<fmp::Chunk> &chunks, size_t at, int v) {
   ChunkOf(chunks, "MPHD")[at + 1] = w[1];
 }
 
-// Files the loader does not have to accept: each is rejected with code 2,
+// Files the reader does not have to accept: each is rejected with code 2
+// and a reason of its own, the same whether the graphics are kept or not,
 // the store left empty, and nothing read or written outside the chunks and
-// the arrays (the sanitized runner checks the latter).
+// the arrays (the sanitized runner checks the latter). Graphics that do not
+// hold what the header announces are refused when tiles are made of them.
 TEST_F(TilemapTest, MalformedFilesAreRejected) {
   using C = std::vector<fmp::Chunk>;
   struct Case {
@@ -472,9 +482,6 @@ TEST_F(TilemapTest, MalformedFilesAreRejected) {
          a.insert(a.begin(), {0, 0});
        })},
       {"block records cut short", SpoiltChunks([](C &c) { ChunkOf(c, "BKDT").pop_back(); })},
-      {"graphics cut short", SpoiltChunks([](C &c) { ChunkOf(c, "BGFX").pop_back(); })},
-      {"graphics missing", SpoiltChunks([](C &c) { Erase(c, "BGFX"); })},
-      {"8-bit graphics without palette", SpoiltChunks([](C &c) { SetHeader16(c, 16, 8); })},
       {"layer one cell short", SpoiltChunks([](C &c) { ChunkOf(c, "BODY").resize(18); })},
       {"chunk longer than the file", Spoilt([](Bytes &b) {
          b[4] = b[5] = b[6] = b[7] = 0xFF;
@@ -495,11 +502,18 @@ TEST_F(TilemapTest, MalformedFilesAreRejected) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(LoadMap(OldMap()), 0);
-    EXPECT_EQ(LoadBytes(c.file), -1);
-    EXPECT_EQ(maperror, MER_MAPLOADERROR);
-    EXPECT_TRUE(StoreEmpty());
-    EXPECT_STRNE(MapErrorText(), "it is not a valid map file") << "a reason of its own";
+    std::string reason;
+    for (int flags : {MAPLOAD_GRAPHICS, MAPLOAD_CELLS}) {
+      ASSERT_EQ(DecodeMap(OldMap()), 0);
+      EXPECT_EQ(DecodeBytes(c.file, flags), -1);
+      EXPECT_EQ(error.maperror, MER_MAPLOADERROR);
+      EXPECT_TRUE(StoreEmpty(store));
+      EXPECT_STRNE(Why(), "it is not a valid map file") << "a reason of its own";
+      if (flags == MAPLOAD_CELLS) {
+        EXPECT_EQ(Why(), reason) << "the same reason without graphics";
+      }
+      reason = Why();
+    }
   }
 }
 
@@ -519,7 +533,6 @@ TEST_F(TilemapTest, AFailureSaysWhatAndWhere) {
   Bytes palette = SpoiltChunks([](C &c) { c.insert(c.begin() + 1, {"CMAP", Bytes(767)}); });
   Bytes overrun = RunBody(2, 5, {3, 1, 2, 0, -2, 1, /* row 1 */ 6, 1, 1, 1, 1, 1, 1}, true);
   Bytes copy = RunBody(3, 5, {-2, -1, 3, 1, 2, 0, -5, 1}, true);
-  Bytes nographics = SpoiltChunks([](C &c) { Erase(c, "BGFX"); });
   Bytes odd = fmp::WriteForm({{std::string("\x01" "AB\xff", 4), {1, 2, 3}}});
   odd.pop_back();
   size_t overrunrow1 = tiletest::FindChunk(overrun, "BODY") + 8 + 12;
@@ -537,20 +550,18 @@ TEST_F(TilemapTest, AFailureSaysWhatAndWhere) {
       {"copy from before the layer", Where(copy, "BODY") + "row 0, the run at byte " +
                                          std::to_string(tiletest::FindChunk(copy, "BODY") + 8) +
                                          ": the run copies from outside the values decoded"},
-      {"graphics missing",
-       "the block graphics (chunk BGFX) hold 0 bytes, 3 graphics of 16 x 16 pixels at 16 bits "
-       "need 1536"},
       {"unprintable id", "chunk ?AB? at byte 12: the file ends at byte 22, inside its 3 bytes of "
                          "data"},
   };
-  const Bytes *files[] = {&shortrecords, &early, &palette, &overrun, &copy, &nographics, &odd};
+  const Bytes *files[] = {&shortrecords, &early, &palette, &overrun, &copy, &odd};
+  static_assert(std::size(files) == std::size(cases), "a file for every case");
   for (size_t i = 0; i < std::size(cases); i++) {
     SCOPED_TRACE(cases[i].what);
-    EXPECT_EQ(LoadBytes(*files[i]), -1);
-    EXPECT_EQ(MapErrorText(), cases[i].reason);
+    EXPECT_EQ(DecodeBytes(*files[i]), -1);
+    EXPECT_EQ(Why(), cases[i].reason);
   }
-  ASSERT_EQ(LoadMap(OldMap()), 0);
-  EXPECT_STREQ(MapErrorText(), "") << "a success clears the reason";
+  ASSERT_EQ(DecodeMap(OldMap()), 0);
+  EXPECT_STREQ(Why(), "") << "a success clears the reason";
 }
 
 TEST_F(TilemapTest, RepeatedChunksReplaceEarlierOnes) {
@@ -563,13 +574,13 @@ TEST_F(TilemapTest, RepeatedChunksReplaceEarlierOnes) {
   std::vector<fmp::Chunk> chunks = fmp::MapChunks(first);
   for (const fmp::Chunk &c : fmp::MapChunks(second))
     if (c.first == "BODY" || c.first == "BKDT" || c.first == "ANDT") chunks.push_back(c);
-  ASSERT_EQ(LoadBytes(fmp::WriteForm(chunks)), 0) << maperror;
-  for (int i = 0; i < 10; i++) EXPECT_EQ(mappt[i], second.layers[0][i]);
-  EXPECT_EQ(mapblockstrpt[1].uservalue1, 77);
-  ASSERT_EQ(mapanimstrendpt - mapanimstrpt, 2);
-  EXPECT_EQ(mapanimseqpt[mapanimstrpt[1].curframe], 2);
-  EXPECT_EQ(mapblockstrpt[2].bggfx, abmTiles[2])
-      << "the block records are linked after the last one";
+  ASSERT_EQ(DecodeBytes(fmp::WriteForm(chunks)), 0) << Why();
+  EXPECT_EQ(store.layers[0], second.layers[0]);
+  EXPECT_EQ(store.blocks[1].uservalue1, 77);
+  EXPECT_EQ(store.blocks[2].bggfx, 2);
+  ASSERT_EQ(store.anims.size(), 2u);
+  EXPECT_EQ(store.animseq[store.anims[1].curframe], 2);
+  EXPECT_EQ(&MapGetBlock(Layer(), 0, 0), &store.blocks[second.layers[0][0]]);
 }
 
 // A type-2 map of width x height cells of block 0 in `layers` layers, each
@@ -606,17 +617,19 @@ long PeakResidentKiB() {
   return usage.ru_maxrss;
 }
 
-// In a child process: loads the bytes, and exits with 0 when the load
+// In a child process: loads the file, and exits with 0 when the load
 // failed with code 2 and the memory high-water mark rose by less than
 // `bound` KiB; otherwise says why on stderr and exits with 1.
 [[noreturn]] void LoadRefusedWithin(const Bytes &file, long bound) {
-  long before = std::max(ResidentKiB(), PeakResidentKiB());
   bool written = WriteFileBytes("bomb.fmp", std::string(file.begin(), file.end()));
-  int result = MapLoad("bomb.fmp");
+  long before = std::max(ResidentKiB(), PeakResidentKiB());
+  MapStore store;
+  MapError error;
+  int result = MapLoad("bomb.fmp", MAPLOAD_GRAPHICS, &store, &error);
   long grown = PeakResidentKiB() - before;
-  if (written && result == -1 && maperror == MER_MAPLOADERROR && grown < bound) std::_Exit(0);
-  std::fprintf(stderr, "result %d, maperror %d, memory grown by %ld KiB\n", result, maperror,
-               grown);
+  if (written && result == -1 && error.maperror == MER_MAPLOADERROR && grown < bound) std::_Exit(0);
+  std::fprintf(stderr, "result %d, maperror %d, memory grown by %ld KiB\n", result,
+               error.maperror, grown);
   std::fflush(stderr);
   std::_Exit(1);
 }
@@ -645,15 +658,20 @@ TEST_F(TilemapTest, MapsAboveTheCellLimitAreRefusedBeforeTheirLayersAreMade) {
 // The limit is on all layers together, whatever their number.
 TEST_F(TilemapTest, TheCellLimitCountsEveryLayer) {
   ASSERT_EQ(4096L * 4096L, MAP_MAX_CELLS);
-  ASSERT_EQ(LoadBytes(RunLayers(4096, 4096, 1)), 0) << maperror;
-  EXPECT_EQ(mapmappt[0][MAP_MAX_CELLS - 1], 0);
-  ASSERT_EQ(LoadBytes(RunLayers(512, 4096, 8)), 0) << maperror;
-  EXPECT_NE(mapmappt[7], nullptr);
-  EXPECT_EQ(LoadBytes(RunLayers(4096, 4096, 2)), -1);
-  EXPECT_EQ(maperror, MER_MAPLOADERROR);
-  EXPECT_EQ(LoadBytes(RunLayers(513, 4096, 8)), -1);
-  EXPECT_EQ(maperror, MER_MAPLOADERROR);
-  EXPECT_TRUE(StoreEmpty());
+  ASSERT_EQ(DecodeBytes(RunLayers(4096, 4096, 1)), 0) << Why();
+  ASSERT_EQ(store.layers[0].size(), static_cast<size_t>(MAP_MAX_CELLS));
+  EXPECT_EQ(store.layers[0][MAP_MAX_CELLS - 1], 0);
+  ASSERT_EQ(DecodeBytes(RunLayers(512, 4096, 8)), 0) << Why();
+  EXPECT_EQ(store.layers[7].size(), 512u * 4096);
+  EXPECT_EQ(DecodeBytes(RunLayers(4096, 4096, 2)), -1);
+  EXPECT_EQ(error.maperror, MER_MAPLOADERROR);
+  Bytes eight = RunLayers(513, 4096, 8);
+  EXPECT_EQ(DecodeBytes(eight), -1);
+  EXPECT_EQ(error.maperror, MER_MAPLOADERROR);
+  EXPECT_EQ(Why(), Where(eight, "LYR7") + "with this layer the map would hold more than " +
+                       std::to_string(MAP_MAX_CELLS) + " cells")
+      << "the eighth layer is one too many";
+  EXPECT_TRUE(StoreEmpty(store));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Maps written by the FMP writer come back from the loader as they were made,
+// Maps written by the FMP writer come back from the reader as they were made,
 // for every map type and either byte order.
 #include <gtest/gtest.h>
 
@@ -42,38 +42,40 @@ TEST_P(RoundTrip, LayersBlocksAndAnimationsComeBack) {
   m.blocks[3].ushort1 = -300;
   m.blocks[3].ubyte3 = 200;
   m.blocks[3].flags = 0xB5;
-  ASSERT_EQ(LoadMap(m), 0) << "maperror " << maperror;
-  EXPECT_EQ(maptype, type);
-  EXPECT_EQ(mapislsb, lsb ? 1 : 0);
-  ASSERT_EQ(mapwidth, 40);
-  ASSERT_EQ(mapheight, 6);
-  for (int layer = 0; layer < 2; layer++) {
-    ASSERT_NE(mapmappt[layer], nullptr);
-    for (size_t i = 0; i < m.layers[layer].size(); i++)
-      ASSERT_EQ(mapmappt[layer][i], m.layers[layer][i]) << "layer " << layer << " cell " << i;
-  }
-  EXPECT_EQ(mappt, mapmappt[0]);
-  ASSERT_EQ(mapnumblockstr, 5);
-  const MapBlock &b = mapblockstrpt[3];
+  ASSERT_EQ(LoadBytes(fmp::WriteMap(m)), 0) << Why();
+  EXPECT_EQ(store.maptype, type);
+  EXPECT_EQ(store.mapislsb, lsb ? 1 : 0);
+  ASSERT_EQ(store.mapwidth, 40);
+  ASSERT_EQ(store.mapheight, 6);
+  for (int layer = 0; layer < 2; layer++) EXPECT_EQ(store.layers[layer], m.layers[layer]) << layer;
+  EXPECT_TRUE(store.layers[2].empty());
+  ASSERT_EQ(store.mapnumblockstr, 5);
+  ASSERT_EQ(store.blocks.size(), 5u);
+  const MapBlock &b = store.blocks[3];
   EXPECT_EQ(b.uservalue1, 103);
   EXPECT_EQ(b.uservalue2, -7);
   EXPECT_EQ(b.usershort1, -300);
   EXPECT_EQ(b.userbyte3, 200);
   EXPECT_EQ(b.flags, 0xB5);
-  EXPECT_EQ(b.bggfx, abmTiles[3]);
+  EXPECT_EQ(b.bggfx, 3);
   // Animation records: terminator, then the two in file order; cell -1 is
   // the last (frames {3}), -2 the first (frames {1, 2}).
-  ASSERT_EQ(mapanimstrendpt - mapanimstrpt, 3);
-  EXPECT_EQ(mapanimstrpt[0].animtype, ANIM_END);
-  EXPECT_EQ(mapanimstrpt[1].startframe, 0);
-  EXPECT_EQ(mapanimstrpt[1].endframe, 2);
-  EXPECT_EQ(mapanimstrpt[2].startframe, 2);
-  EXPECT_EQ(mapanimstrpt[2].endframe, 3);
-  EXPECT_EQ(mapanimseqpt[0], 1);
-  EXPECT_EQ(mapanimseqpt[1], 2);
-  EXPECT_EQ(mapanimseqpt[2], 3);
-  EXPECT_EQ(MapGetBlock(39, 4), &mapblockstrpt[3]);
-  EXPECT_EQ(MapGetBlock(0, 5), &mapblockstrpt[1]);
+  ASSERT_EQ(store.anims.size(), 3u);
+  EXPECT_EQ(store.anims[0].animtype, ANIM_END);
+  EXPECT_EQ(store.anims[1].startframe, 0);
+  EXPECT_EQ(store.anims[1].endframe, 2);
+  EXPECT_EQ(store.anims[2].startframe, 2);
+  EXPECT_EQ(store.anims[2].endframe, 3);
+  EXPECT_EQ(store.animseq, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(&MapGetBlock(Layer(), 39, 4), &store.blocks[3]);
+  EXPECT_EQ(&MapGetBlock(Layer(), 0, 5), &store.blocks[1]);
+  // The graphics come back as the writer encoded them.
+  ASSERT_EQ(store.graphics.size(), 5u * 512);
+  uint8_t c[3];
+  tiletest::GraphicColour(4, c);
+  const int value = ((c[0] >> 3) << 11) | ((c[1] >> 2) << 5) | (c[2] >> 3);
+  EXPECT_EQ(store.graphics[4 * 512 + 2 * 17], value >> 8) << "graphic 4, pixel 17, big-endian";
+  EXPECT_EQ(store.graphics[4 * 512 + 2 * 17 + 1], value & 0xFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypesBothOrders, RoundTrip,
@@ -100,10 +102,9 @@ TEST_F(TilemapTest, LargeRandomLayersComeBack) {
   m.layers.push_back(reversed);
   for (int type = 0; type < 4; type++) {
     m.type = type;
-    ASSERT_EQ(LoadMap(m), 0) << "type " << type << " maperror " << maperror;
+    ASSERT_EQ(DecodeMap(m, MAPLOAD_CELLS), 0) << "type " << type << ": " << Why();
     for (int layer = 0; layer < 2; layer++)
-      for (size_t i = 0; i < reversed.size(); i++)
-        ASSERT_EQ(mapmappt[layer][i], m.layers[layer][i]) << "type " << type << " cell " << i;
+      ASSERT_EQ(store.layers[layer], m.layers[layer]) << "type " << type << " layer " << layer;
   }
 }
 

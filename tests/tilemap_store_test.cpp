@@ -1,10 +1,16 @@
-// The map store: animation stepping, layers and their row tables, release.
+// The map store: animation stepping, the layers of a store and views of a
+// game's copy of them, an empty store, and stores as values.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "tilemap_testutil.h"
 
 namespace {
 
+using tiletest::Bytes;
+using tiletest::StoreDifference;
 using tiletest::TilemapTest;
 
 // A 4 x 2 map of eight block records; a first animation of two frames so
@@ -22,11 +28,16 @@ fmp::Map AnimMap(uint8_t type, uint8_t delay, int frames) {
 }
 
 // The frame (0 = first) the animation under test shows, as cell (0, 0)
-// resolves it.
-int Shown(void) { return static_cast<int>(MapGetBlock(0, 0) - mapblockstrpt) - 4; }
+// resolves it with these animation records.
+int Shown(const MapStore &s, const std::vector<MapAnim> &anims) {
+  MapLayer layer{&s, s.layers[0].data(), &anims};
+  return static_cast<int>(&MapGetBlock(layer, 0, 0) - s.blocks.data()) - 4;
+}
+int Shown(const MapStore &s) { return Shown(s, s.anims); }
 
-// The position of the animation under test within its frames.
-int Frame(void) { return mapanimstrendpt[-1].curframe - mapanimstrendpt[-1].startframe; }
+// The animation under test, and its position within its frames.
+MapAnim &Anim(MapStore &s) { return s.anims.back(); }
+int Frame(MapStore &s) { return Anim(s).curframe - Anim(s).startframe; }
 
 TEST_F(TilemapTest, AnimationTypesStepThroughTheirFrames) {
   struct Case {
@@ -52,37 +63,38 @@ TEST_F(TilemapTest, AnimationTypesStepThroughTheirFrames) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    LoadForPlay(AnimMap(c.type, 0, c.frames));
-    std::vector<int> shown{Shown()};
+    ASSERT_EQ(DecodeMap(AnimMap(c.type, 0, c.frames)), 0) << Why();
+    std::vector<int> shown{Shown(store)};
     for (size_t i = 1; i < c.shown.size(); i++) {
-      MapUpdateAnims();
-      shown.push_back(Shown());
+      MapUpdateAnims(store.anims);
+      shown.push_back(Shown(store));
     }
     EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(mapanimstrendpt[-1].animtype, c.typeafter);
+    EXPECT_EQ(Anim(store).animtype, c.typeafter);
   }
 }
 
 TEST_F(TilemapTest, InitAnimsRestartsEveryAnimation) {
-  LoadForPlay(AnimMap(ANIM_ONCE, 0, 3));
-  for (int i = 0; i < 4; i++) MapUpdateAnims();
-  ASSERT_EQ(mapanimstrendpt[-1].animtype, ANIM_ONCEDONE);
-  MapInitAnims();
-  EXPECT_EQ(mapanimstrendpt[-1].animtype, ANIM_ONCE);
-  EXPECT_EQ(Shown(), 0);
-  // A ping-pong caught on its way back restarts forward from its first frame.
-  LoadForPlay(AnimMap(ANIM_PINGPONG, 0, 4));
-  for (int i = 0; i < 4; i++) MapUpdateAnims();
-  ASSERT_EQ(mapanimstrendpt[-1].animtype, ANIM_PINGPONG_RETURN);
-  MapInitAnims();
-  EXPECT_EQ(mapanimstrendpt[-1].animtype, ANIM_PINGPONG);
-  EXPECT_EQ(Shown(), 0);
-  LoadForPlay(AnimMap(ANIM_PONGPING, 0, 4));
-  for (int i = 0; i < 4; i++) MapUpdateAnims();
-  ASSERT_EQ(mapanimstrendpt[-1].animtype, ANIM_PONGPING_RETURN);
-  MapInitAnims();
-  EXPECT_EQ(mapanimstrendpt[-1].animtype, ANIM_PONGPING);
-  EXPECT_EQ(Shown(), 3);
+  struct Case {
+    uint8_t type;
+    int frames;
+    uint8_t caught;  // the type after four updates
+    int shown;       // the frame shown once restarted
+  };
+  // A ping-pong caught on its way back restarts forward from its first
+  // frame, a pong-ping from its last.
+  const Case cases[] = {{ANIM_ONCE, 3, ANIM_ONCEDONE, 0},
+                        {ANIM_PINGPONG, 4, ANIM_PINGPONG_RETURN, 0},
+                        {ANIM_PONGPING, 4, ANIM_PONGPING_RETURN, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    ASSERT_EQ(DecodeMap(AnimMap(c.type, 0, c.frames)), 0) << Why();
+    for (int i = 0; i < 4; i++) MapUpdateAnims(store.anims);
+    ASSERT_EQ(Anim(store).animtype, c.caught);
+    MapInitAnims(store.anims);
+    EXPECT_EQ(Anim(store).animtype, c.type);
+    EXPECT_EQ(Shown(store), c.shown);
+  }
 }
 
 TEST_F(TilemapTest, DelaysCountOnASignedCounter) {
@@ -98,13 +110,13 @@ TEST_F(TilemapTest, DelaysCountOnASignedCounter) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.delay));
-    LoadForPlay(AnimMap(ANIM_LOOP, c.delay, 300));
+    ASSERT_EQ(DecodeMap(AnimMap(ANIM_LOOP, c.delay, 300)), 0) << Why();
     std::vector<int> steps;
-    int last = Frame();
+    int last = Frame(store);
     for (int update = 1; update <= 300; update++) {
-      MapUpdateAnims();
-      if (Frame() != last) steps.push_back(update);
-      last = Frame();
+      MapUpdateAnims(store.anims);
+      if (Frame(store) != last) steps.push_back(update);
+      last = Frame(store);
     }
     std::vector<int> expected;
     for (int s : c.steps)
@@ -118,99 +130,175 @@ TEST_F(TilemapTest, DelaysCountOnASignedCounter) {
 
 TEST_F(TilemapTest, AnimationWithoutFramesKeepsCounting) {
   fmp::Map m = AnimMap(ANIM_LOOP, 3, 0);
-  ASSERT_EQ(LoadMap(m), 0);
-  MapAnim &a = mapanimstrendpt[-1];
+  ASSERT_EQ(DecodeMap(m), 0);
+  MapAnim &a = Anim(store);
   ASSERT_EQ(a.startframe, a.endframe);
   const int counters[] = {2, 1, 0, 3, 2};
   for (int expected : counters) {
-    MapUpdateAnims();
+    MapUpdateAnims(store.anims);
     EXPECT_EQ(a.counter, expected);
     EXPECT_EQ(a.curframe, a.startframe);
   }
-  EXPECT_EQ(MapGetBlock(0, 0), &mapblockstrpt[0]) << "a frame past the sequence shows record 0";
+  EXPECT_EQ(&MapGetBlock(Layer(), 0, 0), &store.blocks[0])
+      << "a frame past the sequence shows record 0";
 }
 
 TEST_F(TilemapTest, StillAnimationKeepsItsCounter) {
-  ASSERT_EQ(LoadMap(AnimMap(ANIM_STILL, 3, 2)), 0);
-  for (int i = 0; i < 5; i++) MapUpdateAnims();
-  EXPECT_EQ(mapanimstrendpt[-1].counter, 3);
+  ASSERT_EQ(DecodeMap(AnimMap(ANIM_STILL, 3, 2)), 0);
+  for (int i = 0; i < 5; i++) MapUpdateAnims(store.anims);
+  EXPECT_EQ(Anim(store).counter, 3);
 }
 
-TEST_F(TilemapTest, LayerSwitching) {
+// A game steps its own copy of the animations and edits its own copy of a
+// layer; the store, and any other view of it, stays as it was loaded.
+TEST_F(TilemapTest, AViewOfAGamesCopyStepsAndChangesApart) {
+  ASSERT_EQ(DecodeMap(AnimMap(ANIM_LOOP, 0, 3)), 0) << Why();
+  std::vector<MapAnim> anims = store.anims;
+  std::vector<int16_t> cells = store.layers[0];
+  MapLayer copy{&store, cells.data(), &anims};
+  MapUpdateAnims(anims);
+  EXPECT_EQ(Shown(store, anims), 1);
+  EXPECT_EQ(Shown(store), 0) << "the store's own animations did not move";
+  cells[1] = 3;
+  EXPECT_EQ(&MapGetBlock(copy, 1, 0), &store.blocks[3]);
+  EXPECT_EQ(&MapGetBlock(Layer(), 1, 0), &store.blocks[1]);
+  EXPECT_EQ(MapGetBlockInPixels(copy, 16 + 5, 7), &store.blocks[3]);
+  MapSetBlock(store, 0, 2, 0, 6);
+  EXPECT_EQ(&MapGetBlock(Layer(), 2, 0), &store.blocks[6]);
+  EXPECT_EQ(&MapGetBlock(copy, 2, 0), &store.blocks[2]) << "an edit of the store is not the copy's";
+}
+
+// A store's layer n is its cells while the map has that layer; any other
+// number gives a view without cells, whose blocks are all record 0.
+TEST_F(TilemapTest, TheLayersOfAStore) {
   fmp::Map m = tiletest::BasicMap(4, 3, 3);
   m.layers.push_back(m.layers[0]);
   m.layers.push_back({});
   m.layers.push_back(m.layers[0]);
-  m.layers[3][5] = 2;
-  ASSERT_EQ(LoadMap(m), 0);
-  struct Case {
+  m.layers[3][5] = 1;  // cell (1, 1), 2 in the other layers
+  ASSERT_EQ(DecodeMap(m), 0);
+  const struct {
     int layer;
-    int result;
-    int current;  // the layer current afterwards
-  };
-  const Case cases[] = {{1, 1, 1}, {8, -1, 1}, {-1, -1, 1}, {2, -1, 1},      {3, 3, 3},
-                        {0, 0, 0}, {4, -1, 0}, {7, -1, 0},  {1 << 30, -1, 0}};
-  for (const Case &c : cases) {
-    EXPECT_EQ(MapChangeLayer(c.layer), c.result) << c.layer;
-    EXPECT_EQ(mappt, mapmappt[c.current]) << c.layer;
-    EXPECT_EQ(maparraypt, nullptr) << "no row tables yet";
+    bool present;
+  } cases[] = {{0, true}, {1, true},  {2, false}, {3, true},       {4, false},
+               {7, false}, {8, false}, {-1, false}, {1 << 30, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.layer);
+    MapLayer layer = StoreLayer(store, c.layer);
+    EXPECT_EQ(layer.store, &store);
+    EXPECT_EQ(layer.anims, &store.anims);
+    if (c.present)
+      EXPECT_EQ(layer.cells, store.layers[c.layer].data());
+    else
+      EXPECT_EQ(layer.cells, nullptr);
+    EXPECT_EQ(&MapGetBlock(layer, 1, 1), &store.blocks[c.layer == 3 ? 1 : c.present ? 2 : 0]);
+    EXPECT_EQ(MapGetBlockInPixels(layer, 17, 17), &MapGetBlock(layer, 1, 1));
   }
-  ASSERT_EQ(MapGenerateYLookup(), 0);
-  EXPECT_EQ(maparraypt, mapmaparraypt[0]);
-  EXPECT_EQ(MapChangeLayer(3), 3);
-  ASSERT_NE(maparraypt, nullptr);
-  EXPECT_EQ(maparraypt, mapmaparraypt[3]);
-  EXPECT_EQ(maparraypt[1][1], 2) << "row 1, column 1 is cell 5";
-  EXPECT_EQ(MapGetBlock(1, 1), &mapblockstrpt[2]);
-  EXPECT_EQ(mapmaparraypt[2], nullptr);
 }
 
-TEST_F(TilemapTest, RowTablesPointAtEachRow) {
-  fmp::Map m = tiletest::BasicMap(5000, 14, 3);
-  m.layers.push_back(m.layers[0]);
-  LoadForPlay(m);
-  for (int layer = 0; layer < 2; layer++)
-    for (int y = 0; y < 14; y++) EXPECT_EQ(mapmaparraypt[layer][y], mapmappt[layer] + 5000 * y);
-  // A second call replaces the tables and keeps the current one in step.
-  ASSERT_EQ(MapChangeLayer(1), 1);
-  ASSERT_EQ(MapGenerateYLookup(), 0);
-  EXPECT_EQ(maparraypt, mapmaparraypt[1]);
-  EXPECT_EQ(maparraypt[13][4999], m.layers[1][14 * 5000 - 1]);
-}
-
-TEST_F(TilemapTest, FreeMemEmptiesTheStoreAndKeepsTheGeometry) {
+// The queries and edits are harmless on a store that holds nothing, or a
+// header without contents: nothing is read or written, nothing divides by
+// the zero spacing of an empty store.
+TEST_F(TilemapTest, AnEmptyStoreIsHarmless) {
   fmp::Map m = tiletest::BasicMap(6, 3, 3);
   m.anims.push_back({ANIM_LOOP, 0, 0, {1}});
-  m.palette.assign(768, 1);
-  m.novc = "text";
   m.layers.push_back(m.layers[0]);
-  LoadForPlay(m);
-  MapFreeMem();
-  for (int n = 0; n < MAP_LAYERS; n++) {
-    EXPECT_EQ(mapmappt[n], nullptr);
-    EXPECT_EQ(mapmaparraypt[n], nullptr);
+  ASSERT_EQ(DecodeMap(m), 0);
+  MapStore header = store;
+  header.blocks.clear();
+  header.anims.clear();
+  header.animseq.clear();
+  for (std::vector<int16_t> &layer : header.layers) layer.clear();
+  header.graphics.clear();
+  const MapStore empty;
+  const MapStore *const stores[] = {&header, &empty};
+  for (const MapStore *s : stores) {
+    SCOPED_TRACE(s == &empty ? "empty" : "header only");
+    MapStore edited = *s;
+    MapInitAnims(edited.anims);
+    MapUpdateAnims(edited.anims);
+    MapSetBlock(edited, 0, 1, 1, 5);
+    MapSetBlockInPixels(edited, 1, 1, 1, 5);
+    EXPECT_EQ(StoreDifference(edited, *s), "");
+    const MapBlock &blank = MapGetBlock(StoreLayer(*s, 0), 1, 1);
+    EXPECT_EQ(blank.bggfx, 0);
+    EXPECT_EQ(blank.flags, 0);
+    EXPECT_EQ(blank.uservalue1, 0);
+    EXPECT_EQ(&MapBlockRecord(*s, 0), &blank);
+    EXPECT_EQ(&MapResolveCell(*s, s->anims, -1), &blank);
+    EXPECT_EQ(MEClickmask(*s, 20, 20, 1), 0);
+    const MapBlock *inside = MapGetBlockInPixels(StoreLayer(*s, 1), 20, 20);
+    if (s == &empty)
+      EXPECT_EQ(inside, nullptr) << "an empty store has no area";
+    else
+      EXPECT_EQ(inside, &blank) << "inside the map's area, but no layer";
   }
-  EXPECT_EQ(mappt, nullptr);
-  EXPECT_EQ(maparraypt, nullptr);
-  EXPECT_EQ(mapblockstrpt, nullptr);
-  EXPECT_EQ(mapanimstrpt, nullptr);
-  EXPECT_EQ(mapanimseqpt, nullptr);
-  EXPECT_EQ(mapcmappt, nullptr);
-  EXPECT_EQ(mapnovctext[0], 0);
-  EXPECT_EQ(mapwidth, 6);
-  EXPECT_EQ(mapheight, 3);
-  // The operations stay harmless on the empty store.
-  MapInitAnims();
-  MapUpdateAnims();
-  EXPECT_EQ(MapGenerateYLookup(), 0);
-  EXPECT_EQ(MapChangeLayer(0), -1);
-  const MapBlock *blank = MapGetBlock(1, 1);
-  ASSERT_NE(blank, nullptr);
-  EXPECT_EQ(blank->bggfx, nullptr);
-  EXPECT_EQ(blank->flags, 0);
-  EXPECT_EQ(MapGetBlockInPixels(20, 20), blank) << "inside the map's area, but no layer";
-  MapSetBlock(1, 1, 5);
-  MapSetBlockInPixels(1, 1, 5);
+}
+
+// A map of every kind of content: animations, two layers, a palette, text.
+fmp::Map FullMap() {
+  fmp::Map m = tiletest::BasicMap(9, 4, 5);
+  m.anims.push_back({ANIM_LOOP, 1, 0, {1, 2, 3}});
+  m.anims.push_back({ANIM_PINGPONG, 0, 0, {4, 0}});
+  m.layers[0][3] = -1;
+  m.layers[0][4] = -2;
+  m.layers.push_back(std::vector<int16_t>(m.layers[0].rbegin(), m.layers[0].rend()));
+  m.palette.assign(768, 7);
+  m.novc = "full";
+  return m;
+}
+
+// The same bytes make equal stores, whatever the store held before.
+TEST_F(TilemapTest, TheSameBytesMakeEqualStores) {
+  const struct {
+    const char *what;
+    Bytes file;
+  } cases[] = {{"a map of every content", fmp::WriteMap(FullMap())},
+               {"a map of the shipped size", fmp::WriteMap(tiletest::ShippedSizeMap())}};
+  fmp::Map before = FullMap();
+  before.layers.resize(MAP_LAYERS, before.layers[0]);
+  before.novc = "a longer text than the map's";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int flags : {MAPLOAD_CELLS, MAPLOAD_GRAPHICS}) {
+      MapStore fresh, second;
+      MapError e;
+      ASSERT_EQ(MapDecode(c.file.data(), c.file.size(), flags, &fresh, &e), 0) << MapErrorText(e);
+      ASSERT_EQ(DecodeMap(before), 0);
+      ASSERT_EQ(DecodeBytes(c.file, flags), 0) << Why();
+      EXPECT_EQ(StoreDifference(store, fresh), "") << "flags " << flags;
+      ASSERT_EQ(MapDecode(c.file.data(), c.file.size(), flags, &second, &e), 0);
+      EXPECT_EQ(StoreDifference(second, fresh), "") << "flags " << flags;
+    }
+  }
+}
+
+// A store changes only by what is done to it: not by edits, steps or loads
+// of another, nor by the end of one it was copied from.
+TEST_F(TilemapTest, AStoreChangesOnlyByWhatIsDoneToIt) {
+  const Bytes file = fmp::WriteMap(FullMap());
+  ASSERT_EQ(DecodeBytes(file), 0) << Why();
+  const MapStore loaded = store;
+  MapStore other;
+  {
+    MapStore source = store;
+    other = source;
+    MapSetBlock(source, 0, 1, 1, 4);
+  }
+  MapSetBlock(store, 0, 1, 1, 4);
+  MapSetBlockInPixels(store, 1, 0, 0, 3);
+  MapUpdateAnims(store.anims);
+  MapUpdateAnims(store.anims);
+  store.blocks[1].uservalue1 = -5;
+  store.graphics[0] ^= 0xFF;
+  store.palette[0] = 1;
+  EXPECT_NE(StoreDifference(store, loaded), "");
+  EXPECT_EQ(StoreDifference(other, loaded), "") << "a copy is a copy";
+  EXPECT_EQ(&MapGetBlock(StoreLayer(other, 0), 4, 0), &other.blocks[1])
+      << "a copy's animations resolve in the copy";
+  ASSERT_EQ(DecodeMap(tiletest::BasicMap(2, 2, 1)), 0);
+  EXPECT_EQ(DecodeBytes(Bytes(file.begin(), file.end() - 1)), -1);
+  EXPECT_EQ(StoreDifference(other, loaded), "");
 }
 
 }  // namespace

@@ -1,40 +1,100 @@
 // Small levels for the game-world tests: 5000 x 14 blocks of 16 pixels, a
-// background and a main layer, written with the FMP writer into a temporary
-// directory and loaded through InitGame.
+// background and a main layer, written with the FMP writer and read back
+// into a store as the game reads a level, and a world set up on them. The
+// world needs nothing but the core: no display, no data file, no folder.
 #ifndef VORTANA_TEST_WORLD_FIXTURE_H
 #define VORTANA_TEST_WORLD_FIXTURE_H
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "presentation/explosion.h"
 #include "core/level/fmpwriter.h"
-#include "core/world/game.h"
-#include "platform/global.h"
-#include "app/main.h"
-#include "core/world/map.h"
-#include "support/headless.h"
-#include "support/testlevel.h"
 #include "core/level/tilemap.h"
+#include "core/world/game.h"
+#include "core/world/map.h"
+#include "support/testlevel.h"
 
 namespace worldtest {
 
-// The value of a layer-1 cell of the loaded level.
-inline int Cell(int column, int row) { return mapmappt[1][row * LEVEL_COLUMNS + column]; }
+// A level from the bytes the writer makes of it, read with the cells only,
+// as a verification reads one; an empty store (mapwidth 0) when the writer
+// or the reader refuses it.
+inline MapStore StoreOf(const fmp::Map &level) {
+  std::vector<uint8_t> bytes = fmp::WriteMap(level);
+  MapStore store;
+  MapError error;
+  if (bytes.empty() || MapDecode(bytes.data(), bytes.size(), MAPLOAD_CELLS, &store, &error) != 0)
+    return MapStore{};
+  return store;
+}
 
-inline int CircleCount(void) {
+// The events of one kind among those a tick posted.
+inline int CountEvents(const Events &events, int kind) {
   int n = 0;
-  for (Circle *c = firstcircle; c; c = c->next) n++;
+  for (int i = 0; i < events.count; i++) n += events.list[i].kind == kind;
   return n;
 }
 
-inline int ParticleCount(void) {
-  int n = 0;
-  for (Particle *p = first; p; p = p->next) n++;
-  return n;
+// The first event of a kind, or null.
+inline const WorldEvent *FindEvent(const Events &events, int kind) {
+  for (int i = 0; i < events.count; i++)
+    if (events.list[i].kind == kind) return &events.list[i];
+  return nullptr;
+}
+
+// What a crash test finds: whether the ship meets rock, and the map pixel
+// where it first does.
+struct Contact {
+  bool hit = false;
+  int px = 0, py = 0;
+};
+
+// The crash test as a plain pixel scan, the way the game always made it: a
+// block query every 2 pixels over the ship's rectangle, column by column,
+// the first block without BLOCK_OPEN the contact; no test above the top or
+// in the bottom strip of the playfield. The masks must answer the same.
+inline Contact ReferenceCrashScan(const World &w) {
+  const ShipRecord &ship = w.Ship;
+  int sx = static_cast<int>(w.Map.scrollx + ship.x);
+  int sy = static_cast<int>(ship.y);
+  int width = kShipKinds[ship.kind].w, height = kShipKinds[ship.kind].h;
+  if (ship.y < 0 || ship.y > 222 - height) return Contact{};
+  MapLayer layer = LevelLayer(w.level);
+  for (int px = sx; px < sx + width; px += 2) {
+    for (int py = sy; py < sy + height; py += 2) {
+      const MapBlock *block = MapGetBlockInPixels(layer, px, py);
+      if (block && !(block->flags & BLOCK_OPEN)) return Contact{true, px, py};
+    }
+  }
+  return Contact{};
+}
+
+// The crash test of the world itself on the same world, its level given
+// back afterwards and journaling as before; "" when it answers as the
+// reference scan does, else what differs.
+inline std::string CompareCrashTests(World &w) {
+  Contact want = ReferenceCrashScan(w);
+  bool journaling = w.level.journaling;
+  size_t mark = LevelMark(w.level);
+  int cx = -1, cy = -1;
+  Events events;
+  int got = PlayerCrash(w, &cx, &cy, &events);
+  std::string difference;
+  auto differ = [&difference](const std::string &what) { difference += what + "; "; };
+  if ((got == -1) != want.hit) differ(want.hit ? "the masks missed the rock" : "the masks found rock");
+  if (got == -1 && want.hit) {
+    if (cx != want.px - w.Map.scrollx || cy != want.py)
+      differ("contact (" + std::to_string(cx) + ", " + std::to_string(cy) + "), the scan's (" +
+             std::to_string(want.px - w.Map.scrollx) + ", " + std::to_string(want.py) + ")");
+    size_t knocked = static_cast<size_t>(want.py / LEVEL_BLOCK) * LEVEL_COLUMNS + want.px / LEVEL_BLOCK;
+    if (w.level.journal.size() != mark + 1 || w.level.journal.back().cell != static_cast<int32_t>(knocked))
+      differ("another block knocked out than the scan's");
+  }
+  LevelRollBack(w.level, mark);
+  if (!journaling) LevelEndJournal(w.level);
+  return difference;
 }
 
 // A level with objects of every kind, a floor and a ceiling.
@@ -50,53 +110,45 @@ inline void FurnishLevel(fmp::Map &level) {
   }
 }
 
-// Fake data, a temporary directory, the tilting 32 x 16 ship, sound off, and
-// the globals a game does not reset put back to rest.
+// A world on the open test level: the tilting ship, level 1, gravity 0,
+// nothing carried over from an earlier game. Tests change `level`,
+// `settings`, `carry` and `seed` before StartGame.
 class WorldTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ClearKeys();
-    Settings.sound = 0;
-    gDemoMode = 0;
-    difficulty[DIFF_GRAVITY] = 0;
-    difficulty[DIFF_LEVEL] = 1;
-    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-    Ship.tilts = 1;
-    bombwave = bombwavecounter = bombwavestart = 0;
-    vicioushand = 0;
-    rendershake = 0;
-  }
+  WorldTest() { settings.level = 1; }
 
-  void TearDown() override {
-    ClearKeys();
-    UnInitGame();
-    Ship.sprite = nullptr;
-    Settings.sound = 1;
-    gDemoMode = 0;
-    gLevelFile = "Map.FMP";
-    bombwave = 0;
-    vicioushand = 0;
-    rendershake = 0;
-    gameticks = 0;
-  }
-
-  // Starts a game on `level` from the seed, with nothing carried over from
-  // an earlier game (no hand, the animations' and the speed keys' counters at
-  // 0). Unless asked to keep them, the random bonuses are taken out again, so
-  // that the level holds only what the test put there.
+  // Starts a game on `level`. Unless asked to keep them, the random bonuses
+  // are taken out again, so that the level holds only what the test put
+  // there.
   void StartGame(bool keeprandom = false) {
-    ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
-    RestoreCarriedState(CarriedState{});
-    ASSERT_EQ(InitGame(seed), 0);
-    if (!keeprandom) {
-      for (int i = 0; i < LEVEL_COLUMNS * LEVEL_ROWS; i++) mapmappt[1][i] = level.layers[1][i];
-    }
+    store = StoreOf(level);
+    ASSERT_EQ(store.mapwidth, LEVEL_COLUMNS) << "the test level cannot be read";
+    std::string why;
+    ASSERT_EQ(InitWorld(&w, store, settings, seed, carry, &why), 0) << why;
+    if (!keeprandom) SetUpLevel(&w.level, store);
+    events = Events{};
   }
 
-  FakeDataGuard fake;
-  TempDirGuard dir;
+  // The events list emptied, for a part of a tick run on its own.
+  Events *Fresh() {
+    events = Events{};
+    return &events;
+  }
+
+  // The value of a main-layer cell of the world's level.
+  int Cell(int column, int row) const {
+    return w.level.cells[static_cast<size_t>(row) * LEVEL_COLUMNS + column];
+  }
+
+  int Count(int kind) const { return CountEvents(events, kind); }
+
   fmp::Map level = MakeLevel();
+  MapStore store;
+  WorldSettings settings;
+  CarriedState carry{};
   uint64_t seed = 1;  // the world's seed of the next StartGame
+  World w;
+  Events events;
 };
 
 }  // namespace worldtest

@@ -10,8 +10,9 @@
 
 // The result screen with name entry of the game w ended in; needs
 // w.Ship.deathtime >= 1. A new table entry keeps the game's run when one is
-// given.
-void GameOver(const World &w, const RunRecord *run = nullptr);
+// given; runlost says that the game's run could not be kept as the last
+// run, which the screen tells.
+void GameOver(const World &w, const RunRecord *run = nullptr, bool runlost = false);
 // The victory scene of a completed level, until Back.
 void GameWon(void);
 

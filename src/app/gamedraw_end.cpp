@@ -1,5 +1,6 @@
 // The two end screens: the result with its name entry, and the victory scene.
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,8 +40,21 @@ struct ResultScreen {
   int slidetick;
   int done;
   char failure[48];  // set when the score could not be saved: the line saying so
+  bool runlost;      // the game's run could not be kept as the last run
   int acceptlatch;  // the pad's first button is held from before: not a new press
+  int step = 0;       // the letter step held (PadStep), acting once and then repeating
+  int stepticks = 0;  // ticks it has been held
+  int steplatch = 0;  // it was held from before the entry: not a new press
 };
+
+// The pad's letter by letter: up and down step through these around, right
+// and left move to the next and the previous place.
+enum PadStep { STEP_NONE, STEP_UP, STEP_DOWN, STEP_NEXT, STEP_PREVIOUS };
+const char kPadLetters[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.!";
+const int kPadLetterCount = sizeof kPadLetters - 1;
+// A step held repeats after this many ticks, then every kStepRepeat.
+const int kStepDelay = 24;
+const int kStepRepeat = 6;
 
 // A copy of a data-file picture to draw the screen over.
 BitmapPtr CopyPicture(int index) {
@@ -102,6 +116,15 @@ void TakeTypedKeys(ResultScreen *s) {
   }
 }
 
+// How the pad enters the name, under it while a pad is there.
+void DrawPadHint(void) {
+  if (!PadConnected()) return;
+  FONT *f = DataFont();
+  const char *hint = "pad: up/down letter, right next, A done";
+  OutlineText(hint, buffer, f, (RESX - text_length(f, hint)) / 2, 204, makecol(250, 200, 60),
+              makecol(0, 0, 0));
+}
+
 // The name as typed so far with the cursor mark under its place, after the
 // keys of this frame.
 void NameEntry(ResultScreen *s) {
@@ -109,6 +132,7 @@ void NameEntry(ResultScreen *s) {
   const char *ask = "A high score! Please enter your name";
   OutlineText(ask, buffer, f, (RESX - text_length(f, ask)) / 2, 140, makecol(255, 255, 255),
               makecol(0, 0, 0));
+  DrawPadHint();
   TakeTypedKeys(s);
   int x0 = (RESX - text_length(f, s->name)) / 2;
   int red = makecol(255, 0, 0);
@@ -129,6 +153,15 @@ void DrawSaveFailure(const ResultScreen *s) {
               makecol(255, 255, 255), makecol(0, 0, 0));
 }
 
+// At the foot of the screen: this game cannot be watched or shared (stderr
+// says why).
+void DrawRunLost(void) {
+  FONT *f = DataFont();
+  const char *lost = "This game's run was not saved";
+  OutlineText(lost, buffer, f, (RESX - text_length(f, lost)) / 2, RESY - 14,
+              makecol(255, 255, 255), makecol(0, 0, 0));
+}
+
 // One tick of the rise: the lines go up a pixel every fifth tick.
 void SlideLines(ResultScreen *s) {
   s->slidetick += 1;
@@ -141,14 +174,67 @@ void SlideLines(ResultScreen *s) {
   if (s->texty == 10) clear_keybuf();
 }
 
-// The pad's first button takes the name as it stands, as Enter does; a pad
-// player cannot type, so an empty name becomes "PLAYER", padded with spaces
-// as a typed name is.
+// The pad's first button takes the name as it stands, as Enter does.
 void AcceptPadName(ResultScreen *s) {
   s->name[NAME_PLACES - 1] = '\0';
-  if (std::strspn(s->name, " ") == NAME_PLACES - 1) std::memcpy(s->name, "PLAYER", 6);
   s->done = 1;
 }
+
+// What the table keeps of the name: its nine places, and "PLAYER", padded
+// with spaces as a typed name is, for a name left blank however the screen
+// ended (Enter, A, Escape, a signal), so that no entry is nameless.
+void FinishName(ResultScreen *s) {
+  s->name[NAME_PLACES - 1] = '\0';
+  if (std::strspn(s->name, " ") == NAME_PLACES - 1) std::memcpy(s->name, "PLAYER", 6);
+}
+
+PadStep HeldStep(void) {
+  if (LetterUpHeld()) return STEP_UP;
+  if (LetterDownHeld()) return STEP_DOWN;
+  if (NextPlaceHeld()) return STEP_NEXT;
+  if (PreviousPlaceHeld()) return STEP_PREVIOUS;
+  return STEP_NONE;
+}
+
+// The letter after (or before) the place's character; a character typed on
+// the keyboard steps from its capital, one the pad has not from the blank.
+char SteppedLetter(char c, int step) {
+  const char *at = std::strchr(kPadLetters, std::toupper(static_cast<unsigned char>(c)));
+  int index = at && c ? static_cast<int>(at - kPadLetters) : 0;
+  return kPadLetters[(index + step + kPadLetterCount) % kPadLetterCount];
+}
+
+// The pad changes the nine places that are kept: from the tenth, which
+// only typing reaches, it works on the ninth.
+void TakeStep(ResultScreen *s, int step) {
+  const int last = NAME_PLACES - 2;
+  if (s->cursor > last) s->cursor = last;
+  if (step == STEP_UP || step == STEP_DOWN)
+    s->name[s->cursor] = SteppedLetter(s->name[s->cursor], step == STEP_UP ? 1 : -1);
+  else if (step == STEP_NEXT && s->cursor < last)
+    s->cursor += 1;
+  else if (step == STEP_PREVIOUS && s->cursor > 0)
+    s->cursor -= 1;
+}
+
+// A step acts when pressed and, held, again after kStepDelay ticks and
+// every kStepRepeat after that; one held from before the entry waits for
+// its release.
+void PadLetters(ResultScreen *s, int ticks) {
+  int step = HeldStep();
+  if (step == STEP_NONE) s->steplatch = 0;
+  if (s->steplatch) return;
+  if (step != s->step) {
+    s->step = step;
+    s->stepticks = 0;
+    if (step != STEP_NONE) TakeStep(s, step);
+    return;
+  }
+  if (step == STEP_NONE) return;
+  for (s->stepticks += ticks; s->stepticks >= kStepDelay; s->stepticks -= kStepRepeat)
+    TakeStep(s, step);
+}
+
 
 // A press begun while the name is asked for accepts it.
 void PadAccept(ResultScreen *s) {
@@ -165,14 +251,17 @@ void ResultFrame(ResultScreen *s) {
   int ticks = speed_counter.exchange(0);
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
   DrawResultLines(s->texty);
+  if (s->runlost) DrawRunLost();
+  bool asking = !s->failure[0] && s->scorepos != -1;
   if (s->failure[0]) {
     DrawSaveFailure(s);
   } else if (s->scorepos != -1) {
-    for (; ticks > 0; ticks--) SlideLines(s);
+    for (int t = ticks; t > 0; t--) SlideLines(s);
     if (s->texty == 10) NameEntry(s);
   }
   RenderScreen();
   PollControls();
+  if (asking && s->texty == 10) PadLetters(s, ticks);
   PadAccept(s);
   if (!BackHeld() && !key[KEY_ENTER]) gameoverpressed = 0;
   bool leave = BackHeld() || (s->failure[0] && key[KEY_ENTER]);
@@ -195,20 +284,12 @@ void SetSaveFailure(ResultScreen *s, int error) {
     std::snprintf(s->failure, sizeof s->failure, "Your score could not be saved!");
 }
 
-// Keeps the run of a new entry beside the table, and lets go of the run of
-// the entry that dropped out; standard error says why a run is not kept.
-void KeepEntryRun(int place, const RunRecord &run) {
-  std::string why;
-  if (!SaveEntryRun(CaveTableId(), place, run, &why))
-    std::fprintf(stderr, "vortana: cannot keep the run of the new high score: %s\n", why.c_str());
-  PruneEntryRuns(CaveTableId());
-}
-
 // Enters the score and saves the table at once, so that a crash or a kill
-// later on cannot lose it. A failed save keeps the screen up to say so.
+// later on cannot lose it; the save keeps the entry's run. A failed save
+// keeps the screen up to say so.
 void EnterScore(ResultScreen *s, const RunRecord *run) {
-  int place = AddScore(s->name, result->score);
-  if (run) KeepEntryRun(place, *run);
+  FinishName(s);
+  AddScore(s->name, result->score, run);
   int error = WriteScores();
   if (!error || quitrequested) return;
   SetSaveFailure(s, error);
@@ -317,11 +398,12 @@ void VictoryFrame(VictoryScreen *s) {
 }  // namespace
 
 // The result of the ended game and, for a place in the table, the name entry.
-void GameOver(const World &w, const RunRecord *run) {
+void GameOver(const World &w, const RunRecord *run, bool runlost) {
   result = &w.Ship;
   rendershake = 0;
   StopSamples();
-  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", 1};
+  ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", runlost, 1};
+  s.steplatch = HeldStep() != STEP_NONE;
   if (BackHeld() || key[KEY_ENTER]) gameoverpressed = 1;
   s.scorepos = CheckScore(result->score);
   char note[48];

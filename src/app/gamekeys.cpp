@@ -32,23 +32,43 @@ bool gameframedrawn = false;
 // The smoothing keys work only where the frame is presented undoubled or
 // plainly doubled.
 void SetSmoothing(int on, const char *text) {
-  if (Settings.filter != FILTER_NORMAL && Settings.filter != FILTER_DOUBLE) return;
+  if (ShownFilter() != FILTER_NORMAL && ShownFilter() != FILTER_DOUBLE) return;
   filtering = on;
   ShowStatus(text, GameSeconds(gWorld));
 }
 
 }  // namespace
 
-// Each acts on every frame while held (a screenshot once a press); the
-// pause only in a played game.
+namespace {
+
+// Whether the pause control was down at the last look.
+bool pausekeyheld = false;
+
+// A new press pauses, outside demonstrations; the press that resumed, still
+// held, does not pause again until it has been let go.
+void PauseKey(void) {
+  bool down = PauseHeld();
+  if (down && !pausekeyheld && !gDemoMode) {
+    PauseGame();
+    down = PauseHeld();
+  }
+  pausekeyheld = down;
+}
+
+}  // namespace
+
+void StartGameKeys(void) { pausekeyheld = PauseHeld(); }
+
+// Each acts on every frame while held (a screenshot and the pause once a
+// press); the pause only in a played or watched game.
 void GameKeys(void) {
   gameframedrawn = true;
-  speedreadout = key[KEY_Q];
+  speedreadout = SpeedReadoutHeld();
   if (key[KEY_F11]) fpson = -1;
   if (key[KEY_F10]) fpson = 0;
   if (key[KEY_F9]) SetSmoothing(1, "Smoothing enabled");
   if (key[KEY_F8]) SetSmoothing(0, "Smoothing disabled");
-  if (PauseHeld() && !gDemoMode) PauseGame();
+  PauseKey();
   ScreenShotKey();
 }
 
@@ -94,7 +114,8 @@ void ShowFailedShot(int error) {
   ShowStatus(msg, GameSeconds(gWorld));
 }
 
-// Whether F3 was down at the last look: a held key takes one screenshot.
+// Whether the screenshot control was down at the last look: a held key
+// takes one screenshot.
 bool shotkeyheld = false;
 
 }  // namespace
@@ -126,7 +147,7 @@ int ScreenShot(void) {
 // demonstration, that is with a game frame drawn since the last look at the
 // key: one from the menu would show up in the next game.
 void ScreenShotKey(void) {
-  bool down = key[KEY_F3];
+  bool down = ScreenshotHeld();
   bool ingame = gameframedrawn;
   gameframedrawn = false;
   if (down && !shotkeyheld) {

@@ -19,6 +19,8 @@
 #include "platform/controls.h"
 #include "platform/display.h"
 #include "platform/global.h"
+#include "app/notice.h"
+#include "platform/settings.h"
 #include "platform/music.h"
 #include "platform/sound.h"
 #include "presentation/datafile.h"
@@ -59,11 +61,19 @@ int PlayTicks(RunRecord *run) {
 }
 
 // Keeps the run of the game just ended as the last run; a run that cannot be
-// saved costs the game nothing, and standard error says why.
-void SaveLastRun(const RunRecord &run) {
+// saved costs the game nothing, standard error says why and the result
+// screen that it was not saved. False then.
+bool SaveLastRun(const RunRecord &run) {
   std::string why;
-  if (!SaveRun(RUN_LAST_PATH, run, &why))
-    std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
+  if (KeepLastRun(run, &why)) return true;
+  std::fprintf(stderr, "vortana: cannot save the run to %s: %s\n", RUN_LAST_PATH, why.c_str());
+  return false;
+}
+
+// A game flown for a second or more shows that the player knows how to
+// thrust: no later game tells it.
+void NoteFlight(const RunRecord &run) {
+  if (run.seconds >= 1) Settings.flighthint = 0;
 }
 
 // The owed ticks of a demonstration: only the hand can be set off.
@@ -99,24 +109,38 @@ int StartWorld(uint64_t seed, int demo) {
   return 0;
 }
 
-// The pause label drawn over the frozen picture at n times its size. The
-// picture is the presented one at its own size, enlarged to the screen as
-// the frames are.
+// The pause label drawn over the frozen picture at n times its size, one
+// step a tick: the zoom takes its time whether or not the display has a
+// retrace to wait for. The picture is the presented one at its own size,
+// enlarged to the screen as the frames are.
 void ZoomFrame(BITMAP *saved, BITMAP *work, BITMAP *label, int n) {
   int w = n * label->w;
   int h = n * label->h;
   stretch_sprite(work, label, (work->w - w) / 2, (work->h - h) / 2, w, h);
-  vsync();
+  speed_counter = 0;
+  WaitForTick();
   ShowPicture(work);
   blit(saved, work, 0, 0, 0, 0, work->w, work->h);
+}
+
+// Looks once a tick until the controls that resume are held (or let go),
+// or a stop signal comes.
+void WaitForResume(bool held) {
+  PollControls();
+  while (ResumeHeld() != held && !quitrequested) {
+    speed_counter = 0;
+    WaitForTick();
+    PollControls();
+  }
 }
 
 // The high-score demonstration's choice of an entry's run: Up and Down move
 // over the entries that have one, a press each, and Enter or the choose
 // control takes it.
 struct EntryPicker {
-  int latch;   // a control held from before, not a new press
-  int chosen;  // the place whose run is to be watched, or -1
+  int latch;      // a control held from before, not a new press
+  int chosen;     // the place whose run is to be watched, or -1
+  int backlatch;  // Back held from the run watched before: not a new press
 };
 
 // The table's entries whose runs are kept.
@@ -127,17 +151,28 @@ unsigned KeptRuns(void) {
   return runs;
 }
 
-EntryPicker StartPicker(void) {
-  gHiScoreRuns = gHiScoreMode ? KeptRuns() : 0;
-  gHiScorePick = -1;
-  return {MenuControlHeld() || key[KEY_ENTER], -1};
-}
-
 // The next place with a run from `from` in steps of `step`, or `from`.
 int NextRun(int from, int step) {
   for (int place = from + step; place >= 0 && place < HISCORE_PLACES; place += step)
     if (gHiScoreRuns & (1u << place)) return place;
   return from;
+}
+
+// The table that comes back after a watched run has the bar on that run's
+// entry, or on the first with a run when it is gone.
+EntryPicker StartPicker(int pick) {
+  gHiScoreRuns = gHiScoreMode ? KeptRuns() : 0;
+  gHiScorePick = -1;
+  if (pick >= 0 && gHiScoreRuns)
+    gHiScorePick = (gHiScoreRuns & (1u << pick)) ? pick : NextRun(-1, 1);
+  return {MenuControlHeld() || key[KEY_ENTER], -1, pick >= 0 && BackHeld()};
+}
+
+// Back ends the demonstration, but not a Back still held from the run
+// watched before it.
+bool BackPressed(EntryPicker *p) {
+  if (!BackHeld()) p->backlatch = 0;
+  return BackHeld() && !p->backlatch;
 }
 
 void PickEntry(EntryPicker *p) {
@@ -153,17 +188,24 @@ void PickEntry(EntryPicker *p) {
   p->latch = up || down || take;
 }
 
+// A run that cannot be watched says why, on stderr and on the screen.
+void TellUnwatchable(int place, const std::string &why) {
+  std::fprintf(stderr, "vortana: cannot watch the run of place %d: %s\n", place + 1, why.c_str());
+  ShowNotice("This run cannot be watched", why);
+}
+
 // The run of the entry at place, watched without the menu's music.
 void WatchEntry(int place) {
   RunRecord run;
   std::string why;
   if (!LoadRun(EntryRunPath(CaveTableId(), place).c_str(), &run, &why) ||
       !(why = PrepareRunCave(run)).empty()) {
-    std::fprintf(stderr, "vortana: cannot watch the run of place %d: %s\n", place + 1, why.c_str());
+    TellUnwatchable(place, why);
     return;
   }
   StopMusic();
-  WatchRun(run);
+  if (WatchRun(run) != 0)
+    TellUnwatchable(place, std::string("the level cannot be loaded: ") + LevelError());
   StartMusic();
 }
 
@@ -175,10 +217,11 @@ void EndWorld(void) {
   gCarried = CarryOut(gWorld);
 }
 
-// A frame of the world on screen, presented.
+// A frame of the world on screen, ready to be presented.
 void ShowFrame(void) {
   framerate = fps_actual;
   DrawGame(gWorld);
+  if (!gReplayMode) DrawFlightHint(gWorld);
 }
 
 }  // namespace
@@ -193,6 +236,7 @@ int Game(void) {
   BeginGameRun(&run, gWorld, seed);
   gDemoMode = 0;
   gHiScoreMode = 0;
+  StartGameKeys();
   InstallGameTimer();
   PlayCue(EngineCue(gWorld));
   int result = TICK_GOING;
@@ -210,18 +254,23 @@ int Game(void) {
   StopGameTimer();
   StopSamples();
   EndRun(&run, gWorld, result);
-  SaveLastRun(run);
+  bool saved = SaveLastRun(run);
+  NoteFlight(run);
   if (result == TICK_WON) GameWon();
-  if (gWorld.Ship.deathtime > 0) GameOver(gWorld, &run);
+  if (gWorld.Ship.deathtime > 0) GameOver(gWorld, &run, !saved);
   return 0;
 }
 
+namespace {
+
 // One demonstration of at most 31 seconds, from somewhere in the first 4000
-// pixels of the level; 0 when it ran, 1 when the level could not be loaded.
-int Demo(void) {
+// pixels of the level, the high-score table's bar on `pick` (-1: none yet);
+// *chosen is the place whose run the player chose to watch, or -1. 0 when
+// it ran, 1 when the level could not be loaded.
+int RunDemo(int pick, int *chosen) {
   if (StartWorld(FreshSeed(), 1) != 0) return 1;
   StartDemo(gWorld);
-  EntryPicker picker = StartPicker();
+  EntryPicker picker = StartPicker(pick);
   InstallGameTimer();
   do {
     WaitForTick();
@@ -233,13 +282,29 @@ int Demo(void) {
     PollMusic();
     GameKeys();
     if (gHiScoreMode) PickEntry(&picker);
-  } while (!BackHeld() && !quitrequested && picker.chosen < 0 &&
+  } while (!BackPressed(&picker) && !quitrequested && picker.chosen < 0 &&
            (GameSeconds(gWorld) <= 30 || gHiScorePick >= 0));
   EndWorld();
   StopGameTimer();
   gHiScorePick = -1;
-  if (picker.chosen >= 0) WatchEntry(picker.chosen);
+  *chosen = picker.chosen;
   return 0;
+}
+
+}  // namespace
+
+// A run watched from the high-score table returns to the table, its bar on
+// the run's entry, until the player leaves it.
+int Demo(void) {
+  int chosen = -1;
+  for (;;) {
+    if (RunDemo(chosen, &chosen) != 0) return 1;
+    if (chosen < 0 || quitrequested) return 0;
+    WatchEntry(chosen);
+    if (quitrequested) return 0;
+    gDemoMode = 1;
+    gHiScoreMode = 1;
+  }
 }
 
 namespace {
@@ -279,6 +344,7 @@ int WatchRun(const RunRecord &run) {
   // ship is drawn and the pause works.
   int demomode = gDemoMode;
   gDemoMode = 0;
+  StartGameKeys();
   InstallGameTimer();
   PlayCue(EngineCue(gWorld));
   size_t next = 0;
@@ -295,14 +361,15 @@ int WatchRun(const RunRecord &run) {
   rendershake = 0;
   StopGameTimer();
   StopSamples();
+  if (result == TICK_WON) GameWon();
   gReplayMode = 0;
   gDemoMode = demomode;
   return 0;
 }
 
 // The pause: the clock stands still, "PAUSE" zooms in over the frozen
-// picture, waits for the pause control or thrust (looking once a tick) and
-// zooms out again.
+// picture, waits for a new press of the pause control or thrust and zooms
+// out again.
 void PauseGame(void) {
   HoldGameClock();
   FONT *f = DataFont();
@@ -320,14 +387,10 @@ void PauseGame(void) {
   }
   clear_keybuf();
   for (int n = 22; zoom && n >= 2; n--) ZoomFrame(saved.get(), work.get(), label.get(), n);
-  // The pads were last read before the zoom: the control that paused may
-  // have been let go since.
-  PollControls();
-  while (!ResumeHeld() && !quitrequested) {
-    speed_counter = 0;
-    WaitForTick();
-    PollControls();
-  }
+  // The press that paused, however long, or a thrust held through it, is
+  // let go before a press can resume.
+  WaitForResume(false);
+  WaitForResume(true);
   for (int n = 1; zoom && n <= 18; n++) ZoomFrame(saved.get(), work.get(), label.get(), n);
   clear_keybuf();
   ReleaseGameClock();

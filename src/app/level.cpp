@@ -29,7 +29,9 @@ int ReadLevel(int flags) {
   MapError error;
   int status = MapReadFile(gLevelFile, &bytes, &error);
   if (status == 0) gLevelHash = HashBytes(bytes.data(), bytes.size());
-  if (status == 0 && bytes.size() >= 4 && std::memcmp(bytes.data(), "slh!", 4) == 0)
+  // The game library's packed ("slh!") and marked ("slh.") files are read
+  // through the library.
+  if (status == 0 && bytes.size() >= 4 && std::memcmp(bytes.data(), "slh", 3) == 0)
     status = MapReadPackedFile(gLevelFile, &bytes, &error);
   if (status == 0) status = MapDecode(bytes.data(), bytes.size(), flags, &gLevel, &error);
   if (status != 0) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/cave.h"
+#include "app/config_controls.h"
 #include "app/gameloop.h"
 #include "app/hiscore.h"
 #include "app/level.h"
@@ -136,6 +137,7 @@ void MakeFrameBitmaps(void) {
 
 int Init(void) {
   Settings = {FILTER_NORMAL, 0, 1, 1, 1, 1, 1};
+  gControls = DefaultControls();
   RequireRegularFile(kConfigFile);
   ReadCFG();
   musicenabled = Settings.music;
@@ -299,6 +301,7 @@ const ConfigKey kConfigKeys[] = {
     Key("[MUSIC]", &SettingsRecord::music, kYesNoValues),
     Key("[VOLUME]", &SettingsRecord::volume, kVolumeValues),
     Key("[JOYSTICK]", &SettingsRecord::joystick, kYesNoValues),
+    Key("[FLIGHTHINT]", &SettingsRecord::flighthint, kYesNoValues),
 };
 
 // The key a word of the file belongs to: none yet, or a word in brackets
@@ -320,24 +323,41 @@ struct ConfigReading {
   const ConfigKey *key = &kNoKey;
   std::vector<Stray> strays;  // the first kStraysNamed
   size_t straycount = 0;
+  ControlsReading controls;
 };
 
-// Reads the next whitespace-delimited token, at most 255 characters of it;
-// *toolong tells that there were more. False at the end.
+// Reads the next token, at most 255 characters of it; *toolong tells that
+// there were more. False at the end. Tokens are separated by white space,
+// and "=" is a token of its own wherever it stands, so that "[KEY]=VALUE"
+// reads as "[KEY] = VALUE".
 bool NextToken(std::FILE *file, char *token, bool *toolong) {
   int c;
   do c = std::fgetc(file); while (c != EOF && std::isspace(c));
   if (c == EOF) return false;
   int n = 0;
   *toolong = false;
-  for (; c != EOF && !std::isspace(c); c = std::fgetc(file)) {
+  if (c == '=') {
+    std::strcpy(token, "=");
+    return true;
+  }
+  for (; c != EOF && !std::isspace(c) && c != '='; c = std::fgetc(file)) {
     if (n < kTokenSize - 1)
       token[n++] = static_cast<char>(c);
     else
       *toolong = true;
   }
+  if (c == '=') std::ungetc(c, file);
   token[n] = '\0';
   return true;
+}
+
+// Editors on some systems begin a text file with the UTF-8 byte-order mark;
+// it is no part of the first word.
+void SkipByteOrderMark(std::FILE *file) {
+  unsigned char start[3] = {0, 0, 0};
+  size_t got = std::fread(start, 1, sizeof start, file);
+  if (got == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) return;
+  std::rewind(file);
 }
 
 const ConfigKey *FindKey(const char *word) {
@@ -368,11 +388,16 @@ bool LooksLikeKey(const char *word) {
 // its setting, "=" is only a separator; anything else is a stray.
 void ApplyToken(const char *token, bool toolong, ConfigReading *r) {
   const ConfigKey *key = toolong ? nullptr : FindKey(token);
+  if (key || LooksLikeKey(token)) EndControlLine(&r->controls);
   if (key) {
     r->key = key;
     return;
   }
   if (!toolong && std::strcmp(token, "=") == 0) return;
+  if (TakeControlWord(token, toolong, &r->controls)) {
+    r->key = &kNoKey;
+    return;
+  }
   const ConfigValue *value = toolong ? nullptr : FindValue(*r->key, token);
   if (value) {
     Settings.*r->key->field = value->value;
@@ -384,20 +409,9 @@ void ApplyToken(const char *token, bool toolong, ConfigReading *r) {
   if (LooksLikeKey(token)) r->key = &kUnknownKey;
 }
 
-// The word as it may be shown on a terminal: printable characters only, and
-// not the whole of a long one.
-std::string Printable(const std::string &word) {
-  const size_t shown = 40;
-  std::string out;
-  for (size_t i = 0; i < word.size() && i < shown; i++)
-    out += std::isprint(static_cast<unsigned char>(word[i])) ? word[i] : '?';
-  if (word.size() > shown) out += "...";
-  return out;
-}
-
 // Named once the whole file is read, with the values then in force.
 void ReportStray(const Stray &stray) {
-  std::string word = Printable(stray.word);
+  std::string word = ShownWord(stray.word);
   if (LooksLikeKey(stray.word.c_str())) {
     std::fprintf(stderr, "vortana: %s: unknown key \"%s\", ignored with its value\n", kConfigFile,
                  word.c_str());
@@ -420,7 +434,7 @@ std::string ConfigText(void) {
     const char *word = SettingWord(key);
     if (word) text += std::string(key.word) + " = " + word + "\n";
   }
-  return text;
+  return text + ControlsConfigText();
 }
 
 }  // namespace
@@ -432,12 +446,14 @@ void ReadCFG(void) {
   char token[kTokenSize];
   bool toolong = false;
   ConfigReading reading;
+  SkipByteOrderMark(file);
   while (NextToken(file, token, &toolong)) ApplyToken(token, toolong, &reading);
   std::fclose(file);
   for (const Stray &stray : reading.strays) ReportStray(stray);
   if (reading.straycount > reading.strays.size())
     std::fprintf(stderr, "vortana: %s: %zu more unknown words ignored\n", kConfigFile,
                  reading.straycount - reading.strays.size());
+  FinishControls(&reading.controls, kConfigFile);
 }
 
 int WriteCFG(void) {

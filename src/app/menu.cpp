@@ -235,6 +235,11 @@ void ChangeVolume(int step) {
   PlayVolumeSample();
 }
 
+void ControlsText(char *line, size_t size) { std::snprintf(line, size, "controls"); }
+void OpenControls(int step) {
+  if (step > 0) ControlsMenu();
+}
+
 void ReturnText(char *line, size_t size) { std::snprintf(line, size, "return"); }
 
 // An item of the options menu: its text for the setting as it stands, what
@@ -257,6 +262,7 @@ const OptionItem kOptions[] = {
     {SoundText, ChangeSound, nullptr},
     {MusicText, ChangeMusic, nullptr},
     {VolumeText, ChangeVolume, nullptr},
+    {ControlsText, OpenControls, nullptr},
     {ReturnText, nullptr, nullptr},
 };
 const int kOptionCount = sizeof kOptions / sizeof *kOptions;

@@ -12,7 +12,8 @@ void DrawTransBar(int item, int spacing, int top);
 // The main menu, entering the options menu as often as it is chosen.
 int Menu(void);
 // Full screen, level, gravity, ship, cave, filter, window scale, sound,
-// music and volume, each applied at once; a list that scrolls. Leaves on
+// music and volume, each applied at once, and the controls screen; a list
+// that scrolls. Leaves on
 // Escape or "return". A new cave makes its table the one in use.
 void OptionsMenu(void);
 // What opens the display anew when the options change it: InitScreen, or a

@@ -1,4 +1,5 @@
-// What the options menu (menu.cpp) takes from its cave item (menu_cave.cpp).
+// What the options menu (menu.cpp) takes from its cave item (menu_cave.cpp)
+// and its controls screen (menu_controls.cpp).
 #ifndef VORTANA_MENU_INTERNAL_H
 #define VORTANA_MENU_INTERNAL_H
 
@@ -20,5 +21,12 @@ void TypeOnCave(int typed);
 bool CaveTyping(void);
 // Ends the typing: the typed seed is chosen (true) or dropped (false).
 void EndCaveTyping(bool choose);
+
+// The controls screen: each control's keys and pad button, the next key or
+// button pressed on one taking its place (Escape or B keeps the old one, a
+// key another control has is refused with a line saying so), "defaults"
+// putting back the game's own; until Escape or "return". The options menu's
+// timer runs on.
+void ControlsMenu(void);
 
 #endif

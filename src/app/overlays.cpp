@@ -6,8 +6,12 @@
 #include <array>
 #include <cstdio>
 
+#include <string>
+
 #include "app/cave.h"
 #include "app/hiscore.h"
+#include "platform/controls.h"
+#include "platform/settings.h"
 #include "presentation/datafile.h"
 #include "presentation/frame.h"
 #include "presentation/text.h"
@@ -108,7 +112,28 @@ void DrawGuideOverlay(int t) {
     if (t >= entry.from) DrawGuideEntry(entry);
 }
 
+// How to thrust, over the first seconds of a game until the player has
+// flown one for a second: with the thrust's own keys, and its pad button
+// when a pad is there. A ship lost at once leaves it up during the
+// explosion, when the player looks for what went wrong.
+const int kFlightHintTicks = 4 * 60;
+
 }  // namespace
+
+void DrawFlightHint(const World &w) {
+  if (w.demo || !Settings.flighthint || w.gameticks >= kFlightHintTicks) return;
+  const Binding &thrust = gControls[CONTROL_THRUST];
+  std::string lines[2] = {"hold " + KeysText(thrust) + " to thrust", ""};
+  if (PadConnected()) {
+    const char *button = ButtonName(thrust.button);
+    lines[1] = std::string("or hold ") + (button ? button : "") + (button ? " or up" : "up") +
+               " on the pad";
+  }
+  FONT *f = DataFont();
+  for (int i = 0; i < 2; i++)
+    OutlineText(lines[i].c_str(), buffer, f, (RESX - text_length(f, lines[i].c_str())) / 2,
+                84 + 14 * i, makecol(250, 200, 60), makecol(20, 20, 20));
+}
 
 void DrawDemoOverlay(int t) {
   if (gHiScoreMode)

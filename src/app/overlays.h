@@ -1,8 +1,11 @@
-// The attract overlays drawn over the demonstration's frame.
+// What the application draws over the world's frame: the attract overlays
+// of the demonstration and the hint of a player's first flights.
 //
-// Callers: the demonstration loop.
+// Callers: the demonstration and game loops.
 #ifndef VORTANA_APP_OVERLAYS_H
 #define VORTANA_APP_OVERLAYS_H
+
+#include "core/world/game.h"
 
 extern int gHiScoreMode;  // in a demonstration: 1 high scores, 0 bonus guide
 // The high-score demonstration's choice of a run to watch: bit p of
@@ -14,5 +17,7 @@ extern int gHiScorePick;
 
 // The overlay of second t of the demonstration.
 void DrawDemoOverlay(int t);
+// Over the first seconds of a played game: how to thrust.
+void DrawFlightHint(const World &w);
 
 #endif

@@ -21,7 +21,7 @@ void BeginGameRun(RunRecord *run, const World &w, uint64_t seed) {
   if (CaveIsSeeded()) {
     run->cave = RUN_CAVE_SEEDED;
     run->caveseed = CaveSeed();
-    run->generator = level::kGeneratorVersion;
+    run->generator = static_cast<uint32_t>(CaveGenerator());
   }
   run->levelhash = gLevelHash;
   BeginRun(run, w, seed);
@@ -30,10 +30,10 @@ void BeginGameRun(RunRecord *run, const World &w, uint64_t seed) {
 std::string RunCaveFault(const RunRecord &run) {
   if (run.version != kGameVersion)
     return "recorded by version " + run.version + " of the game, this is version " + kGameVersion;
-  if (run.cave == RUN_CAVE_SEEDED && run.generator != level::kGeneratorVersion)
+  if (run.cave == RUN_CAVE_SEEDED && !level::KnownVersion(static_cast<int>(run.generator)))
     return "recorded in cave " + std::to_string(run.caveseed) + " as version " +
            std::to_string(run.generator) + " of the cave generator carved it; this game carves "
-           "with version " + std::to_string(level::kGeneratorVersion) + " and cannot fly it again";
+           "with versions 1 to " + std::to_string(level::kGeneratorVersion) + " and cannot fly it again";
   return "";
 }
 
@@ -48,10 +48,10 @@ std::string PrepareRunCave(const RunRecord &run) {
   std::string fault = RunCaveFault(run);
   if (!fault.empty()) return fault;
   if (run.cave == RUN_CAVE_SEEDED)
-    ChooseSeededCave(run.caveseed);
+    ChooseSeededCaveOfVersion(run.caveseed, static_cast<int>(run.generator));
   else
     ChooseClassicCave();
-  if (PrepareCave(nullptr) != 0) return "its cave cannot be carved";
+  if (PrepareCaveToCheck() != 0) return "its cave cannot be carved";
   if (CheckLevel() != 0) return std::string("the level ") + gLevelFile + ": " + LevelError();
   return RunLevelFault(run);
 }

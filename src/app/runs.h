@@ -37,6 +37,11 @@ extern const char RUN_LAST_PATH[];  // "runs/last.vrun"
 // Writes the run atomically, never through a link at path (see ReplaceFile),
 // creating path's folder when it is missing. False with a reason.
 bool SaveRun(const char *path, const RunRecord &run, std::string *reason);
+// Keeps the run of the game just ended as RUN_LAST_PATH, in the game's own
+// runs folder (made when it is missing; never a link to another folder).
+// When it cannot be saved, the run of an earlier game is removed, so that it
+// never passes for this one; false with a reason.
+bool KeepLastRun(const RunRecord &run, std::string *reason);
 
 // The runs of a high-score table's entries. A table is the one held in
 // sHiScorers/iHiScores, named by its id (lower-case letters and digits, for
@@ -45,14 +50,21 @@ bool SaveRun(const char *path, const RunRecord &run, std::string *reason);
 // and score from the top: a new entry goes below its equals and entries drop
 // out at the bottom, so no kept entry's name changes while the table is
 // sorted, and the links follow from the table alone after a restart.
+//
+// The runs the game keeps for a table are recorded beside it, in TABLE.runs
+// (scores.dat.runs), with the size and the hash of each one's bytes, so that
+// nothing is ever removed that the game cannot prove it wrote.
 
 // The path of the run of the entry at place, or "" when the id or the place
 // is not one of a table.
 std::string EntryRunPath(const char *tableid, int place);
-// Keeps the run of the entry at place.
+// Keeps the run of the entry at place, in the game's own runs folder, and
+// records it beside the table.
 bool SaveEntryRun(const char *tableid, int place, const RunRecord &run, std::string *reason);
-// Removes the kept runs of that table which no entry links any more; files of
-// other names are left alone. Returns how many were removed.
+// Removes the kept runs of that table which no entry links any more: only
+// runs the record names whose bytes are still the recorded ones, regular
+// files in the game's own runs folder (never through a link). Every other
+// file is left alone. Returns how many were removed.
 int PruneEntryRuns(const char *tableid);
 
 #endif

@@ -17,8 +17,17 @@ BITMAP *myscreen = nullptr;
 
 int filtering = 0;
 
-bool Doubling(void) { return Settings.filter != FILTER_NORMAL; }
-bool Scaling(void) { return Settings.filter == FILTER_SAIX2 || Settings.filter == FILTER_EAGLE; }
+namespace {
+
+// The desktop cannot hold a doubled picture (InitScreen looks).
+bool desktopsmall = false;
+
+}  // namespace
+
+int ShownFilter(void) { return desktopsmall ? FILTER_NORMAL : Settings.filter; }
+
+bool Doubling(void) { return ShownFilter() != FILTER_NORMAL; }
+bool Scaling(void) { return ShownFilter() == FILTER_SAIX2 || ShownFilter() == FILTER_EAGLE; }
 
 int SmallestFactor(void) { return Doubling() ? 2 : 1; }
 
@@ -131,9 +140,26 @@ void ComposeFor(int screendepth) {
   if (Scaling()) Init_2xSaI(depth);
 }
 
+// A desktop smaller than 640 x 480 shows no doubled picture whole, in a
+// window or full screen: the frame is shown as it is (the configured filter
+// stays in the file, for a larger desktop), and stderr says so once.
+void LookAtDesktop(void) {
+  int w = 0;
+  int h = 0;
+  desktopsmall = get_desktop_resolution(&w, &h) == 0 && (w < 2 * RESX || h < 2 * RESY);
+  static bool reported = false;
+  if (!desktopsmall || Settings.filter == FILTER_NORMAL || reported) return;
+  std::fprintf(stderr,
+               "vortana: the %dx%d desktop cannot show the filter's %dx%d picture; showing the "
+               "frame as it is (NORMAL) instead\n",
+               w, h, 2 * RESX, 2 * RESY);
+  reported = true;
+}
+
 }  // namespace
 
 int InitScreen(void) {
+  LookAtDesktop();
   int depth = Settings.fullscreen ? SetDesktopMode() : 0;
   if (!depth && Settings.fullscreen)
     depth = SetModeAnyDepth(GFX_AUTODETECT, PictureWidth(), PictureHeight(), false);

@@ -26,7 +26,9 @@ extern int filtering;  // 1: smooth the frame before presenting it
 // configured multiple too large for the desktop is reduced, and said so on
 // stderr once a run), then one of the picture's size, each in the desktop's depth, 16, 15 or
 // 24 bits. Frames are composed in 16 bits (15 on a 15-bit screen) whatever
-// the screen's depth. 0 on success, 1 when no mode could be set.
+// the screen's depth. On a desktop smaller than 640 x 480 the frames are
+// shown as NORMAL shows them, whatever the filter (ShownFilter). 0 on
+// success, 1 when no mode could be set.
 int InitScreen(void);
 // The window's multiple of 320 x 240 for the configured scale and filter:
 // AUTO as large as fits in nine tenths of the desktop, a number no larger
@@ -39,6 +41,9 @@ int WindowScale(void);
 // whatever the setting).
 int RenderScreen(void);
 
+// The filter the frames are shown through: Settings.filter, or NORMAL where
+// the desktop is smaller than the doubled picture of the other filters.
+int ShownFilter(void);
 // The picture at its own size, before the enlargement: RESX x RESY for
 // NORMAL, 2 RESX x 2 RESY for the other filters (the sizes of screenshots).
 int PictureWidth(void);

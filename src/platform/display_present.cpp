@@ -256,7 +256,7 @@ void PresentScaled(int dx, int dy) {
   BITMAP *source = Smooth();
   if (!CanScale(source)) {
     stretch_blit(source, myscreen, 0, 0, RESX, RESY, 0, 0, 2 * RESX, 2 * RESY);
-  } else if (Settings.filter == FILTER_SAIX2) {
+  } else if (ShownFilter() == FILTER_SAIX2) {
     Super2xSaI(source, myscreen, 0, 0, 0, 0, RESX, RESY);
   } else {
     SuperEagle(source, myscreen, 0, 0, 0, 0, RESX, RESY);
@@ -286,7 +286,7 @@ int RenderScreen(void) {
     dx = EffectRandom() % 8 - 4;
     dy = EffectRandom() % 16 - 8;
   }
-  switch (Settings.filter) {
+  switch (ShownFilter()) {
     case FILTER_NORMAL: PresentNormal(dx, dy); break;
     case FILTER_SAIX2:
     case FILTER_EAGLE: PresentScaled(dx, dy); break;

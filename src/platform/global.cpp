@@ -2,6 +2,7 @@
 // program, the safe saving of files and the look at a file before it is read.
 #include "platform/global.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -204,16 +206,30 @@ void ToLog(const char *) {}
 
 namespace {
 
-const int kTemporaryNames = 100;
+// A save's temporary file is NAME.new-XXXXXXXXXXXXXXXX, sixteen hex digits
+// drawn anew for each save: a file left at any such name (a killed save, a
+// save of another copy of the game going on) never blocks the next one.
+const char kTemporaryMark[] = ".new";
+const int kTemporaryTries = 64;
+// A temporary file this much older than now is a leftover of a save that was
+// killed: no save takes more than moments.
+const int64_t kStaleSeconds = 600;
 
-// Creates the first free one of path.new, path.new1 .. path.new99. O_EXCL
-// refuses every existing name, a link included: a link planted there is never
-// written through, and a file left by a killed run (or being written by
-// another copy of the game) is never taken over.
-int CreateBeside(const char *path, std::string *temp) {
-  for (int n = 0; n < kTemporaryNames; n++) {
-    *temp = std::string(path) + ".new" + (n ? std::to_string(n) : "");
-    int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+std::string TemporaryName(const char *name) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "%s-%016llx", kTemporaryMark,
+                static_cast<unsigned long long>(FreshSeed()));
+  return std::string(name) + suffix;
+}
+
+// Creates a temporary file beside name in the folder. O_EXCL refuses every
+// existing name, a link included: a link planted there is never written
+// through, and a file left by a killed run is never taken over.
+int CreateBeside(int folder, const char *name, std::string *temp) {
+  for (int n = 0; n < kTemporaryTries; n++) {
+    *temp = TemporaryName(name);
+    int fd = openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -233,47 +249,85 @@ bool WriteAll(int fd, const unsigned char *bytes, size_t size) {
   return true;
 }
 
-// Puts the renamed entry on the disk too. The file's bytes are there
-// already, so a failure here loses nothing that was on the disk before.
-void SyncFolder(const char *path) {
-  std::string folder(path);
-  size_t slash = folder.rfind('/');
-  if (slash == std::string::npos)
-    folder = ".";
-  else
-    folder.resize(slash == 0 ? 1 : slash);
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+// The folder of a path and its last part: "a/b/c" is "a/b" and "c", "c" is
+// "." and "c".
+void SplitPath(const char *path, std::string *folder, std::string *name) {
+  std::string whole(path);
+  size_t slash = whole.rfind('/');
+  if (slash == std::string::npos) {
+    *folder = ".";
+    *name = whole;
+    return;
+  }
+  *folder = whole.substr(0, slash == 0 ? 1 : slash);
+  *name = whole.substr(slash + 1);
 }
 
-}  // namespace
+// Puts the renamed entry on the disk too. The file's bytes are there
+// already, so a failure here loses nothing that was on the disk before.
+void SyncFolder(int folder) { fsync(folder); }
 
-namespace {
-
-// The bytes in a new file beside path, flushed to the disk; its name in temp.
-// Returns 0, or the errno value of the failed step (the file is then gone).
-int WriteBeside(const char *path, const void *bytes, size_t size, std::string *temp) {
-  int fd = CreateBeside(path, temp);
+// The bytes in a new file beside name, flushed to the disk; its name in
+// temp. Returns 0, or the errno value of the failed step (the file is then
+// gone).
+int WriteBeside(int folder, const char *name, const void *bytes, size_t size, std::string *temp) {
+  int fd = CreateBeside(folder, name, temp);
   if (fd < 0) return errno;
   int error = 0;
   if (!WriteAll(fd, static_cast<const unsigned char *>(bytes), size) || fsync(fd) != 0)
     error = errno;
   if (close(fd) != 0 && !error) error = errno;
-  if (error) unlink(temp->c_str());
+  if (error) unlinkat(folder, temp->c_str(), 0);
   return error;
+}
+
+// Whether an entry of the folder is a temporary file of a save of name: the
+// form of today's (NAME.new-16 hex digits) or of older ones (NAME.new,
+// NAME.new1 .. NAME.new99).
+bool TemporaryOf(const char *entry, const std::string &name) {
+  std::string prefix = name + kTemporaryMark;
+  if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+  const char *rest = entry + prefix.size();
+  size_t length = std::strlen(rest);
+  if (length == 0) return true;
+  if (rest[0] == '-')
+    return length == 17 && std::strspn(rest + 1, "0123456789abcdef") == 16;
+  return length <= 2 && rest[0] != '0' && std::strspn(rest, "0123456789") == length;
+}
+
+// Removes the temporary files of earlier saves of name that were killed:
+// regular files of this user, not links, untouched for a while.
+void RemoveStaleTemporaries(int folder, const std::string &name) {
+  // A descriptor of its own: a duplicate would share the folder's reading
+  // position with the caller's.
+  int scan = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scan < 0) return;
+  DIR *dir = fdopendir(scan);
+  if (!dir) {
+    close(scan);
+    return;
+  }
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  while (const dirent *entry = readdir(dir)) {
+    if (!TemporaryOf(entry->d_name, name)) continue;
+    struct stat st {};
+    if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) continue;
+    if (now - static_cast<int64_t>(st.st_mtim.tv_sec) < kStaleSeconds) continue;
+    unlinkat(folder, entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 // Gives the file temp the name path unless something has that name: 0,
 // EEXIST, or the errno value of the failure. Where the file system cannot
 // rename without replacing, a second link made and the first removed do
 // the same.
-int NameWithoutReplacing(const char *temp, const char *path) {
-  if (renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return 0;
+int NameWithoutReplacing(int folder, const char *temp, const char *name) {
+  if (renameat2(folder, temp, folder, name, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (link(temp, path) != 0) return errno;
-  unlink(temp);
+  if (linkat(folder, temp, folder, name, 0) != 0) return errno;
+  unlinkat(folder, temp, 0);
   return 0;
 }
 
@@ -286,37 +340,63 @@ std::string NumberedName(const char *pattern, int number) {
 // However full the folder, a save gives up after this many taken names.
 const int kNumberedTries = 1000000;
 
+// A folder opened to save into, closed at the end of the scope.
+struct FolderFd {
+  int fd;
+  explicit FolderFd(const std::string &path)
+      : fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~FolderFd() {
+    if (fd >= 0) close(fd);
+  }
+  FolderFd(const FolderFd &) = delete;
+  FolderFd &operator=(const FolderFd &) = delete;
+};
+
 }  // namespace
 
-int ReplaceFile(const char *path, const void *bytes, size_t size) {
+int ReplaceFileAt(int folder, const char *name, const void *bytes, size_t size) {
   std::string temp;
-  int error = WriteBeside(path, bytes, size, &temp);
+  int error = WriteBeside(folder, name, bytes, size, &temp);
   if (error) return error;
-  if (std::rename(temp.c_str(), path) != 0) {
+  if (renameat(folder, temp.c_str(), folder, name) != 0) {
     error = errno;
-    unlink(temp.c_str());
+    unlinkat(folder, temp.c_str(), 0);
     return error;
   }
-  SyncFolder(path);
+  SyncFolder(folder);
+  RemoveStaleTemporaries(folder, name);
   return 0;
 }
 
+int ReplaceFile(const char *path, const void *bytes, size_t size) {
+  std::string foldername, name;
+  SplitPath(path, &foldername, &name);
+  FolderFd folder(foldername);
+  if (folder.fd < 0) return errno;
+  return ReplaceFileAt(folder.fd, name.c_str(), bytes, size);
+}
+
 int SaveNumberedFile(const char *pattern, int *number, const void *bytes, size_t size) {
-  std::string first = NumberedName(pattern, *number);
+  std::string foldername, first;
+  SplitPath(NumberedName(pattern, *number).c_str(), &foldername, &first);
+  FolderFd folder(foldername);
+  if (folder.fd < 0) return errno;
   std::string temp;
-  int error = WriteBeside(first.c_str(), bytes, size, &temp);
+  int error = WriteBeside(folder.fd, first.c_str(), bytes, size, &temp);
   if (error) return error;
   error = EEXIST;
   long long last = std::min<long long>(INT_MAX, static_cast<long long>(*number) + kNumberedTries);
   for (long long n = *number; n <= last && error == EEXIST; n++) {
-    error = NameWithoutReplacing(temp.c_str(), NumberedName(pattern, static_cast<int>(n)).c_str());
+    std::string name, ignored;
+    SplitPath(NumberedName(pattern, static_cast<int>(n)).c_str(), &ignored, &name);
+    error = NameWithoutReplacing(folder.fd, temp.c_str(), name.c_str());
     if (!error) *number = static_cast<int>(n);
   }
   if (error) {
-    unlink(temp.c_str());
+    unlinkat(folder.fd, temp.c_str(), 0);
     return error;
   }
-  SyncFolder(first.c_str());
+  SyncFolder(folder.fd);
   return 0;
 }
 

@@ -79,10 +79,15 @@ uint64_t FreshSeed(void);
 void ToLog(const char *text);
 
 // Replaces the file at path by size bytes, or leaves the old file whole. The
-// bytes go to a new file beside it, created exclusively (never through a link
-// or a file left at that name), flushed to the disk and renamed over path.
-// Returns 0, or the errno value of the step that failed.
+// bytes go to a new file beside it under a name drawn for this save, created
+// exclusively (never through a link or a file left at that name), flushed to
+// the disk and renamed over path. Temporary files that killed saves of path
+// left long ago are removed afterwards; none ever blocks a save. Returns 0,
+// or the errno value of the step that failed.
 int ReplaceFile(const char *path, const void *bytes, size_t size);
+// The same for the file name inside an open folder, so that a caller that has
+// made sure of the folder (no link to another one) works only inside it.
+int ReplaceFileAt(int folder, const char *name, const void *bytes, size_t size);
 // Saves size bytes under the first name that pattern (holding one %d) gives
 // for *number, *number + 1, ... that no file or folder has yet, never
 // replacing one, even one that appears meanwhile: the bytes are written and

@@ -37,6 +37,9 @@ struct SettingsRecord {
   // 0 .. VOLUME_MAX. Its own default, so that a record set from a list of the
   // fields before it keeps the usual loudness instead of silence.
   int volume = VOLUME_DEFAULT;
+  // 1 until the player has flown a game for a second: the first seconds of
+  // a game tell how to thrust.
+  int flighthint = 1;
 };
 extern SettingsRecord Settings;
 

@@ -26,9 +26,10 @@ struct MapTiles {
 int MakeMapTiles(const MapStore &store, MapTiles *tiles, MapError *error);
 void FreeMapTiles(MapTiles *tiles);
 
-// The bytes of a map file, plain or packed by the game library's packfile
-// routines: a regular file of at most MAP_MAX_FILE_SIZE bytes (unpacked).
-// 0, or -1 with *error saying why.
+// The bytes of a map file, plain or written by the game library's packfile
+// routines (packed, or unpacked behind the library's mark): a regular file
+// of at most MAP_MAX_FILE_SIZE bytes (unpacked). 0, or -1 with *error
+// saying why.
 int MapReadPackedFile(const char *path, std::vector<uint8_t> *bytes, MapError *error);
 // A map file read (packed or not), decoded with its graphics and made into
 // tiles. 0, or -1 with *error saying why.

@@ -9,6 +9,7 @@
 e2e_setup
 printf '[FULLSCREEN] = NO\n' > vortana.cfg
 tool="$VORTANA_BINARY_DIR/tools/level/vortana_level"
+table=scores-cave4242v2.dat  # the table of cave 4242 as the newest generator carves it
 
 # refused EXPECTED ARGUMENT...: status 2, the expected words on stderr, and
 # no attempt at a display (there is none to open).
@@ -57,15 +58,15 @@ demonstrate_and_quit --cave 4242
 "$tool" --seed 4242 --out tool.FMP >/dev/null || e2e_fail "the level tool refused seed 4242"
 cmp -s caves/cave4242.FMP tool.FMP || e2e_fail "the kept cave differs from the level tool's"
 printf '\xff\xfe\xfd' | dd of=caves/cave4242.FMP bs=1 seek=100000 conv=notrunc status=none
-printf 'not a table at all' > scores-cave4242.dat
+printf 'not a table at all' > $table
 demonstrate_and_quit --cave 4242
 grep -q "kept cave 4242 in caves/ is damaged; carving it again" stderr.txt ||
   e2e_fail "the damaged cave was not told: $(cat stderr.txt)"
 cmp -s caves/cave4242.FMP tool.FMP || e2e_fail "the damaged cave was not carved again"
-grep -q "scores-cave4242.dat is not a high-score table" stderr.txt ||
+grep -q "$table is not a high-score table" stderr.txt ||
   e2e_fail "the broken table was not told: $(cat stderr.txt)"
-[ "$(cat scores-cave4242.dat.bad)" = 'not a table at all' ] || e2e_fail "the broken table was not kept aside"
-[ "$(e2e_table_field scores-cave4242.dat 0)/$(e2e_table_field scores-cave4242.dat 1)" = PLY1/200 ] ||
+[ "$(cat $table.bad)" = 'not a table at all' ] || e2e_fail "the broken table was not kept aside"
+[ "$(e2e_table_field $table 0)/$(e2e_table_field $table 1)" = PLY1/200 ] ||
   e2e_fail "the cave's table did not start again from the defaults"
 [ ! -e scores.dat.bad ] || e2e_fail "the classic table was set aside"
 

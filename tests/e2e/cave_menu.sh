@@ -5,12 +5,15 @@
 # that cave's own table, scores.dat is left alone, each game's run verifies,
 # and the kept caves are the very files the level tool writes. Then the runs
 # of seeded caves: one verifies after the kept cave was removed (it is
-# carved again); one whose generator version was changed is refused, by
-# --verify and by --replay, with the reason and status 1.
+# carved again for the check, and not kept); one whose generator version was
+# changed is refused, by --verify and by --replay, with the reason and
+# status 1.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 printf '[FULLSCREEN] = NO\n' > vortana.cfg
 tool="$VORTANA_BINARY_DIR/tools/level/vortana_level"
+# The tables of the newest generator's caves: the seed, then the version.
+newest=v2
 typed=4242
 e2e_low_scores
 cp scores.dat classic.dat
@@ -46,13 +49,13 @@ fly() {
 # tool's.
 check() {
   local name score
-  name=$(e2e_table_field "scores-cave$1.dat" 0)
-  score=$(e2e_table_field "scores-cave$1.dat" 1)
+  name=$(e2e_table_field "scores-cave$1$newest.dat" 0)
+  score=$(e2e_table_field "scores-cave$1$newest.dat" 1)
   [ "$name" = "K9       " ] || e2e_fail "place 1 of cave $1's table holds '$name'"
   [ "$score" -gt 10 ] 2>/dev/null || e2e_fail "place 1 of cave $1's table holds the score '$score'"
   "$tool" --seed "$1" --out "tool$1.FMP" >/dev/null || e2e_fail "the level tool refused seed $1"
   cmp -s "caves/cave$1.FMP" "tool$1.FMP" || e2e_fail "the kept cave $1 differs from the level tool's"
-  echo "cave $1: K9 with $score in scores-cave$1.dat"
+  echo "cave $1: K9 with $score in scores-cave$1$newest.dat"
 }
 
 day_before=$(date -u +%Y%m%d)
@@ -98,7 +101,7 @@ rm -r caves
 verify typed.vrun
 [ "$status" -eq 0 ] && grep -q ': matches$' <<<"$out" ||
   e2e_fail "the run of cave $typed does not verify without its kept cave (status $status): $out"
-cmp -s "caves/cave$typed.FMP" "tool$typed.FMP" || e2e_fail "verifying did not carve cave $typed again"
+[ ! -e caves ] || e2e_fail "verifying kept the cave it carved for the check: $(ls caves)"
 echo "without the kept cave: $out"
 
 # The generator version is the u32 at byte 30 of a run file.
@@ -110,11 +113,11 @@ printf "$(printf '\\%03o' $(( v & 255 )) $(( v >> 8 & 255 )) $(( v >> 16 & 255 )
 [ "$(od -An -tu4 -j30 -N4 other.vrun | tr -d ' ')" = $(( version + 1 )) ] || e2e_fail "cannot edit the run"
 verify other.vrun
 [ "$status" -eq 1 ] || e2e_fail "a run of another generator version: status $status, $out"
-grep -q "^other.vrun: not verified: .*version $(( version + 1 )) of the cave generator" <<<"$out" ||
+grep -q "^other.vrun: not verified: unknown cave generator version $(( version + 1 )) " <<<"$out" ||
   e2e_fail "a run of another generator version: $out"
 echo "another generator version: $out"
 timeout 60 "$VORTANA_BIN" --replay other.vrun >replay-out.txt 2>replay-err.txt
 status=$?
 [ "$status" -eq 1 ] && grep -q "cannot replay other.vrun: .*cave generator" replay-err.txt ||
   e2e_fail "--replay of another generator version: status $status, $(cat replay-err.txt)"
-echo "PASS: today's cave ($today) and a typed seed ($typed) chosen in the options, each flown into its own table; the runs verify, also with the cave carved again, and another generator's is refused"
+echo "PASS: today's cave ($today) and a typed seed ($typed) chosen in the options, each flown into its own table; the runs verify, also with the cave carved again for the check alone, and another generator's is refused"

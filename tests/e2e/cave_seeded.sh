@@ -8,6 +8,8 @@
 e2e_setup
 printf '[FULLSCREEN] = NO\n' > vortana.cfg
 tool="$VORTANA_BINARY_DIR/tools/level/vortana_level"
+# The tables of the newest generator's caves: the seed, then the version.
+newest=v2
 e2e_low_scores
 cp scores.dat classic.dat
 touch -d '2001-02-03 04:05:06' scores.dat
@@ -35,7 +37,7 @@ playing_named() {
 fly() {
   local argument=$1 s
   shift
-  for s in "$@"; do e2e_low_scores && mv scores.dat "scores-cave$s.dat"; done
+  for s in "$@"; do e2e_low_scores && mv scores.dat "scores-cave$s$newest.dat"; done
   cp classic.dat scores.dat && touch -d '2001-02-03 04:05:06' scores.dat
   e2e_run --cave "$argument"
   e2e_wait_window
@@ -46,7 +48,7 @@ fly() {
   seed=""
   for s in "$@"; do [ -e "caves/cave$s.FMP" ] && seed=$s; done
   [ -n "$seed" ] || e2e_fail "no cave of seed $* kept: $(ls caves 2>&1)"
-  cp "scores-cave$seed.dat" entered.dat
+  cp "scores-cave$seed$newest.dat" entered.dat
   e2e_tap_until space 60 playing_named || e2e_fail "no game showed the name of cave $seed"
   e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the game"
   e2e_quit
@@ -65,7 +67,7 @@ check() {
   [ "$(stat -c %Y scores.dat)" = "$classic_time" ] || e2e_fail "scores.dat was written with cave $1"
   "$tool" --seed "$1" --out "tool$1.FMP" >/dev/null || e2e_fail "the level tool refused seed $1"
   cmp -s "caves/cave$1.FMP" "tool$1.FMP" || e2e_fail "the kept cave $1 differs from the level tool's"
-  echo "cave $1: K9 with $score in scores-cave$1.dat (attempt $E2E_ATTEMPT)"
+  echo "cave $1: K9 with $score in scores-cave$1$newest.dat (attempt $E2E_ATTEMPT)"
 }
 
 fly 31337 31337

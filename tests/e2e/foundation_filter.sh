@@ -18,6 +18,7 @@ expected='[FILTER] = SAIX2
 [SOUND] = NO
 [MUSIC] = NO
 [VOLUME] = 5
-[JOYSTICK] = NO'
+[JOYSTICK] = NO
+'"$(e2e_default_cfg_tail)"
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
 echo "PASS"

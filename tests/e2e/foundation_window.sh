@@ -2,8 +2,8 @@
 # Started without a configuration file, the program opens full screen at the
 # desktop's own resolution with its titled window: on a 1024x768 screen the
 # menu stands 960x720 in the middle, every pixel of the frame a 3x3 square,
-# black around it. Escape quits it and it writes its eight settings and the
-# default high-score table.
+# black around it. Escape quits it and it writes its settings, the default
+# controls and the default high-score table.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start_x
@@ -25,7 +25,8 @@ expected='[FILTER] = NORMAL
 [SOUND] = YES
 [MUSIC] = YES
 [VOLUME] = 5
-[JOYSTICK] = YES'
+[JOYSTICK] = YES
+'"$(e2e_default_cfg_tail)"
 [ "$(cat vortana.cfg)" = "$expected" ] || e2e_fail "vortana.cfg holds: $(cat vortana.cfg)"
 
 [ "$(stat -c %s scores.dat)" -eq 200 ] || e2e_fail "scores.dat is not 200 bytes"

@@ -73,7 +73,7 @@ for f in $E2E_DATA_FILES; do
 done
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[VOLUME] = 5\n[JOYSTICK] = YES\n' >default.cfg
+{ printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[VOLUME] = 5\n[JOYSTICK] = YES\n'; e2e_default_cfg_tail; } >default.cfg
 cmp -s "$USERDIR/vortana.cfg" default.cfg || e2e_fail "vortana.cfg in the player's folder: $(cat "$USERDIR/vortana.cfg" 2>&1)"
 [ "$(stat -c %s "$USERDIR/scores.dat")" -eq 200 ] || e2e_fail "no high-score file in the player's folder"
 

@@ -145,7 +145,7 @@ cd "$USERDIR" || e2e_fail "the launcher made no folder in the fresh home"
 e2e_hold F3 10 test -f dump0.bmp || e2e_fail "the screenshot is not in the player's folder"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[VOLUME] = 5\n[JOYSTICK] = YES\n' >"$E2E_DIR/default.cfg"
+{ printf '[FILTER] = NORMAL\n[VSYNC] = NO\n[FULLSCREEN] = YES\n[WINDOWSCALE] = 1\n[SOUND] = YES\n[MUSIC] = YES\n[VOLUME] = 5\n[JOYSTICK] = YES\n'; e2e_default_cfg_tail; } >"$E2E_DIR/default.cfg"
 cmp -s vortana.cfg "$E2E_DIR/default.cfg" || e2e_fail "vortana.cfg in the player's folder holds: $(cat vortana.cfg)"
 [ "$(stat -c %s scores.dat)" -eq 200 ] || e2e_fail "no high-score file in the player's folder"
 written=$(find "$PREFIX" -newer "$E2E_DIR/installed.mark")

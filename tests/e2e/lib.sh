@@ -274,6 +274,16 @@ e2e_has_window_of_size() {
 e2e_quit() { e2e_press_exit Escape; }
 e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
+# The lines that end a vortana.cfg written with the flight hint still on
+# and the default controls.
+e2e_default_cfg_tail() {
+  printf '%s\n' '[FLIGHTHINT] = YES' \
+    '[KEY_THRUST] = SPACE UP' '[PAD_THRUST] = A' '[KEY_SLOWER] = LEFT' '[PAD_SLOWER] = NONE' \
+    '[KEY_FASTER] = RIGHT' '[PAD_FASTER] = NONE' '[KEY_DOWN] = DOWN' '[PAD_DOWN] = NONE' \
+    '[KEY_HAND] = 5' '[PAD_HAND] = NONE' '[KEY_PAUSE] = P' '[PAD_PAUSE] = START' \
+    '[KEY_SCREENSHOT] = F3' '[PAD_SCREENSHOT] = NONE' '[KEY_FASTREPLAY] = F' '[PAD_FASTREPLAY] = A'
+}
+
 # e2e_cfg_holds LINE...: each line stands, whole, in vortana.cfg.
 e2e_cfg_holds() {
   local line
@@ -744,15 +754,14 @@ e2e_run_ticks() { od -An -tu4 --endian=little -j 94 -N 4 "$1" | tr -d ' '; }
 e2e_run_inputs_at() { if [ "$(e2e_run_format "$1")" = 2 ]; then echo 103; else echo 99; fi; }
 
 # e2e_run_result FILE: the result it records, as "END DISTANCE SCORE
-# SECONDS": the 13 bytes after the inputs, the file's last in format 1; in
-# format 2 the checkpoints follow them (their count, then one u32 for every
-# whole 600 ticks).
+# SECONDS": the file's last 13 bytes in format 1; in format 2 the 13 before
+# the checkpoints (their count and 4 bytes for every whole 600 ticks).
 e2e_run_result() {
   local size at
   size=$(stat -c %s "$1") || return 1
   at=$(( size - 13 ))
   [ "$(e2e_run_format "$1")" = 2 ] && at=$(( at - 4 - 4 * ($(e2e_run_ticks "$1") / 600) ))
-  echo $(od -An -tu1 -j $at -N 1 "$1") \
+  echo $(od -An -tu1 -j "$at" -N 1 "$1") \
     $(od -An -tu4 --endian=little -j $(( at + 1 )) -N 12 "$1")
 }
 

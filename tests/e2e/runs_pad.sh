@@ -1,9 +1,11 @@
 #!/bin/bash
 # A game flown with the pad alone (the stand-in device, see play_pad.sh) on
 # a loaded machine (two busy loops beside the program): A starts it and
-# thrusts, the stick makes it faster and slower, the ship is lost, and A
-# takes the name PLAYER. The game's run and the entry's run are one file,
-# and vortana --verify flies both to the score of the table and the run.
+# thrusts, the stick makes it faster and slower, the ship is lost, and the
+# pad enters the name letter by letter (up and down step the letter, right
+# moves on, the d-pad as the stick) and A takes it. The game's run and the
+# entry's run are one file, and vortana --verify flies both to the score of
+# the table and the run.
 . "$(dirname "$0")/lib.sh"
 [ -f "${VORTANA_FAKEPAD:-}" ] || { echo "SKIP: the stand-in pad is not built"; exit 77; }
 e2e_setup
@@ -12,7 +14,7 @@ e2e_low_scores
 e2e_pad_setup
 
 # The buttons and axes of an Xbox-style pad under the Linux joystick API.
-A=0 B=1 STICK_X=0
+A=0 B=1 STICK_X=0 STICK_Y=1 DPAD_X=6
 
 at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # A held on the menu starts a game, which then begins with the ship
@@ -38,6 +40,16 @@ flight() {
   done
 }
 
+# letter AXIS VALUE: the stick or the d-pad pushed for one frame, and the
+# name's row seen to change (a letter, or the cursor mark under it).
+letter() {
+  e2e_grab typed && e2e_text_mask typed.png 0 178 320 20 255 0 0 name-before.png ||
+    e2e_fail "no picture of the name entry"
+  pad_set 2 "$1" "$2"
+  pad_set 2 "$1" 0
+  e2e_wait 10 e2e_name_changed || e2e_fail "the pad's move $1 $2 did not change the name"
+}
+
 e2e_busy_loops 2
 e2e_start_x
 VORTANA_BIN=$PADDED_BIN e2e_run
@@ -45,11 +57,17 @@ e2e_wait_window
 e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
 e2e_lose_recorded_game start flight
 e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name"
+letter $STICK_Y -32767  # A
+letter $STICK_Y -32767  # B
+letter $DPAD_X 32767    # the next place
+letter $STICK_Y 32767   # ! (down from blank)
+letter $STICK_Y -32767  # blank again
+letter $STICK_Y -32767  # A
 pad_tap $A
 e2e_wait 20 at_menu || e2e_fail "A did not take the name"
 pad_press_release $B
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 
-e2e_check_entry_run "PLAYER   "
+e2e_check_entry_run "BA       "
 echo "PASS: game over after attempt $E2E_ATTEMPT, $E2E_RUN_SUMMARY, the same in the table, the run and both verifications"

@@ -1,10 +1,13 @@
 #!/bin/bash
 # Watching recorded runs. In the high-score demonstration the entries with a
 # run are marked, Down and Up move the pick bar between them only, and
-# Enter plays the picked run under the "REPLAY" mark, then the menu comes
-# back. vortana --replay FILE plays a run under the mark and ends the
-# program with status 0 when the run ends, and when Escape is pressed; it
-# writes no file: the tables, the runs and the settings stay byte for byte.
+# Enter plays the picked run under the "REPLAY" mark, then the table comes
+# back with the bar on that entry; a kept run that is damaged is said to be
+# unwatchable, with the reason, on the screen for two seconds before the
+# table comes back; Escape goes back to the menu. vortana --replay FILE
+# plays a run under the mark and ends the program with status 0 when the
+# run ends, and when Escape is pressed; it writes no file: the tables, the
+# runs and the settings stay byte for byte.
 # A file that is no run is refused before a window opens.
 . "$(dirname "$0")/lib.sh"
 PILOT=$VORTANA_BINARY_DIR/tools/autopilot/vortana_autopilot
@@ -27,12 +30,13 @@ fly 3000 long.vrun
 mkdir runs
 cp flown.vrun runs/last.vrun
 cp flown.vrun "$(e2e_entry_run scores.dat classic 0)"
-cp flown.vrun "$(e2e_entry_run scores.dat classic 2)"
+head -c 120 flown.vrun > "$(e2e_entry_run scores.dat classic 2)"
 
-# The files a player keeps, each with its checksum.
+# The files a player keeps, each with its checksum. The table's lock, which
+# the save at the program's end takes, holds nothing.
 kept_files() {
-  find . \( -path ./home -o -name '*.png' -o -name 'std*.txt' -o -name display -o -path ./check \) \
-    -prune -o -print | sort | while read -r f; do
+  find . \( -path ./home -o -name '*.png' -o -name 'std*.txt' -o -name display -o -path ./check \
+    -o -name scores.dat.lock \) -prune -o -print | sort | while read -r f; do
     if [ -f "$f" ]; then echo "$f $(md5sum < "$f")"; else echo "$f"; fi
   done
 }
@@ -55,6 +59,12 @@ picked() {
 }
 pick_on() { screen_is play && picked "$1"; }
 run_mark() { [ "$(e2e_count_colour now.png 42 $(( $(row_y "$1") - 2 )) 6 10 250 200 60)" -gt 8 ]; }
+# The notice of a run that cannot be watched: its red title and frame over
+# the middle of the table, and the reason in light lines below the title.
+notice_shown() {
+  e2e_grab now && [ "$(e2e_count_colour now.png 24 80 272 80 255 80 60)" -gt 300 ] &&
+    [ "$(e2e_count_colour now.png 30 100 260 30 250 240 230)" -gt 50 ]
+}
 hint_shown() { [ "$(e2e_count_colour now.png 40 211 240 12 250 200 60)" -gt 200 ]; }
 
 e2e_start_x
@@ -72,7 +82,13 @@ hint_shown || e2e_fail "no hint to pick a run under the table"
 e2e_hold Down 10 pick_on 3 || e2e_fail "Down did not move the pick bar to place 3, the next with a run"
 e2e_hold Up 10 pick_on 1 || e2e_fail "Up did not move the pick bar back to place 1"
 e2e_hold Return 10 replay_seen || e2e_fail "Enter did not play the run of place 1 under the REPLAY mark"
-e2e_wait 60 screen_is menu || e2e_fail "the menu did not come back after the run"
+e2e_wait 60 eval 'pick_on 1 && ! replay_mark' || e2e_fail "the table did not come back after the run"
+e2e_hold Down 10 pick_on 3 || e2e_fail "Down did not move the pick bar to place 3 in the table that came back"
+e2e_hold Return 10 notice_shown || e2e_fail "the damaged run of place 3 was not said to be unwatchable"
+e2e_grab notice
+e2e_wait 20 eval 'pick_on 3 && ! notice_shown' || e2e_fail "the table did not come back after the notice"
+grep -q '^vortana: cannot watch the run of place 3: ' stderr.txt || e2e_fail "stderr does not say why place 3 cannot be watched"
+e2e_hold Escape 20 screen_is menu || e2e_fail "Escape did not leave the table"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS after watching from the table"
 grep -v -e '^\./vortana\.cfg ' check/before.txt > check/before-runs.txt

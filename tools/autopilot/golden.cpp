@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/global.h"
+#include "core/world/gamerun.h"
 
 namespace golden {
 
@@ -42,30 +42,30 @@ struct Before {
   std::array<int, MAX_PLATFORMS> platforms;
 };
 
-Before Now(void) {
-  Before b{Ship.alive, Ship.bonus, bombwave, {}};
-  for (int i = 0; i < MAX_PLATFORMS; i++) b.platforms[i] = Platform[i].state;
+Before Now(const World &w) {
+  Before b{w.Ship.alive, w.Ship.bonus, w.bombwave, {}};
+  for (int i = 0; i < MAX_PLATFORMS; i++) b.platforms[i] = w.Platform[i].state;
   return b;
 }
 
 // A platform hit in the tick starts flying off from where it was in play.
-bool PlatformHit(const std::array<int, MAX_PLATFORMS> &before) {
+bool PlatformHit(const World &w, const std::array<int, MAX_PLATFORMS> &before) {
   for (int i = 0; i < MAX_PLATFORMS; i++)
-    if (before[i] == STATE_ACTIVE && Platform[i].state == STATE_FLYING) return true;
+    if (before[i] == STATE_ACTIVE && w.Platform[i].state == STATE_FLYING) return true;
   return false;
 }
 
-unsigned Seen(const Before &b, int input, int result) {
+unsigned Seen(const World &w, const Before &b, int input, int result) {
   unsigned seen = 0;
   if (result == TICK_WON) seen |= Bit(SCENARIO_COMPLETED);
-  if (b.alive && !Ship.alive && result != TICK_WON)
-    seen |= Bit(PlatformHit(b.platforms) ? SCENARIO_CRASH_PLATFORM : SCENARIO_CRASH_ROCK);
-  int kind = KindOfEffect(Ship.bonus);
+  if (b.alive && !w.Ship.alive && result != TICK_WON)
+    seen |= Bit(PlatformHit(w, b.platforms) ? SCENARIO_CRASH_PLATFORM : SCENARIO_CRASH_ROCK);
+  int kind = KindOfEffect(w.Ship.bonus);
   if (kind) seen |= Bit(SCENARIO_INVINCIBILITY + kind - KIND_INVINCIBILITY);
   if (b.alive && b.bonus == EFFECT_REVGRAVITY && (input & INPUT_THRUST))
     seen |= Bit(SCENARIO_FLY_REVGRAVITY);
-  if ((input & INPUT_HAND) && vicioushand == 1) seen |= Bit(SCENARIO_HAND);
-  if (b.bombwave && bombwavecounter == 0) seen |= Bit(SCENARIO_BOMBWAVE);
+  if ((input & INPUT_HAND) && w.vicioushand == 1) seen |= Bit(SCENARIO_HAND);
+  if (b.bombwave && w.bombwavecounter == 0) seen |= Bit(SCENARIO_BOMBWAVE);
   return seen;
 }
 
@@ -75,10 +75,12 @@ unsigned NoGravitySteering(const Before &b, int input) {
   return ((input & INPUT_THRUST) ? 1u : 0u) | ((input & INPUT_DOWN) ? 2u : 0u);
 }
 
-void TakeCheckpoint(Watch &watch) { watch.checkpoints.push_back({watch.ticks, WorldHash()}); }
+void TakeCheckpoint(Watch &watch, const World &w) {
+  watch.checkpoints.push_back({watch.ticks, WorldHash(w)});
+}
 
-void Remember(Watch &watch) {
-  Before b = Now();
+void Remember(Watch &watch, const World &w) {
+  Before b = Now(w);
   watch.alive = b.alive;
   watch.bonus = b.bonus;
   watch.bombwave = b.bombwave;
@@ -174,40 +176,45 @@ std::string ScenarioList(unsigned bits) {
   return text;
 }
 
-void StartWatch(Watch &watch) {
+void StartWatch(Watch &watch, const World &w) {
   watch = Watch{};
-  Remember(watch);
-  TakeCheckpoint(watch);
+  Remember(watch, w);
+  TakeCheckpoint(watch, w);
 }
 
-void WatchTick(Watch &watch, int input, int result) {
+void WatchTick(Watch &watch, const World &w, int input, int result) {
   Before b{watch.alive, watch.bonus, watch.bombwave, watch.platforms};
   watch.ticks += 1;
-  watch.seen |= Seen(b, input, result);
+  watch.seen |= Seen(w, b, input, result);
   watch.nogravity |= NoGravitySteering(b, input);
   if (watch.nogravity == 3u) watch.seen |= Bit(SCENARIO_FLY_NOGRAVITY);
-  if (watch.ticks % kCheckEvery == 0) TakeCheckpoint(watch);
-  Remember(watch);
+  if (watch.ticks % kCheckEvery == 0) TakeCheckpoint(watch, w);
+  Remember(watch, w);
 }
 
-void EndWatch(Watch &watch) {
-  if (watch.checkpoints.empty() || watch.checkpoints.back().tick != watch.ticks) TakeCheckpoint(watch);
+void EndWatch(Watch &watch, const World &w) {
+  if (watch.checkpoints.empty() || watch.checkpoints.back().tick != watch.ticks)
+    TakeCheckpoint(watch, w);
 }
 
-int WatchRunAgain(const RunRecord &run, RunRecord *outcome, Watch *watch) {
+int WatchRunAgain(const RunRecord &run, const MapStore &level, RunRecord *outcome, Watch *watch,
+                  std::string *why) {
+  World w;
+  if (StartRun(&w, run, level, why) != 0) return 1;
   *outcome = run;
-  if (StartRun(run) != 0) return 1;
-  StartWatch(*watch);
+  outcome->checkpoints.clear();
+  StartWatch(*watch, w);
   int result = TICK_GOING;
   size_t ticks = 0;
   while (ticks < run.inputs.size() && result == TICK_GOING) {
     int input = run.inputs[ticks++];
-    result = PlayTick(input);
-    WatchTick(*watch, input, result);
+    result = PlayTick(w, input, nullptr);
+    if (run.format == RUN_FORMAT) RecordCheckpoint(outcome, w);
+    WatchTick(*watch, w, input, result);
   }
-  EndWatch(*watch);
+  EndWatch(*watch, w);
   outcome->inputs.resize(ticks);
-  EndRun(outcome, result);
+  EndRun(outcome, w, result);
   return 0;
 }
 

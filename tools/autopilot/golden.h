@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "core/world/game.h"
+#include "core/level/tilemap.h"
 #include "core/run/run.h"
+#include "core/world/game.h"
 
 namespace golden {
 
-// Ticks between checkpoints. Tick 0 (the world as InitGame set it up) and
+// Ticks between checkpoints. Tick 0 (the world as InitWorld set it up) and
 // the run's last tick are checkpoints too.
 constexpr int kCheckEvery = 600;
 
@@ -54,7 +55,7 @@ struct Checkpoint {
   uint64_t hash;  // WorldHash after them
 };
 
-// Follows a played game tick by tick from InitGame on.
+// Follows a played game tick by tick from InitWorld on.
 struct Watch {
   std::vector<Checkpoint> checkpoints;
   unsigned seen = 0;  // bits of the scenarios seen so far
@@ -65,17 +66,18 @@ struct Watch {
   unsigned nogravity = 0;  // 1: thrust, 2: down seen with gravity switched off
 };
 
-// Right after InitGame: takes checkpoint 0.
-void StartWatch(Watch &watch);
+// Right after InitWorld: takes checkpoint 0.
+void StartWatch(Watch &watch, const World &w);
 // After each tick, with its input and what PlayTick returned.
-void WatchTick(Watch &watch, int input, int result);
+void WatchTick(Watch &watch, const World &w, int input, int result);
 // After the last tick: takes the last checkpoint unless it is taken.
-void EndWatch(Watch &watch);
+void EndWatch(Watch &watch, const World &w);
 
-// Flies the run again from its start as SimulateRun does, watching every
-// tick, and fills *outcome as SimulateRun does. 0, or 1 when the level could
-// not be loaded (the reason is on stderr).
-int WatchRunAgain(const RunRecord &run, RunRecord *outcome, Watch *watch);
+// Flies the run again from its start on the level as SimulateRun does,
+// watching every tick, and fills *outcome as SimulateRun does. 0, or 1 with
+// *why saying why the run cannot start (see StartRun).
+int WatchRunAgain(const RunRecord &run, const MapStore &level, RunRecord *outcome, Watch *watch,
+                  std::string *why);
 
 // What a check file holds.
 struct CheckFile {

@@ -1,120 +1,146 @@
 // The autopilot's flights (see pilot.h).
 #include "pilot.h"
 
-#include <allegro.h>
-
 #include <algorithm>
+#include <cinttypes>
+#include <memory>
 #include <string>
 
-#include "platform/display.h"
-#include "core/world/game.h"
-#include "platform/global.h"
-#include "app/main.h"
+#include "core/cave/carve.h"
+#include "core/world/gamerun.h"
 #include "core/world/map.h"
 #include "planner.h"
-#include "predict.h"
 
 namespace pilot {
 
 namespace {
 
-int levelwon = 0;
-
-void PrepareGame(const RunSetup &setup) {
-  difficulty[DIFF_LEVEL] = setup.level;
-  difficulty[DIFF_GRAVITY] = setup.gravity;
-  Settings.sound = 0;
-  gDemoMode = 0;
-  gHiScoreMode = 0;
-  gLevelFile = setup.levelfile;
-  Ship.sprite = DataBitmap(setup.ship ? OBJ_SHIP_STEADY : OBJ_SHIP_TILTING);
-  Ship.tilts = setup.ship ? 0 : 1;
-  levelwon = 0;
+bool DecodeLevel(const std::vector<uint8_t> &bytes, Level *level, std::string *why) {
+  MapError error;
+  if (MapDecode(bytes.data(), bytes.size(), MAPLOAD_CELLS, &level->store, &error) != 0) {
+    *why = MapErrorText(error);
+    return false;
+  }
+  level->hash = HashBytes(bytes.data(), bytes.size());
+  return true;
 }
 
-// Where the ship was lost: the contact the prediction saw, or the ship's nose
-// when the loss came unforeseen.
-void RecordLoss(const Flight &expected, int tick, RunResult *result) {
+// Where the ship was lost: the rock its crash test met, the platform over
+// it, or its nose when neither is there (a loss the rules see otherwise).
+void RecordLoss(const World &w, const Events &events, int scrollx, int tick, RunResult *result) {
   result->crashed = 1;
   result->crashtick = tick;
-  if (expected.crashed) {
-    result->crashx = expected.contactx;
-    result->crashy = expected.contacty;
-    result->platform = expected.platform;
+  const WorldEvent *crash = nullptr;
+  for (int i = 0; i < events.count && !crash; i++)
+    if (events.list[i].kind == EVENT_CRASH) crash = &events.list[i];
+  const PlatformRecord *platform = PlatformOnShip(w);
+  if (crash) {
+    result->crashx = static_cast<int>(crash->x) + scrollx;
+    result->crashy = static_cast<int>(crash->y);
+  } else if (platform) {
+    result->platform = 1;
+    result->crashx = w.Map.scrollx + platform->x;
+    result->crashy = platform->y;
   } else {
-    result->crashx = Map.scrollx + static_cast<int>(Ship.x) + Ship.sprite->w;
-    result->crashy = static_cast<int>(Ship.y);
+    result->crashx = w.Map.scrollx + static_cast<int>(w.Ship.x) + kShipKinds[w.Ship.kind].w;
+    result->crashy = static_cast<int>(w.Ship.y);
   }
   result->crashcolumn = result->crashx / LEVEL_BLOCK;
   result->crashrow = result->crashy / LEVEL_BLOCK;
 }
 
-// One played-game tick with the keys the planner chose; 1 when the game ends.
-int FlyTick(const RunSetup &setup, Planner &planner, int tick, RunResult *result) {
-  bool flying = Ship.alive == 1;
-  Flight now = CaptureFlight();
-  Keys keys = flying ? NextKeys(planner, now) : Keys{};
-  Flight expected = now;
-  PredictTick(expected, planner.setting, keys);
+// One played-game tick with the keys the planner chose; the tick's result.
+int FlyTick(const RunSetup &setup, Planner &planner, World &w, int tick, RunResult *result) {
+  bool flying = w.Ship.alive == 1;
+  Keys keys = flying ? NextKeys(planner, w) : Keys{};
   int input = KeysInput(keys);
   if (std::binary_search(setup.handticks.begin(), setup.handticks.end(), tick)) input |= INPUT_HAND;
   if (setup.record) setup.record->inputs.push_back(static_cast<uint8_t>(input));
-  int ended = PlayTick(input);
-  if (setup.watch) golden::WatchTick(*setup.watch, input, ended);
-  if (ended == TICK_WON) levelwon = 1;
-  if (!flying) return ended != TICK_GOING;
-  if (!expected.bored && !SameFlight(CaptureFlight(), expected)) result->mismatches += 1;
+  int scrollx = w.Map.scrollx;
+  Events events;
+  int ended = PlayTick(w, input, &events);
+  if (setup.record && setup.record->format == RUN_FORMAT) RecordCheckpoint(setup.record, w);
+  if (setup.watch) golden::WatchTick(*setup.watch, w, input, ended);
+  if (setup.frame) setup.frame(w, events);
+  if (!flying) return ended;
   result->ticks = tick + 1;
-  if (Ship.alive == 0 && !levelwon) RecordLoss(expected, tick, result);
-  return ended != TICK_GOING;
+  if (w.Ship.alive == 0 && ended != TICK_WON) RecordLoss(w, events, scrollx, tick, result);
+  return ended;
 }
 
-void Summarise(const Planner &planner, RunResult *result) {
-  result->completed = levelwon;
-  result->distance = Ship.alive ? Map.scrollx : Ship.deathdistance;
-  result->seconds = Ship.alive ? GameSeconds() : Ship.deathtime;
-  result->score = Ship.score;
+void Summarise(const World &w, const Planner &planner, RunResult *result) {
+  const ShipRecord &ship = w.Ship;
+  result->distance = ship.alive ? w.Map.scrollx : ship.deathdistance;
+  result->seconds = ship.alive ? GameSeconds(w) : ship.deathtime;
+  result->score = ship.score;
   result->lostcourse = planner.lostcourse;
   result->nodes = planner.nodes;
 }
 
 }  // namespace
 
-int FlyGame(const RunSetup &setup, RunResult *result) {
+bool ReadLevel(const char *path, Level *level, std::string *why) {
+  std::vector<uint8_t> bytes;
+  MapError error;
+  if (MapReadFile(path, &bytes, &error) != 0) {
+    *why = MapErrorText(error);
+    return false;
+  }
+  return DecodeLevel(bytes, level, why);
+}
+
+bool CarveLevel(uint32_t seed, Level *level, std::string *why) {
+  level::Carving carving = level::CarveCave(seed, level::kGeneratorVersion);
+  if (carving.bytes.empty()) {
+    *why = "the cave of seed " + std::to_string(seed) + " was refused: " + carving.verdict.why;
+    return false;
+  }
+  return DecodeLevel(carving.bytes, level, why);
+}
+
+int FlyGame(const RunSetup &setup, RunResult *result, World *world) {
   *result = RunResult{};
-  PrepareGame(setup);
-  if (InitGame(setup.seed) != 0) return 1;
+  World &w = *world;
+  WorldSettings settings;
+  settings.level = setup.level;
+  settings.gravity = setup.gravity;
+  settings.ship = setup.ship;
   std::string why;
-  if (setup.record && !BeginRun(setup.record, setup.seed, &why)) {
-    std::fprintf(stderr, "autopilot: %s: %s\n", setup.levelfile, why.c_str());
+  if (InitWorld(&w, setup.map->store, settings, setup.seed, setup.carry, &why) != 0) {
+    std::fprintf(stderr, "autopilot: the level cannot be flown: %s\n", why.c_str());
     return 1;
   }
+  if (setup.record) {
+    BeginRun(setup.record, w, setup.seed);
+    setup.record->format = setup.format;
+    setup.record->version = VORTANA_VERSION;
+    setup.record->cave = RUN_CAVE_CLASSIC;
+    setup.record->levelhash = setup.map->hash;
+  }
   result->loaded = 1;
-  if (setup.watch) golden::StartWatch(*setup.watch);
-  Planner planner;
-  StartPlanner(planner, setup.cruise);
-  planner.intoplatform = setup.intoplatform;
-  int tick = 0;
-  while (!FlyTick(setup, planner, tick, result)) {
-    if (setup.frame) setup.frame();
-    tick += 1;
+  if (setup.watch) golden::StartWatch(*setup.watch, w);
+  std::unique_ptr<Planner> planner(new Planner);
+  StartPlanner(*planner, w, setup.cruise);
+  planner->intoplatform = setup.intoplatform;
+  int ended = TICK_GOING;
+  for (int tick = 0; ended == TICK_GOING; tick++) {
     if (tick >= setup.ticklimit) {
-      result->timedout = Ship.alive;
+      result->timedout = w.Ship.alive;
       break;
     }
+    ended = FlyTick(setup, *planner, w, tick, result);
   }
-  Summarise(planner, result);
-  if (setup.watch) golden::EndWatch(*setup.watch);
-  if (setup.record) EndRun(setup.record, levelwon ? TICK_WON : TICK_OVER);
-  bombwave = 0;
-  rendershake = 0;
+  result->completed = ended == TICK_WON;
+  Summarise(w, *planner, result);
+  if (setup.watch) golden::EndWatch(*setup.watch, w);
+  if (setup.record) EndRun(setup.record, w, ended);
   return 0;
 }
 
 void PrintRun(std::FILE *out, const RunSetup &setup, const RunResult &r) {
-  std::fprintf(out, "level %d gravity %d seed %u: ", setup.level, setup.gravity, setup.seed);
+  std::fprintf(out, "level %d gravity %d seed %" PRIu64 ": ", setup.level, setup.gravity, setup.seed);
   if (!r.loaded) {
-    std::fprintf(out, "the level could not be loaded\n");
+    std::fprintf(out, "the level could not be flown\n");
     return;
   }
   std::fprintf(out, "%s distance %d time %d s score %d ticks %d",
@@ -124,7 +150,6 @@ void PrintRun(std::FILE *out, const RunSetup &setup, const RunResult &r) {
                  r.crashrow, r.crashx, r.crashy, r.crashtick, r.platform ? " on a platform" : "");
   }
   if (r.timedout) std::fprintf(out, " stopped at the tick limit");
-  if (r.mismatches) std::fprintf(out, " (prediction missed %d ticks)", r.mismatches);
   if (setup.watch) std::fprintf(out, "; seen: %s", golden::ScenarioList(setup.watch->seen).c_str());
   std::fprintf(out, "\n");
 }

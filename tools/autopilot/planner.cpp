@@ -7,10 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/display.h"
-#include "core/world/game.h"
 #include "core/world/map.h"
-#include "core/level/tilemap.h"
 
 namespace pilot {
 
@@ -30,10 +27,35 @@ const int kPlatformLead = 60;
 // Ticks between searches from scratch while no course is found.
 const int kRetryTicks = 10;
 
+const int kPlatformW = 32, kPlatformH = 16;
+
+// The column entering at the right edge whose spawn codes were read last:
+// until the first scroll step none was.
+int EnteredColumn(const World &w) {
+  return w.Map.scrollx == 0 ? kFrameWidth / 16 - 1 : w.Map.scrollx / 16 + kFrameWidth / 16;
+}
+
+int ShipWidth(const World &w) { return kShipKinds[w.Ship.kind].w; }
+int ShipHeight(const World &w) { return kShipKinds[w.Ship.kind].h; }
+
+// Whether rock lies in a block that the 2-pixel grid over the ship's
+// rectangle at map pixel (sx, sy) reaches: the grid is finer than a
+// block, so it meets every block its first and last samples span. Outside
+// the level's rows counts as rock.
+bool RockInGrid(const LevelState &level, int sx, int sy, int width, int height) {
+  int lastx = sx + (width - 1) / 2 * 2, lasty = sy + (height - 1) / 2 * 2;
+  int r0 = sy >> 4, r1 = lasty >> 4;
+  if (r0 < 0 || r1 >= LEVEL_ROWS) return true;
+  unsigned rows = ((2u << r1) - 1) & ~((1u << r0) - 1);
+  for (int c = sx >> 4; c <= lastx >> 4; c++)
+    if (RockRows(level, c) & rows) return true;
+  return false;
+}
+
 using Run = std::pair<int, int>;  // first and last open row
 
-std::vector<Run> OpenRuns(int column) {
-  unsigned rock = RockMask(column);
+std::vector<Run> OpenRuns(const LevelState &level, int column) {
+  unsigned rock = RockRows(level, column);
   std::vector<Run> runs;
   for (int row = 0; row < LEVEL_ROWS; row++) {
     if (rock & (1u << row)) continue;
@@ -57,11 +79,11 @@ bool Joined(const Run &a, const Run &b) {
 }
 
 // Per column, the runs from which the end of the level can still be reached.
-std::vector<std::vector<Run>> ViableRuns(void) {
+std::vector<std::vector<Run>> ViableRuns(const LevelState &level) {
   std::vector<std::vector<Run>> viable(LEVEL_COLUMNS);
-  viable[LEVEL_COLUMNS - 1] = OpenRuns(LEVEL_COLUMNS - 1);
+  viable[LEVEL_COLUMNS - 1] = OpenRuns(level, LEVEL_COLUMNS - 1);
   for (int c = LEVEL_COLUMNS - 2; c >= 0; c--) {
-    for (const Run &run : OpenRuns(c)) {
+    for (const Run &run : OpenRuns(level, c)) {
       for (const Run &next : viable[c + 1]) {
         if (!Joined(run, next)) continue;
         viable[c].push_back(run);
@@ -101,8 +123,8 @@ bool NextRun(const std::vector<Run> &viable, const Run &current, Run *out) {
 }
 
 // Follows the passage from the ship's starting height to the end of the level.
-void TracePassage(Planner &p, double startrow) {
-  std::vector<std::vector<Run>> viable = ViableRuns();
+void TracePassage(Planner &p, const LevelState &level, double startrow) {
+  std::vector<std::vector<Run>> viable = ViableRuns(level);
   p.top.assign(LEVEL_COLUMNS, -1);
   p.bottom.assign(LEVEL_COLUMNS, -1);
   Run current{-1, -1};
@@ -111,7 +133,8 @@ void TracePassage(Planner &p, double startrow) {
     Run next;
     double from = have ? Centre(current) : startrow;
     bool found = have && NextRun(viable[c], current, &next);
-    if (!found) found = NearestRun(viable[c], from, &next) || NearestRun(OpenRuns(c), from, &next);
+    if (!found)
+      found = NearestRun(viable[c], from, &next) || NearestRun(OpenRuns(level, c), from, &next);
     if (!found) continue;
     current = next;
     have = true;
@@ -132,7 +155,7 @@ struct Span {
 using Spans = std::array<Span, MAX_PLATFORMS>;
 
 struct Search {
-  const Planner *planner = nullptr;
+  Planner *planner = nullptr;
   int target = 0;                           // the speed the course keeps to
   const std::vector<Keys> *warm = nullptr;  // the last course, tried first where it reaches
   long budget = 0;
@@ -142,41 +165,45 @@ struct Search {
   std::vector<Keys> path, deepest;
 };
 
-bool Beside(const Setting &s, const Body &b) {
-  int shipx = static_cast<int>(s.shipx);
-  return b.x < shipx + s.shipw && b.x + 32 > shipx;
+bool Beside(const World &w, const PlatformRecord &b) {
+  int shipx = static_cast<int>(w.Ship.x);
+  return b.x < shipx + ShipWidth(w) && b.x + kPlatformW > shipx;
 }
 
 // The keys of the speed policy alone: towards the target speed whenever the
-// speed keys' repeat delay allows.
-Keys SpeedPolicy(const Flight &f, int target) {
+// speed controls' repeat delay allows.
+Keys SpeedPolicy(const World &w, int target) {
   Keys k;
-  if (f.pressed == 0) {
-    k.faster = f.speed < target;
-    k.slower = f.speed > target;
+  if (w.pressed == 0) {
+    k.faster = w.Map.speed < target;
+    k.slower = w.Map.speed > target;
   }
   return k;
 }
 
 // Runs the world on at the target speed with a ship that meets nothing (a
 // transparent one that stays so) and notes, per depth and platform, the
-// heights the platform will take beside the ship until it leaves.
-std::vector<Spans> PlatformSpans(const Setting &s, const Flight &now, int target, int ticks) {
-  std::vector<std::array<Body, MAX_PLATFORMS>> bodies(ticks);
-  Flight ghost = now;
-  ghost.bonus = EFFECT_TRANSPARENT;
-  ghost.bonustime = 1 << 20;
+// heights the platform will take beside the ship until it leaves. The
+// world is given back as it was.
+std::vector<Spans> PlatformSpans(World &w, int target, int ticks) {
+  std::vector<std::array<PlatformRecord, MAX_PLATFORMS>> bodies(static_cast<size_t>(ticks));
+  WorldRecords saved = w;
+  size_t mark = LevelMark(w.level);
+  w.Ship.bonus = EFFECT_TRANSPARENT;
+  w.Ship.bonustime = 1 << 20;
   for (int t = 0; t < ticks; t++) {
-    bodies[t] = ghost.platforms;
-    PredictTick(ghost, s, SpeedPolicy(ghost, target));
+    bodies[t] = w.Platform;
+    PlayTick(w, KeysInput(SpeedPolicy(w, target)), nullptr);
   }
-  std::vector<Spans> spans(ticks);
+  LevelRollBack(w.level, mark);
+  static_cast<WorldRecords &>(w) = saved;
+  std::vector<Spans> spans(static_cast<size_t>(ticks));
   for (int t = ticks - 1; t >= 0; t--) {
     for (int i = 0; i < MAX_PLATFORMS; i++) {
-      const Body &b = bodies[t][i];
+      const PlatformRecord &b = bodies[t][i];
       if (b.state == STATE_FREE) continue;
       Span span = t + 1 < ticks && bodies[t + 1][i].state != STATE_FREE ? spans[t + 1][i] : Span{};
-      if (Beside(s, b)) {
+      if (Beside(w, b)) {
         span.top = span.beside ? std::min(span.top, b.y) : b.y;
         span.bottom = span.beside ? std::max(span.bottom, b.y) : b.y;
         span.beside = true;
@@ -188,18 +215,18 @@ std::vector<Spans> PlatformSpans(const Setting &s, const Flight &now, int target
 }
 
 // Whether a platform is in play or will enter within the search's reach.
-bool PlatformsNear(const Planner &p, const Flight &now) {
-  for (const Body &b : now.platforms)
+bool PlatformsNear(const Planner &p, const World &now) {
+  for (const PlatformRecord &b : now.Platform)
     if (b.state != STATE_FREE) return true;
-  int reach = (now.scrollx + p.setting.maxspeed * (kPlanTicks + kSpanTicks)) / 16 + RESX / 16;
+  int reach = (now.Map.scrollx + p.maxspeed * (kPlanTicks + kSpanTicks)) / 16 + kFrameWidth / 16;
   int last = std::min(reach, LEVEL_COLUMNS - 1);
-  for (int c = std::max(now.spawncolumn + 1, 0); c <= last; c++)
+  for (int c = std::max(EnteredColumn(now) + 1, 0); c <= last; c++)
     if (p.platformcolumn[c]) return true;
   return false;
 }
 
-Keys KeysFor(const Search &search, const Flight &f, Choice choice) {
-  Keys k = SpeedPolicy(f, search.target);
+Keys KeysFor(const Search &search, const World &w, Choice choice) {
+  Keys k = SpeedPolicy(w, search.target);
   k.thrust = choice == THRUST;
   k.down = choice == DOWN;
   return k;
@@ -207,11 +234,11 @@ Keys KeysFor(const Search &search, const Flight &f, Choice choice) {
 
 // The platform the ship is steered into, when asked: the nearest in play
 // that has not yet passed the ship, or nullptr.
-const Body *Chased(const Planner &p, const Flight &f) {
+const PlatformRecord *Chased(const Planner &p, const World &w) {
   if (!p.intoplatform) return nullptr;
-  const Body *next = nullptr;
-  for (const Body &b : f.platforms) {
-    if (b.state != STATE_ACTIVE || b.x + 32 <= static_cast<int>(p.setting.shipx)) continue;
+  const PlatformRecord *next = nullptr;
+  for (const PlatformRecord &b : w.Platform) {
+    if (b.state != STATE_ACTIVE || b.x + kPlatformW <= static_cast<int>(w.Ship.x)) continue;
     if (!next || b.x < next->x) next = &b;
   }
   return next;
@@ -220,14 +247,13 @@ const Body *Chased(const Planner &p, const Flight &f) {
 // The height the search steers the ship's top edge towards: the platform it
 // is asked to crash into, or the middle of the passage a little ahead, or of
 // the wider gap that a platform coming by leaves at its worst.
-double TargetHeight(const Search &search, const Flight &f, int depth) {
+double TargetHeight(const Search &search, const World &w, int depth) {
   const Planner &p = *search.planner;
-  const Setting &s = p.setting;
-  if (const Body *chased = Chased(p, f)) return chased->y + 8.0 - s.shiph / 2.0;
-  int shipx = static_cast<int>(s.shipx);
-  int ahead = f.speed * 24 + s.shipw;
-  int left = std::clamp((f.scrollx + shipx) / 16, 0, LEVEL_COLUMNS - 1);
-  int right = std::clamp((f.scrollx + shipx + ahead) / 16, 0, LEVEL_COLUMNS - 1);
+  if (const PlatformRecord *chased = Chased(p, w)) return chased->y + 8.0 - ShipHeight(w) / 2.0;
+  int shipx = static_cast<int>(w.Ship.x);
+  int ahead = w.Map.speed * 24 + ShipWidth(w);
+  int left = std::clamp((w.Map.scrollx + shipx) / 16, 0, LEVEL_COLUMNS - 1);
+  int right = std::clamp((w.Map.scrollx + shipx + ahead) / 16, 0, LEVEL_COLUMNS - 1);
   int top = 0, bottom = LEVEL_ROWS - 1;
   for (int c = left; c <= right; c++) {
     if (p.top[c] < 0) continue;
@@ -240,8 +266,8 @@ double TargetHeight(const Search &search, const Flight &f, int depth) {
   }
   double lo = top * 16.0, hi = (bottom + 1) * 16.0;
   for (int i = 0; i < MAX_PLATFORMS; i++) {
-    const Body &b = f.platforms[i];
-    if (b.state == STATE_FREE || b.x >= shipx + s.shipw + kPlatformLead * f.speed ||
+    const PlatformRecord &b = w.Platform[i];
+    if (b.state == STATE_FREE || b.x >= shipx + ShipWidth(w) + kPlatformLead * w.Map.speed ||
         search.spans->empty())
       continue;
     const Span &span = (*search.spans)[depth][i];
@@ -251,15 +277,16 @@ double TargetHeight(const Search &search, const Flight &f, int depth) {
     else
       lo = std::max(lo, span.bottom + 16.0);
   }
-  return (lo + hi) / 2.0 - s.shiph / 2.0;
+  return (lo + hi) / 2.0 - ShipHeight(w) / 2.0;
 }
 
 // The choices in the order the search tries them: the last course's choice,
 // then the one that steers towards the passage's middle, then the others.
-int Order(const Search &search, const Flight &f, int depth, Choice out[3]) {
-  double err = f.y - TargetHeight(search, f, depth);
+int Order(const Search &search, const World &w, int depth, Choice out[3]) {
+  const ShipRecord &ship = w.Ship;
+  double err = ship.y - TargetHeight(search, w, depth);
   int n = 0;
-  if (f.bonus == EFFECT_NOGRAVITY) {
+  if (ship.bonus == EFFECT_NOGRAVITY) {
     Choice first = err > 1.0 ? THRUST : err < -1.0 ? DOWN : COAST;
     out[n++] = first;
     for (Choice c : {COAST, THRUST, DOWN})
@@ -267,69 +294,95 @@ int Order(const Search &search, const Flight &f, int depth, Choice out[3]) {
   } else {
     double want = std::min(2.0, std::sqrt(0.14 * std::fabs(err)));
     want = err > 0 ? -want : want;
-    bool lower = f.vy > want;
-    bool thrustlowers = f.bonus != EFFECT_REVGRAVITY;
+    bool lower = ship.vy > want;
+    bool thrustlowers = ship.bonus != EFFECT_REVGRAVITY;
     out[n++] = lower == thrustlowers ? THRUST : COAST;
     out[n++] = out[0] == THRUST ? COAST : THRUST;
   }
   if (search.warm && depth < static_cast<int>(search.warm->size())) {
     const Keys &k = (*search.warm)[depth];
-    Choice w = k.thrust ? (k.down ? COAST : THRUST) : k.down ? DOWN : COAST;
-    if (f.bonus != EFFECT_NOGRAVITY && w == DOWN) w = COAST;
-    std::rotate(out, std::find(out, out + n, w), std::find(out, out + n, w) + 1);
+    Choice c = k.thrust ? (k.down ? COAST : THRUST) : k.down ? DOWN : COAST;
+    if (ship.bonus != EFFECT_NOGRAVITY && c == DOWN) c = COAST;
+    std::rotate(out, std::find(out, out + n, c), std::find(out, out + n, c) + 1);
   }
   return n;
 }
 
-uint64_t NodeKey(const Flight &f, int depth) {
-  uint64_t y = static_cast<uint64_t>(std::llround(f.y * 10.0)) & 0xfff;
-  uint64_t vy = static_cast<uint64_t>(std::llround(f.vy * 10.0) + 2048) & 0xfff;
+uint64_t NodeKey(const World &w, int depth) {
+  const ShipRecord &ship = w.Ship;
+  uint64_t y = static_cast<uint64_t>(std::llround(ship.y * 10.0)) & 0xfff;
+  uint64_t vy = static_cast<uint64_t>(std::llround(ship.vy * 10.0) + 2048) & 0xfff;
   uint64_t key = static_cast<uint64_t>(depth) | y << 8 | vy << 20;
-  key |= static_cast<uint64_t>(f.bonus & 7) << 32 | static_cast<uint64_t>(f.bonustime & 0xff) << 35;
-  return key | static_cast<uint64_t>(f.bonustick & 0x1f) << 43;
+  key |= static_cast<uint64_t>(ship.bonus & 7) << 32 |
+         static_cast<uint64_t>(ship.bonustime & 0xff) << 35;
+  return key | static_cast<uint64_t>(ship.bonustick & 0x1f) << 43;
 }
 
-// Depth-first search for a course that stays clear to the horizon; false when
-// none was found within the budget.
-bool Dfs(Search &search, const Flight &f, int depth) {
-  if (depth == kPlanTicks || f.won) return true;
+// Depth-first search for a course that stays clear to the horizon, from the
+// planner's probe as it stands; false when none was found within the
+// budget. The probe is left where the course found ends, or as it was.
+// Each node takes back what its ticks did: the records by a copy, the
+// level by its journal.
+bool Dfs(Search &search, int depth, bool won) {
+  if (depth == kPlanTicks || won) return true;
   if (search.nodes >= search.budget) return false;
-  uint64_t key = NodeKey(f, depth);
+  World &probe = search.planner->probe;
+  uint64_t key = NodeKey(probe, depth);
   if (search.failed.count(key)) return false;
   Choice order[3];
-  int n = Order(search, f, depth, order);
+  int n = Order(search, probe, depth, order);
+  WorldRecords saved = probe;
+  size_t mark = LevelMark(probe.level);
   for (int i = 0; i < n; i++) {
-    Keys k = KeysFor(search, f, order[i]);
-    Flight next = f;
-    PredictTick(next, search.planner->setting, k);
+    Keys k = KeysFor(search, probe, order[i]);
+    Prediction next = PredictTick(probe, k);
     search.nodes += 1;
     if (search.planner->intoplatform && next.crashed && next.platform) {
       search.path.push_back(k);
       return true;
     }
-    if (next.touched || (!next.alive && !next.won)) continue;
-    search.path.push_back(k);
-    if (search.path.size() > search.deepest.size()) search.deepest = search.path;
-    if (Dfs(search, next, depth + 1)) return true;
-    search.path.pop_back();
+    bool clear = !next.touched && (probe.Ship.alive || next.result == TICK_WON);
+    if (clear) {
+      search.path.push_back(k);
+      if (search.path.size() > search.deepest.size()) search.deepest = search.path;
+      if (Dfs(search, depth + 1, next.result == TICK_WON)) return true;
+      search.path.pop_back();
+    }
+    LevelRollBack(probe.level, mark);
+    static_cast<WorldRecords &>(probe) = saved;
   }
   search.failed.insert(key);
   return false;
 }
 
-// One search; on success the course is left in search.path.
-bool Find(Planner &p, Search &search, const Flight &now) {
-  bool ok = Dfs(search, now, 0);
+// One search from the world flown, which the probe holds; on success the
+// course is left in search.path. The probe is given back as it was.
+bool Find(Planner &p, Search &search) {
+  WorldRecords root = p.probe;
+  size_t mark = LevelMark(p.probe.level);
+  bool ok = Dfs(search, 0, false);
+  LevelRollBack(p.probe.level, mark);
+  static_cast<WorldRecords &>(p.probe) = root;
   p.nodes += search.nodes;
   return ok;
+}
+
+// The probe made the world flown again after a tick of it: the records
+// copied, and the level only when the tick wrote a cell (its digest of the
+// cells written tells), else its animations alone.
+void SyncProbe(World &probe, const World &now) {
+  static_cast<WorldRecords &>(probe) = now;
+  if (probe.level.map == now.level.map && probe.level.edits == now.level.edits)
+    probe.level.anims = now.level.anims;
+  else
+    probe.level = now.level;
 }
 
 // The speeds to try: the one held since the cruise failed, or the cruise;
 // then the cruise, the slowest and the fastest.
 std::vector<int> Targets(const Planner &p) {
   std::vector<int> targets;
-  for (int t : {p.tick < p.holduntil ? p.holdtarget : p.cruise, p.cruise, p.setting.minspeed,
-                p.setting.maxspeed}) {
+  for (int t : {p.tick < p.holduntil ? p.holdtarget : p.cruise, p.cruise, p.minspeed, p.maxspeed}) {
     if (std::find(targets.begin(), targets.end(), t) == targets.end()) targets.push_back(t);
   }
   return targets;
@@ -340,7 +393,7 @@ std::vector<int> Targets(const Planner &p) {
 // ship that cannot be saved would otherwise spend the whole budget each tick.
 // While a platform is chased the last course, made before it came into
 // sight, is not tried.
-bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
+bool Replan(Planner &p, const World &now, std::vector<Keys> *best) {
   std::vector<int> targets = Targets(p);
   bool afresh = p.failing % kRetryTicks == 0 || Chased(p, now);
   bool warm = !p.plan.empty() && !Chased(p, now);
@@ -351,14 +404,15 @@ bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
       if (attempt == 0 && !warm) continue;
       if (attempt == 1 && !afresh) continue;
       Search search;
+      search.path.reserve(kPlanTicks);
+      search.deepest.reserve(kPlanTicks);
       search.planner = &p;
       search.target = target;
       search.warm = attempt == 0 ? &p.plan : nullptr;
       search.budget = attempt == 0 ? kWarmBudget : kColdBudget;
-      if (spans.empty() && platforms)
-        spans = PlatformSpans(p.setting, now, target, kPlanTicks + kSpanTicks);
+      if (spans.empty() && platforms) spans = PlatformSpans(p.probe, target, kPlanTicks + kSpanTicks);
       search.spans = &spans;
-      if (Find(p, search, now)) {
+      if (Find(p, search)) {
         if (target != p.cruise && (p.tick >= p.holduntil || target != p.holdtarget)) {
           p.holdtarget = target;
           p.holduntil = p.tick + kHoldTicks;
@@ -374,10 +428,55 @@ bool Replan(Planner &p, const Flight &now, std::vector<Keys> *best) {
 
 }  // namespace
 
-void StartPlanner(Planner &planner, int cruise) {
-  ForgetRock();
-  planner.setting = CaptureSetting();
-  planner.cruise = std::clamp(cruise, planner.setting.minspeed, planner.setting.maxspeed);
+int KeysInput(const Keys &keys) {
+  return (keys.thrust ? INPUT_THRUST : 0) | (keys.down ? INPUT_DOWN : 0) |
+         (keys.slower ? INPUT_SLOWER : 0) | (keys.faster ? INPUT_FASTER : 0);
+}
+
+uint16_t RockRows(const LevelState &level, int column) {
+  if (column < 0 || column >= LEVEL_COLUMNS) return 0;
+  uint16_t rows = level.solid[static_cast<size_t>(column)];
+  uint16_t animated = level.animated[static_cast<size_t>(column)];
+  for (int row = 0; animated; row++, animated = static_cast<uint16_t>(animated >> 1))
+    if ((animated & 1) && LevelSolid(level, column, row)) rows = static_cast<uint16_t>(rows | 1u << row);
+  return rows;
+}
+
+const PlatformRecord *PlatformOnShip(const World &w) {
+  for (const PlatformRecord &p : w.Platform) {
+    if (p.state == STATE_FREE) continue;
+    if (detect_collision(p.x, p.y, kPlatformW, kPlatformH, static_cast<int>(w.Ship.x),
+                         static_cast<int>(w.Ship.y), ShipWidth(w), ShipHeight(w)))
+      return &p;
+  }
+  return nullptr;
+}
+
+// The crash test of the tick sees the ship where the tick's flight left it
+// and the level before the tick scrolls it; a block it knocked out in the
+// tick counts as met.
+Prediction PredictTick(World &w, const Keys &keys) {
+  Prediction p;
+  bool alive = w.Ship.alive == 1;
+  int scrollx = w.Map.scrollx;
+  Events events;
+  p.result = PlayTick(w, KeysInput(keys), &events);
+  if (!alive) return p;
+  bool rock = false;
+  for (int i = 0; i < events.count && !rock; i++) rock = events.list[i].kind == EVENT_CRASH;
+  int sx = static_cast<int>(scrollx + w.Ship.x);
+  rock = rock || RockInGrid(w.level, sx, static_cast<int>(w.Ship.y), ShipWidth(w), ShipHeight(w));
+  p.platform = !rock && PlatformOnShip(w) != nullptr;
+  p.touched = rock || p.platform;
+  p.crashed = !w.Ship.alive && p.result != TICK_WON;
+  return p;
+}
+
+void StartPlanner(Planner &planner, const World &w, int cruise) {
+  planner.probe = w;
+  planner.minspeed = w.Map.minspeed;
+  planner.maxspeed = w.Map.maxspeed;
+  planner.cruise = std::clamp(cruise, planner.minspeed, planner.maxspeed);
   planner.plan.clear();
   planner.holduntil = 0;
   planner.holdtarget = planner.cruise;
@@ -385,18 +484,18 @@ void StartPlanner(Planner &planner, int cruise) {
   planner.nodes = 0;
   planner.lostcourse = 0;
   planner.failing = 0;
-  TracePassage(planner, (Ship.y + planner.setting.shiph / 2.0) / 16.0);
+  TracePassage(planner, w.level, (w.Ship.y + ShipHeight(w) / 2.0) / 16.0);
   planner.platformcolumn.assign(LEVEL_COLUMNS, 0);
   for (int c = 0; c < LEVEL_COLUMNS; c++) {
     for (int r = 0; r < LEVEL_ROWS; r++) {
-      int code = MapGetBlock(c, r)->uservalue1;
+      int code = LevelBlock(w.level, c, r).uservalue1;
       if (code == SPAWN_PLATFORM_DOWN || code == SPAWN_PLATFORM_UP) planner.platformcolumn[c] = 1;
     }
   }
 }
 
-Keys NextKeys(Planner &planner, const Flight &now) {
-  ForgetRock();
+Keys NextKeys(Planner &planner, const World &now) {
+  SyncProbe(planner.probe, now);
   std::vector<Keys> best;
   if (Replan(planner, now, &best)) {
     planner.failing = 0;

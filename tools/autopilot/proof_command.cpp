@@ -12,27 +12,29 @@
 // caves of those seeds (a list, or ranges such as 20270101-20270120), each
 // in its worker as the game carves it, and flies each at the hardest setting,
 // level hard with strong gravity, at the slowest speed and as fast as the
-// cave allows. The status is
-// 0 when every run completed the level, 1 otherwise, 2 on a usage error.
+// cave allows. The flights need nothing but the level's cells and the
+// rules. The status is 0 when every run completed the level, 1 otherwise, 2
+// on a usage error.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/cave.h"
 #include "core/world/map.h"
 #include "options.h"
 #include "pilot.h"
-#include "session.h"
 
 namespace {
+
+// Seeds run from 0 to eight digits, as the game's caves do.
+const long kCaveSeedMax = 99999999;
 
 struct Options {
   std::string dir = VORTANA_GAME_DIR;
@@ -75,7 +77,7 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (std::strcmp(argv[i], "--map") == 0) o.map = value;
     else if (std::strcmp(argv[i], "--jobs") == 0) ok = pilot::ReadNumber(value, 1, 64, &o.jobs);
     else if (std::strcmp(argv[i], "--seeds") == 0) ok = pilot::ReadList(value, 0, 2147483647, &o.seeds);
-    else if (std::strcmp(argv[i], "--caves") == 0) ok = pilot::ReadList(value, 0, CAVE_SEED_MAX, &o.caves);
+    else if (std::strcmp(argv[i], "--caves") == 0) ok = pilot::ReadList(value, 0, kCaveSeedMax, &o.caves);
     else return false;
     if (!ok) return false;
     i++;
@@ -84,12 +86,11 @@ bool ParseOptions(int argc, char **argv, Options &o) {
   return true;
 }
 
-Job MakeJob(const Options &o, int level, int gravity, long seed, int cruise) {
+Job MakeJob(int level, int gravity, long seed, int cruise) {
   Job job;
   job.setup.level = level;
   job.setup.gravity = gravity;
-  job.setup.seed = static_cast<unsigned>(seed);
-  job.setup.levelfile = o.map.c_str();
+  job.setup.seed = static_cast<uint64_t>(seed);
   job.setup.cruise = cruise;
   return job;
 }
@@ -101,7 +102,7 @@ std::vector<Job> MakeJobs(const Options &o) {
   std::vector<Job> jobs;
   for (long cave : o.caves) {
     for (int cruise : {kSlowest, 99}) {
-      jobs.push_back(MakeJob(o, 3, 2, 1, cruise));
+      jobs.push_back(MakeJob(3, 2, 1, cruise));
       jobs.back().cave = cave;
     }
   }
@@ -109,37 +110,34 @@ std::vector<Job> MakeJobs(const Options &o) {
   if (o.reduced) {
     const int runs[][4] = {{3, 2, 2, 99}, {0, 1, 5, kSlowest}, {0, 2, 2, 99}, {1, 1, 4, 99},
                            {2, 2, 1, kSlowest}};
-    for (const auto &r : runs) jobs.push_back(MakeJob(o, r[0], r[1], r[2], r[3]));
+    for (const auto &r : runs) jobs.push_back(MakeJob(r[0], r[1], r[2], r[3]));
     return jobs;
   }
   for (int level = 0; level <= 3; level++)
     for (int gravity = 0; gravity <= 2; gravity++)
       for (size_t i = 0; i < o.seeds.size(); i++)
-        jobs.push_back(MakeJob(o, level, gravity, o.seeds[i], i % 2 == 0 ? kSlowest : 99));
+        jobs.push_back(MakeJob(level, gravity, o.seeds[i], i % 2 == 0 ? kSlowest : 99));
   return jobs;
 }
 
-// Carves the job's cave as the game does, into a folder of the worker's own;
-// false when it cannot be had.
-bool CarveJobCave(Job &job, std::string *folder) {
-  const char *tmp = std::getenv("TMPDIR");
-  *folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vortana-proof-XXXXXX";
-  if (!mkdtemp(&(*folder)[0])) return false;
-  gCaveFolder = folder->c_str();
-  ChooseSeededCave(static_cast<uint32_t>(job.cave));
-  if (PrepareCave(nullptr) != 0) return false;
-  job.setup.levelfile = gLevelFile;
-  return true;
+// The job's level: the map file, or its cave carved as the game carves it.
+bool JobLevel(const Options &o, const Job &job, pilot::Level *level) {
+  std::string why;
+  bool ok = job.cave < 0 ? pilot::ReadLevel(o.map.c_str(), level, &why)
+                         : pilot::CarveLevel(static_cast<uint32_t>(job.cave), level, &why);
+  if (!ok) std::fprintf(stderr, "vortana_proof: %s\n", why.c_str());
+  return ok;
 }
 
-// The worker: a fresh headless session, one flight, the result down the pipe.
+// The worker: one flight on a level of its own, the result down the pipe.
 void RunWorker(const Options &o, Job &job, int out) {
-  std::string folder;
   int status = 1;
-  pilot::OpenSession(o.dir);
-  if (job.cave < 0 || CarveJobCave(job, &folder)) status = pilot::FlyGame(job.setup, &job.result);
-  pilot::CloseSession();
-  if (!folder.empty()) std::filesystem::remove_all(folder);
+  std::unique_ptr<pilot::Level> level(new pilot::Level);
+  std::unique_ptr<World> world(new World);
+  if (JobLevel(o, job, level.get())) {
+    job.setup.map = level.get();
+    status = pilot::FlyGame(job.setup, &job.result, world.get());
+  }
   ssize_t wrote = write(out, &job.result, sizeof job.result);
   _exit(status == 0 && wrote == static_cast<ssize_t>(sizeof job.result) ? 0 : 3);
 }
@@ -211,7 +209,7 @@ int PrintTable(const std::vector<Job> &jobs) {
     const pilot::RunResult &r = job.result;
     const char *result = job.failed ? "FAILED" : !r.loaded ? "NO LEVEL" : r.completed ? "completed" : "LOST";
     std::string cave = job.cave < 0 ? "map" : std::to_string(job.cave);
-    std::printf("%-8s %-5d %-7d %-4u %-7s %-9s %8d %6d %7d %6d  ", cave.c_str(), s.level, s.gravity, s.seed,
+    std::printf("%-8s %-5d %-7d %-4" PRIu64 " %-7s %-9s %8d %6d %7d %6d  ", cave.c_str(), s.level, s.gravity, s.seed,
                 s.cruise == kSlowest ? "slowest" : "fastest", result, r.distance, r.seconds,
                 r.score, r.ticks);
     if (job.failed)
@@ -225,7 +223,7 @@ int PrintTable(const std::vector<Job> &jobs) {
 
 }  // namespace
 
-int ProofMain(int argc, char **argv) {
+int main(int argc, char **argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
   std::vector<Job> jobs = MakeJobs(options);

@@ -5,10 +5,8 @@
 
 #include <cstdio>
 
-#include "app/level.h"
 #include "app/main.h"
 #include "presentation/datafile.h"
-#include "presentation/explosion.h"
 #include "support/headless.h"
 
 namespace pilot {
@@ -38,8 +36,6 @@ void OpenSession(const std::string &gamedir) {
 }
 
 void CloseSession(void) {
-  ResetEffects();
-  UnloadGameLevel();
   if (loaded) unload_datafile(loaded);
   FreeFakeDataFile(standin);
   loaded = standin = nullptr;

@@ -1,5 +1,6 @@
-// Headless Allegro for the autopilot's commands: no display, 16-bit colour,
-// memory bitmaps for the screen and the frame, the game's data file.
+// Headless Allegro for the soak, which draws the autopilot's flights: no
+// display, 16-bit colour, memory bitmaps for the screen and the frame, the
+// game's data file.
 #ifndef VORTANA_AUTOPILOT_SESSION_H
 #define VORTANA_AUTOPILOT_SESSION_H
 
@@ -7,13 +8,11 @@
 
 namespace pilot {
 
-// Starts headless Allegro and loads "data.dat" from the game's folder for
-// drawing; the flight itself needs none of it. Without a usable data file
-// the stand-in objects of the tests, of the same sizes, take its place, and
-// a note says so on stderr.
+// Starts headless Allegro and loads "data.dat" from the game's folder.
+// Without a usable data file the stand-in objects of the tests, of the same
+// sizes, take its place, and a note says so on stderr.
 void OpenSession(const std::string &gamedir);
-// Releases the effects, the level and its pictures, the data file and the
-// frame bitmaps.
+// Releases the data file and the frame bitmaps.
 void CloseSession(void);
 
 }  // namespace pilot

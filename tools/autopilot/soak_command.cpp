@@ -1,20 +1,22 @@
-// vortana_soak: the autopilot flies whole levels, and each game is flown
-// again from its run with every tick's events turned into effects and cues
-// (PresentEvents) and every tick drawn and presented into memory bitmaps
-// (DrawGame, RenderScreen), the filters taken in turn with the smoothing
-// pass on and off and the in-game keys pressed now and then; after each
-// game a demonstration is drawn. Built under AddressSanitizer and
-// LeakSanitizer, it shows that none of this reads or writes out of bounds
-// or leaks; after every game it prints the heap in use, which must not grow
-// from game to game. The drawn flight must end as the autopilot's did, with
-// the same world at every checkpoint: drawing never changes the world.
+// vortana_soak: the autopilot flies whole levels while every tick's events
+// are presented (PresentEvents) and every tick is drawn and presented into
+// memory bitmaps (DrawGame, RenderScreen), the filters taken in turn with
+// the smoothing pass on and off and the in-game keys pressed now and then;
+// after each game a demonstration is drawn with its overlay. Built under
+// AddressSanitizer and LeakSanitizer, it shows that none of this reads or
+// writes out of bounds or leaks; after every game it prints the heap in
+// use, which must not grow from game to game. Each game's run, flown again
+// undrawn, must end as the drawn flight did with the same world at every
+// checkpoint: drawing never changes the world.
 //
 //   vortana_soak [--dir DIR] [--map FILE] [--games N] [--ticks N]
 //
-// Game g flies level g mod 4 at gravity (g / 4) mod 3 with seed g + 1. The
-// status is 0 when the heap did not grow and every drawn flight ended as
-// its run, 1 otherwise, 2 on a usage error or a level that cannot be loaded
-// (a sanitizer's finding ends the program with its own status).
+// Game g flies level g mod 4 at gravity (g / 4) mod 3 with seed g + 1,
+// each carrying on what the game before left. The level is loaded with its
+// pictures as the game loads it; the flights themselves are the autopilot's.
+// The status is 0 when the heap did not grow and every run flew again as it
+// was drawn, 1 otherwise, 2 on a usage error or a level that cannot be
+// loaded (a sanitizer's finding ends the program with its own status).
 #include <allegro.h>
 
 #include <malloc.h>
@@ -22,10 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/gamekeys.h"
-#include "app/gameloop.h"
 #include "app/level.h"
 #include "app/overlays.h"
 #include "core/run/run.h"
@@ -115,104 +117,86 @@ void PressFrameKeys(void) {
   if (frame % 97 == 0) key[keys[(frame / 97) % 6]] = 1;
 }
 
-// One tick's events turned into effects; the cues go nowhere.
-void Present(const Events &events) {
+// One tick's events presented as the game presents them (the sounds are
+// not played), the frame drawn and shown.
+void DrawFrame(const World &w, const Events &events) {
   SoundCues cues;
-  PresentEvents(events, gWorld, &cues);
-}
-
-void DrawFrame(void) {
+  PresentEvents(events, w, &cues);
   TurnFilters();
   PressFrameKeys();
-  DrawGame(gWorld);
-  if (gDemoMode) DrawDemoOverlay(GameSeconds(gWorld));
+  DrawGame(w);
+  if (gDemoMode) DrawDemoOverlay(GameSeconds(w));
   RenderScreen();
   GameKeys();
   frame += 1;
 }
 
-// Flies the autopilot's run again on the loaded level, every tick shown and
-// drawn; "" when the flight ends as the run did, else what differs.
-std::string DrawRun(const RunRecord &run) {
-  std::string why;
-  if (StartRun(&gWorld, run, gLevel, &why) != 0) return why;
-  ResetEffects();
-  RunRecord drawn = run;
-  drawn.inputs.clear();
-  drawn.checkpoints.clear();
-  int result = TICK_GOING;
-  for (size_t tick = 0; tick < run.inputs.size() && result == TICK_GOING; tick++) {
-    Events events;
-    result = PlayTick(gWorld, run.inputs[tick], &events);
-    drawn.inputs.push_back(run.inputs[tick]);
-    RecordCheckpoint(&drawn, gWorld);
-    Present(events);
-    DrawFrame();
-  }
-  EndRun(&drawn, gWorld, result);
-  return RunDifferences(run, drawn);
-}
-
 // What Demo does, without its timer: the level scrolls by itself behind an
 // overlay for 31 seconds.
-void DrawDemonstration(int hiscores) {
+void DrawDemonstration(World &w, CarriedState *carry, int hiscores) {
   WorldSettings settings;
   settings.demo = 1;
   std::string why;
-  if (InitWorld(&gWorld, gLevel, settings, FreshSeed(), CarriedState{}, &why) != 0) return;
-  StartDemo(gWorld);
+  if (InitWorld(&w, gLevel, settings, FreshSeed(), *carry, &why) != 0) return;
+  StartDemo(w);
+  ResetEffects();
   gDemoMode = 1;
   gHiScoreMode = hiscores;
   for (int tick = 0; tick < kDemoTicks; tick++) {
     Events events;
-    DemoTick(gWorld, key[KEY_5] ? INPUT_HAND : 0, &events);
-    Present(events);
-    DrawFrame();
+    DemoTick(w, key[KEY_5] ? INPUT_HAND : 0, &events);
+    DrawFrame(w, events);
   }
+  *carry = CarryOut(w);
   rendershake = 0;
   gDemoMode = 0;
   gHiScoreMode = 0;
 }
 
-// Flies, draws and checks one game on the level with its pictures, loaded
-// anew after the autopilot's flight; 0, 1 when the drawn flight did not end
-// as the run, 2 when the game could not be flown or drawn.
-int SoakGame(const Options &o, long g) {
-  pilot::RunSetup setup;
-  setup.level = static_cast<int>(g % 4);
-  setup.gravity = static_cast<int>((g / 4) % 3);
-  setup.seed = static_cast<unsigned>(g + 1);
-  setup.levelfile = o.map.c_str();
-  setup.ticklimit = static_cast<int>(o.ticks);
-  RunRecord run;
-  setup.record = &run;
-  pilot::RunResult result;
-  if (pilot::FlyGame(setup, &result) != 0) return 2;
-  pilot::PrintRun(stdout, setup, result);
-  gLevelFile = o.map.c_str();
-  if (LoadGameLevel() != 0) {
-    std::fprintf(stderr, "vortana_soak: cannot load the level %s: %s\n", o.map.c_str(), LevelError());
-    return 2;
-  }
-  std::string differs = DrawRun(run);
-  if (!differs.empty()) std::printf("  the drawn flight parted from the run: %s\n", differs.c_str());
-  DrawDemonstration(static_cast<int>(g % 2));
-  // The effects still going belong to no game: the next one drops them.
-  ResetEffects();
-  return differs.empty() ? 0 : 1;
+// The drawn game's run flown again without a picture: "" when it ends as
+// the drawn flight did, with the same world at every checkpoint.
+std::string FlownUndrawn(const RunRecord &run, const pilot::Level &level) {
+  RunRecord outcome;
+  std::string why;
+  if (SimulateRun(run, level.store, &outcome, &why) != 0) return why;
+  return RunDifferences(run, outcome);
 }
 
 // Flies and draws the games; 0 when the heap did not grow from the first game
-// to the last and every drawn flight ended as its run.
-int Soak(const Options &o) {
+// to the last and every run flew again undrawn as it was drawn.
+int Soak(const Options &o, const pilot::Level &level) {
   long first = 0;
   int status = 0;
+  std::unique_ptr<World> world(new World);
+  CarriedState carry{};
   for (long g = 0; g < o.games; g++) {
-    int game = SoakGame(o, g);
-    if (game == 2) return 2;
-    if (game != 0) status = 1;
+    pilot::RunSetup setup;
+    setup.level = static_cast<int>(g % 4);
+    setup.gravity = static_cast<int>((g / 4) % 3);
+    setup.seed = static_cast<uint64_t>(g + 1);
+    setup.map = &level;
+    setup.carry = carry;
+    setup.ticklimit = static_cast<int>(o.ticks);
+    setup.frame = DrawFrame;
+    RunRecord run;
+    setup.record = &run;
+    pilot::RunResult result;
+    ResetEffects();
+    if (pilot::FlyGame(setup, &result, world.get()) != 0) return 2;
+    std::string differs = FlownUndrawn(run, level);
+    if (!differs.empty()) {
+      std::printf("  flown undrawn, the run parts from its drawn flight: %s\n", differs.c_str());
+      status = 1;
+    }
+    carry = CarryOut(*world);
+    rendershake = 0;
+    DrawDemonstration(*world, &carry, static_cast<int>(g % 2));
+    // The particles still flying belong to no game: the next one drops them.
+    InitParticles();
+    InitParticleGenerators();
     long heap = HeapInUse();
     if (g == 0) first = heap;
+    pilot::PrintRun(stdout, setup, result);
     std::printf("  frames drawn %d, heap in use %ld bytes (%+ld since the first game)\n", frame, heap,
                 heap - first);
     std::fflush(stdout);
@@ -227,12 +211,23 @@ int SoakMain(int argc, char **argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
   pilot::OpenSession(options.dir);
+  gLevelFile = options.map.c_str();
+  if (LoadGameLevel() != 0) {
+    std::fprintf(stderr, "vortana_soak: cannot load the level %s: %s\n", gLevelFile, LevelError());
+    pilot::CloseSession();
+    return 2;
+  }
+  std::unique_ptr<pilot::Level> level(new pilot::Level);
+  level->store = gLevel;
+  level->hash = gLevelHash;
   MakeParticleDots();
   Settings.vsync = 0;
-  int status = Soak(options);
+  Settings.sound = 0;
+  int status = Soak(options, *level);
   for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
   FreeParticleDots();
   ReleaseTextScratch();
+  UnloadGameLevel();
   pilot::CloseSession();
   return status;
 }

@@ -3,6 +3,7 @@
 // diamond and a red triangle. Also the platform and the unused blanks.
 #include <cmath>
 
+#include "exactmath.h"
 #include "pictures.h"
 
 namespace {
@@ -17,8 +18,8 @@ void StarPoints(int *points, int corners, double cx, double cy, double outer, do
   for (int i = 0; i < corners; i++) {
     double r = (inner > 0 && i % 2) ? inner : outer;
     double a = turn + i * 2 * M_PI / corners;
-    points[2 * i] = static_cast<int>(std::lround(cx + r * std::cos(a)));
-    points[2 * i + 1] = static_cast<int>(std::lround(cy + r * std::sin(a)));
+    points[2 * i] = static_cast<int>(std::lround(cx + r * exact::Cos(a)));
+    points[2 * i + 1] = static_cast<int>(std::lround(cy + r * exact::Sin(a)));
   }
 }
 
@@ -32,7 +33,7 @@ void BevelPolygon(BITMAP *dst, const int *points, int n, const Ramp &ramp, doubl
 void ShadeTorus(BITMAP *dst, double cx, double cy, double ring, double tube, const Ramp &ramp) {
   for (int y = 0; y < dst->h; y++)
     for (int x = 0; x < dst->w; x++) {
-      double dx = x + 0.5 - cx, dy = y + 0.5 - cy, rho = std::hypot(dx, dy);
+      double dx = x + 0.5 - cx, dy = y + 0.5 - cy, rho = exact::Hypot(dx, dy);
       double v = (rho - ring) / tube;
       if (v < -1 || v > 1 || rho <= 0) continue;
       double nz = std::sqrt(1 - v * v);

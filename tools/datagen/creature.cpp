@@ -2,6 +2,7 @@
 // its bell breathing and its tentacles waving through one loop of frames.
 #include <cmath>
 
+#include "exactmath.h"
 #include "pictures.h"
 
 namespace {
@@ -15,7 +16,7 @@ void Tentacle(BITMAP *dst, double x, double top, double phase, double length) {
   const int segments = 6;
   for (int i = 1; i <= segments; i++) {
     double t = static_cast<double>(i) / segments;
-    double nx = x + 2.4 * t * std::sin(phase - t * 2.2);
+    double nx = x + 2.4 * t * exact::Sin(phase - t * 2.2);
     double ny = top + length * t;
     double r = 1.9 - 0.9 * t;
     ShadeCapsule(dst, px, py, nx, ny, r, i < segments ? kViolet : kAmber);
@@ -47,7 +48,7 @@ void Spots(BITMAP *dst, double breath) {
 
 void Eye(BITMAP *dst, double phase) {
   ShadeEllipsoid(dst, 16.0, 11.5, 4.2, 3.8, kAmber);
-  const int look = static_cast<int>(std::lround(1.4 * std::sin(phase)));
+  const int look = static_cast<int>(std::lround(1.4 * exact::Sin(phase)));
   rectfill(dst, 15 + look, 9, 16 + look, 13, Col(kInk));
   putpixel(dst, 14, 9, Col(kAmber[4]));
 }
@@ -57,7 +58,7 @@ void Eye(BITMAP *dst, double phase) {
 BitmapPtr PaintEnemyFrame(int frame) {
   BitmapPtr spr = NewSprite(32, 32);
   BITMAP *s = spr.get();
-  const double phase = Phase(frame), breath = std::sin(phase);
+  const double phase = Phase(frame), breath = exact::Sin(phase);
   const double roots[] = {9.5, 14.0, 18.0, 22.5};
   for (int i = 0; i < 4; i++)
     Tentacle(s, roots[i], 17.0, phase + i * 1.6, 12.0 - (i % 2) * 1.5 + 0.8 * breath);

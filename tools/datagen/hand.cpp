@@ -4,6 +4,7 @@
 // is what sweeps across the playfield.
 #include <cmath>
 
+#include "exactmath.h"
 #include "pictures.h"
 
 namespace {
@@ -55,8 +56,8 @@ void Finger(BITMAP *dst, double x, double y, double angle, double scale) {
   double bend = 0;
   for (int i = 0; i < 3; i++) {
     const double a = angle + bend;
-    const double nx = x + std::cos(a) * lengths[i] * scale,
-                 ny = y + std::sin(a) * lengths[i] * scale;
+    const double nx = x + exact::Cos(a) * lengths[i] * scale,
+                 ny = y + exact::Sin(a) * lengths[i] * scale;
     ShadeCapsule(dst, x, y, nx, ny, radii[i] * scale, kSilver);
     ShadeEllipsoid(dst, x, y, 4.0 * scale, 4.0 * scale, kAmber);
     x = nx;
@@ -65,9 +66,9 @@ void Finger(BITMAP *dst, double x, double y, double angle, double scale) {
   }
   const double a = angle + bend, r = 6.0 * scale, len = 18.0 * scale;
   const int claw[] = {
-      static_cast<int>(x - std::sin(a) * r),   static_cast<int>(y + std::cos(a) * r),
-      static_cast<int>(x + std::cos(a) * len), static_cast<int>(y + std::sin(a) * len),
-      static_cast<int>(x + std::sin(a) * r),   static_cast<int>(y - std::cos(a) * r)};
+      static_cast<int>(x - exact::Sin(a) * r),   static_cast<int>(y + exact::Cos(a) * r),
+      static_cast<int>(x + exact::Cos(a) * len), static_cast<int>(y + exact::Sin(a) * len),
+      static_cast<int>(x + exact::Sin(a) * r),   static_cast<int>(y - exact::Cos(a) * r)};
   BitmapPtr mask = NewMask(kHandW, kHandH);
   MaskPolygon(mask.get(), claw, 3);
   ShadeBevel(dst, mask.get(), 0, 0, kGold, 3.0);

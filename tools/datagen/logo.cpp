@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "exactmath.h"
 #include "font.h"
 #include "pictures.h"
 
@@ -110,10 +111,10 @@ void Orbit(BITMAP *dst, BITMAP *solid) {
   for (int y = 0; y < dst->h; y++)
     for (int x = 0; x < dst->w; x++) {
       const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-      const double angle = std::atan2(dy, dx);
-      const double glow = 0.5 + 0.5 * std::cos(angle - 2.2);
+      const double angle = exact::Atan2(dy, dx);
+      const double glow = 0.5 + 0.5 * exact::Cos(angle - 2.2);
       const double width = (0.8 + 1.4 * glow) / ry;
-      if (std::fabs(std::hypot(dx, dy) - 1) > width || InMask(solid, x, y)) continue;
+      if (std::fabs(exact::Hypot(dx, dy) - 1) > width || InMask(solid, x, y)) continue;
       putpixel(dst, x, y, Col(RampTone(kAmber, 0.1 + glow * 0.9)));
     }
 }

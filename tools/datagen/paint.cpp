@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "exactmath.h"
+
 const Ramp kTeal = {{{8, 34, 44}, {18, 70, 82}, {34, 116, 124}, {72, 170, 170}, {170, 236, 226}}};
 const Ramp kViolet = {{{26, 16, 44}, {52, 34, 84}, {86, 60, 128}, {126, 98, 172}, {186, 164, 226}}};
 const Ramp kAmber = {{{96, 36, 8}, {168, 74, 16}, {230, 136, 36}, {255, 196, 78}, {255, 244, 190}}};
@@ -212,7 +214,7 @@ void AddGlow(BITMAP *dst, double cx, double cy, double r, Rgb colour, double str
   for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r); y++)
     for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r); x++) {
       if (!Opaque(dst, x, y)) continue;
-      double dist = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / r;
+      double dist = exact::Hypot(x + 0.5 - cx, y + 0.5 - cy) / r;
       if (dist >= 1) continue;
       double f = (1 - dist) * (1 - dist) * strength;
       Rgb c = PixelRgb(dst, x, y);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "exactmath.h"
+
 namespace {
 
 // A stalactite or stalagmite every 24..64 pixels; its contribution at x.
@@ -16,7 +18,7 @@ double Spikes(const RockStyle &style, double x) {
     double half = 3 + Noise(i * 1.3, 7.5, style.seed) * 10;
     double len = style.spikes * (0.2 + 0.8 * Noise(i * 2.9, 3.1, style.seed));
     double d = std::fabs(x - cx) / half;
-    if (d < 1) total = std::max(total, len * std::pow(1 - d, 1.8));
+    if (d < 1) total = std::max(total, len * exact::Pow(1 - d, 1.8));
   }
   return total;
 }
@@ -43,7 +45,7 @@ Rgb RockTone(const RockStyle &style, int x, int y, double fx, double fy, double 
 // facet lit, its right facet in shade, a bright ridge between them.
 void Shard(BITMAP *dst, double x, double y, double angle, double len, double half,
            const Ramp &ramp) {
-  const double ux = std::cos(angle), uy = std::sin(angle), vx = -uy, vy = ux;
+  const double ux = exact::Cos(angle), uy = exact::Sin(angle), vx = -uy, vy = ux;
   auto at = [&](double u, double v, int *out) {
     out[0] = static_cast<int>(std::lround(x + ux * u + vx * v));
     out[1] = static_cast<int>(std::lround(y + uy * u + vy * v));
@@ -94,7 +96,8 @@ void PaintMist(BITMAP *dst, double y, double height, Rgb colour, double strength
   for (int py = static_cast<int>(y - height * 2); py <= static_cast<int>(y + height * 2); py++)
     for (int px = 0; px < dst->w; px++) {
       if (py < 0 || py >= dst->h) continue;
-      double band = std::exp(-std::pow((py - y) / height, 2));
+      const double u = (py - y) / height;
+      double band = exact::Exp(-u * u);
       double f = band * strength * Fractal(px / 70.0, py / 18.0, seed, 3);
       Rgb c = PixelRgb(dst, px, py);
       PutDithered(dst, px, py, c.r + colour.r * f, c.g + colour.g * f, c.b + colour.b * f);
@@ -118,13 +121,13 @@ void PaintArch(BITMAP *dst, double cx, double cy, double rx, double ry, const Ro
   for (int y = 0; y < dst->h; y++)
     for (int x = 0; x < dst->w; x++) {
       const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-      const double angle = std::atan2(dy, dx);
+      const double angle = exact::Atan2(dy, dx);
       const double edge =
           1 + (Fractal(angle * 3.0 + 10, 0.5, style.seed, 4) - 0.5) * style.rough / ry;
-      const double inside = (std::hypot(dx, dy) - edge) * ry;
+      const double inside = (exact::Hypot(dx, dy) - edge) * ry;
       if (inside <= 0) continue;
       // The edge faces the opening, back towards the centre.
-      const Rgb c = RockTone(style, x, y, -std::cos(angle), -std::sin(angle), inside, true);
+      const Rgb c = RockTone(style, x, y, -exact::Cos(angle), -exact::Sin(angle), inside, true);
       putpixel(dst, x, y, Col(c));
     }
 }

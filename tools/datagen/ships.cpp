@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exactmath.h"
 #include "pictures.h"
 
 namespace {
@@ -32,7 +33,7 @@ void Stripe(BITMAP *dst, int x0, int y0, int x1, int y1, const Ramp &from, const
 // widest point behind the cockpit, then an ogive nose.
 double DartProfile(double x) {
   if (x < 12) return 3.0 + (x - 2) * 0.15;
-  return 4.5 * (1 - std::pow((x - 12) / 19.5, 1.6));
+  return 4.5 * (1 - exact::Pow((x - 12) / 19.5, 1.6));
 }
 
 // Radius of the hauler's engine pods: rounded at both ends.

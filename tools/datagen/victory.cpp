@@ -2,6 +2,7 @@
 // sunrise, its engine trail curving behind it, in a gold frame.
 #include <cmath>
 
+#include "exactmath.h"
 #include "pictures.h"
 #include "scenery.h"
 
@@ -18,7 +19,7 @@ void Sky(BITMAP *dst) {
   circlefill(dst, 196, kHorizon, 9, Col(kGold[4]));
   for (int y = 0; y < kPicH; y++)
     for (int x = 0; x < kPicW; x++) {
-      double d = std::hypot(x - 196.0, (y - kHorizon) * 1.6) / 70.0;
+      double d = exact::Hypot(x - 196.0, (y - kHorizon) * 1.6) / 70.0;
       if (d >= 1) continue;
       double f = (1 - d) * (1 - d) * 0.5;
       Rgb c = PixelRgb(dst, x, y);
@@ -41,8 +42,8 @@ void Hills(BITMAP *dst) {
 void CaveMouth(BITMAP *dst) {
   const Ramp rock = {{{8, 9, 18}, {16, 18, 32}, {30, 34, 54}, {52, 60, 86}, {96, 100, 130}}};
   for (int y = 0; y < kPicH; y++) {
-    const double edge =
-        46 + (Fractal(y / 14.0, 2.0, 57, 3) - 0.5) * 18 - std::pow((y - 34) / 24.0, 2) * 16;
+    const double bulge = (y - 34) / 24.0;
+    const double edge = 46 + (Fractal(y / 14.0, 2.0, 57, 3) - 0.5) * 18 - bulge * bulge * 16;
     for (int x = 0; x < edge; x++) {
       const double inside = edge - x;
       double lit = inside < 3 ? 0.8 : 0.2 + (Fractal(x / 9.0, y / 6.0, 59, 3) - 0.5) * 0.6;
@@ -56,7 +57,7 @@ void CaveMouth(BITMAP *dst) {
 void Trail(BITMAP *dst) {
   for (int i = 0; i < 26; i++) {
     const double t = i / 25.0;
-    const double x = 40 + t * 92, y = 46 - t * 26 - std::sin(t * M_PI) * 6;
+    const double x = 40 + t * 92, y = 46 - t * 26 - exact::Sin(t * M_PI) * 6;
     const double r = 0.8 + t * 2.2;
     circlefill(dst, static_cast<int>(x), static_cast<int>(y), static_cast<int>(r + 1),
                Col(Mix(kAmber[1], kAmber[2], t)));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exactmath.h"
+
 using synth::AttackDecay;
 using synth::Buffer;
 using synth::kPi;
@@ -116,10 +118,10 @@ void SweepLowPass(Buffer &buf, double start, double end, double settle, double q
 
 }  // namespace
 
-void TuneToRate(xm::Sample &sample, double rate) { ApplyShift(sample, 12.0 * std::log2(rate / 8363.0)); }
+void TuneToRate(xm::Sample &sample, double rate) { ApplyShift(sample, 12.0 * exact::Log2(rate / 8363.0)); }
 
 void TuneToPitch(xm::Sample &sample, double rate, double freq) {
-  ApplyShift(sample, 12.0 * std::log2(440.0 * rate / (8363.0 * freq)) - 9.0);
+  ApplyShift(sample, 12.0 * exact::Log2(440.0 * rate / (8363.0 * freq)) - 9.0);
 }
 
 std::vector<int16_t> ToPcm(Buffer buf) {
@@ -138,9 +140,9 @@ xm::Instrument Kick(void) {
   Svf click;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double tone = body.Sine(48.0 + 112.0 * std::exp(-t / 0.028), R) * AttackDecay(t, 0.001, 0.17);
+    double tone = body.Sine(48.0 + 112.0 * exact::Exp(-t / 0.028), R) * AttackDecay(t, 0.001, 0.17);
     click.Step(rng.Uniform(), R, 3500.0, 0.7);
-    out[i] = static_cast<float>(tone + 0.35 * click.high * std::exp(-t / 0.004));
+    out[i] = static_cast<float>(tone + 0.35 * click.high * exact::Exp(-t / 0.004));
   }
   synth::Saturate(out, 1.6);
   return OneShot("kick", out, 64);
@@ -199,9 +201,9 @@ xm::Instrument Tom(void) {
   Svf stick;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double tone = body.Sine(110.0 * (1.0 + 0.45 * std::exp(-t / 0.04)), R) * AttackDecay(t, 0.001, 0.2);
+    double tone = body.Sine(110.0 * (1.0 + 0.45 * exact::Exp(-t / 0.04)), R) * AttackDecay(t, 0.001, 0.2);
     stick.Step(rng.Uniform(), R, 2500.0, 0.9);
-    out[i] = static_cast<float>(tone + 0.25 * stick.band * std::exp(-t / 0.01));
+    out[i] = static_cast<float>(tone + 0.25 * stick.band * exact::Exp(-t / 0.01));
   }
   synth::Saturate(out, 1.3);
   xm::Instrument ins = OneShot("tom", out, 64);
@@ -221,12 +223,12 @@ xm::Instrument Timpani(void) {
   Svf mallet;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double drop = 1.0 + 0.03 * std::exp(-t / 0.05);
+    double drop = 1.0 + 0.03 * exact::Exp(-t / 0.05);
     double v = 0.0;
     for (int k = 0; k < 5; k++)
       v += levels[k] * partial[k].Sine(base * ratios[k] * drop, R) * AttackDecay(t, 0.003, 0.9 / (1 + k));
     mallet.Step(rng.Uniform(), R, 400.0, 0.8);
-    out[i] = static_cast<float>(v + 0.6 * mallet.low * std::exp(-t / 0.03));
+    out[i] = static_cast<float>(v + 0.6 * mallet.low * exact::Exp(-t / 0.03));
   }
   synth::FadeEnds(out, 0, Samples(0.3));
   xm::Instrument ins = OneShot("timpani", out, 64);
@@ -312,8 +314,8 @@ xm::Instrument Bell(void) {
   double phase = 0.0;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double index = 1.8 * std::exp(-t / 0.3) + 0.3;
-    out[i] = static_cast<float>(std::sin(2.0 * kPi * phase + index * mod.Sine(freq * 3.5, R)) * AttackDecay(t, 0.002, 0.5));
+    double index = 1.8 * exact::Exp(-t / 0.3) + 0.3;
+    out[i] = static_cast<float>(exact::Sin(2.0 * kPi * phase + index * mod.Sine(freq * 3.5, R)) * AttackDecay(t, 0.002, 0.5));
     phase += freq / R;
     phase -= std::floor(phase);
   }
@@ -352,7 +354,7 @@ xm::Instrument Strings(void) {
     osc.phase = rng.Unit();
     for (size_t i = 0; i < out.size(); i++) {
       double t = static_cast<double>(i) / loop;
-      double freq = cycles[v] * R / loop + 1.6 * std::cos(2.0 * kPi * (5.0 * t + v / 3.0));
+      double freq = cycles[v] * R / loop + 1.6 * exact::Cos(2.0 * kPi * (5.0 * t + v / 3.0));
       out[i] += static_cast<float>(osc.Saw(freq, R));
     }
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exactmath.h"
+
 using synth::AttackDecay;
 using synth::Buffer;
 using synth::kPi;
@@ -45,7 +47,7 @@ Buffer Debris(double seconds, uint32_t seed, double density, double halflife, do
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
     double click = 0.0;
-    if (rng.Unit() < density * std::exp2(-t / halflife)) {
+    if (rng.Unit() < density * exact::Exp2(-t / halflife)) {
       click = rng.Uniform() * 4.0;
       pitch = centre * (0.7 + 0.6 * rng.Unit());
     }
@@ -64,15 +66,15 @@ Buffer BombExplosion(void) {
   Svf roar, tail, crack;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double onset = 1.0 - std::exp(-t / 0.004);
+    double onset = 1.0 - exact::Exp(-t / 0.004);
     double noise = rng.Uniform();
-    double thump = sub.Sine(30.0 + 95.0 * std::exp(-t / 0.10), R) * std::exp(-t / 0.45) * onset;
-    roar.Step(noise, R, 140.0 + 2400.0 * std::exp(-t / 0.14), 0.8);
+    double thump = sub.Sine(30.0 + 95.0 * exact::Exp(-t / 0.10), R) * exact::Exp(-t / 0.45) * onset;
+    roar.Step(noise, R, 140.0 + 2400.0 * exact::Exp(-t / 0.14), 0.8);
     tail.Step(noise, R, 90.0, 0.9);
     crack.Step(noise, R, 2500.0, 0.7);
-    double body = roar.low * onset * std::exp(-t / 0.5);
+    double body = roar.low * onset * exact::Exp(-t / 0.5);
     double rumble = tail.low * 5.0 * AttackDecay(t, 0.06, 0.8);
-    double snap = crack.high * std::exp(-t / 0.012);
+    double snap = crack.high * exact::Exp(-t / 0.012);
     out[i] = static_cast<float>(1.1 * thump + 1.6 * body + rumble + 0.5 * snap);
   }
   synth::MixInto(out, Debris(1.4, 0xD1, 0.003, 0.25, 1300.0, 3.0), Samples(0.03), 0.35);
@@ -93,12 +95,12 @@ Buffer Blast(void) {
     double t = i / R;
     double noise = rng.Uniform();
     crack.Step(noise, R, 1200.0, 0.7);
-    body.Step(noise, R, 350.0 + 3200.0 * std::exp(-t / 0.06), 1.3);
-    double snap = crack.high * std::exp(-t / 0.025);
-    double burst = body.band * std::exp(-t / 0.11);
-    double low = thump.Sine(55.0 + 160.0 * std::exp(-t / 0.025), R) * std::exp(-t / 0.12);
+    body.Step(noise, R, 350.0 + 3200.0 * exact::Exp(-t / 0.06), 1.3);
+    double snap = crack.high * exact::Exp(-t / 0.025);
+    double burst = body.band * exact::Exp(-t / 0.11);
+    double low = thump.Sine(55.0 + 160.0 * exact::Exp(-t / 0.025), R) * exact::Exp(-t / 0.12);
     double metal = (ring1.Sine(523.0, R) + 0.7 * ring2.Sine(1187.0, R) + 0.5 * ring3.Sine(1731.0, R)) *
-                   std::exp(-t / 0.07);
+                   exact::Exp(-t / 0.07);
     out[i] = static_cast<float>(1.2 * snap + 1.8 * burst + 0.9 * low + 0.18 * metal);
   }
   synth::MixInto(out, Debris(0.5, 0xD2, 0.006, 0.08, 2500.0, 2.5), 0, 0.3);
@@ -131,12 +133,12 @@ Buffer ShipExplosion(void) {
   Svf roar, second;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double onset = 1.0 - std::exp(-t / 0.003);
+    double onset = 1.0 - exact::Exp(-t / 0.003);
     double noise = rng.Uniform();
-    double thump = sub.Sine(38.0 + 85.0 * std::exp(-t / 0.09), R) * std::exp(-t / 0.32) * onset;
-    roar.Step(noise, R, 260.0 + 3200.0 * std::exp(-t / 0.22), 0.9);
-    second.Step(noise, R, t < 0.16 ? 2000.0 : 200.0 + 1800.0 * std::exp(-(t - 0.16) / 0.2), 1.1);
-    double first = roar.low * onset * std::exp(-t / 0.42);
+    double thump = sub.Sine(38.0 + 85.0 * exact::Exp(-t / 0.09), R) * exact::Exp(-t / 0.32) * onset;
+    roar.Step(noise, R, 260.0 + 3200.0 * exact::Exp(-t / 0.22), 0.9);
+    second.Step(noise, R, t < 0.16 ? 2000.0 : 200.0 + 1800.0 * exact::Exp(-(t - 0.16) / 0.2), 1.1);
+    double first = roar.low * onset * exact::Exp(-t / 0.42);
     double late = t > 0.16 ? second.low * AttackDecay(t - 0.16, 0.01, 0.35) : 0.0;
     out[i] = static_cast<float>(1.0 * thump + 1.5 * first + 1.1 * late + 0.3 * debris[i] * onset);
   }
@@ -183,10 +185,10 @@ Buffer Engine(void) {
     double t = static_cast<double>(i) / n;  // fraction of the loop
     double growl = 0.0;
     for (int h = 1; h * fundamental < 4000 && h <= 64; h++) {
-      double amp = (h % 2 ? 1.0 : 0.55) / std::pow(h, 1.25);
-      growl += amp * std::sin(2.0 * kPi * (h * fundamental * t + phases[h - 1]));
+      double amp = (h % 2 ? 1.0 : 0.55) / exact::Pow(h, 1.25);
+      growl += amp * exact::Sin(2.0 * kPi * (h * fundamental * t + phases[h - 1]));
     }
-    double pulse = 0.75 + 0.25 * std::sin(2.0 * kPi * throb * t);
+    double pulse = 0.75 + 0.25 * exact::Sin(2.0 * kPi * throb * t);
     out[i] = static_cast<float>(pulse * (0.8 * growl + 1.2 * hiss[i]) + 2.5 * rumble[i]);
   }
   synth::RemoveDc(out);
@@ -196,10 +198,10 @@ Buffer Engine(void) {
 
 // An FM bell: bright at the strike, mellowing as it rings.
 double Bell(Osc &carrier, Osc &modulator, double freq, double t, double decay) {
-  double index = 2.5 * std::exp(-t / (decay * 0.4));
+  double index = 2.5 * exact::Exp(-t / (decay * 0.4));
   double mod = modulator.Sine(freq * 3.5, R) * index;
   double env = AttackDecay(t, 0.003, decay);
-  double value = std::sin(2.0 * kPi * carrier.phase + mod) * env;
+  double value = exact::Sin(2.0 * kPi * carrier.phase + mod) * env;
   carrier.phase += freq / R;
   carrier.phase -= std::floor(carrier.phase);
   return value;
@@ -225,7 +227,7 @@ Buffer Transparency(void) {
     }
     air.Step(rng.Uniform(), R, 2500.0 + 3000.0 * t, 1.5);
     double breath = air.band * AttackDecay(t, 0.25, 0.25);
-    double tremble = 1.0 - 0.35 * (t > 0.3) * (0.5 + 0.5 * std::sin(2.0 * kPi * 11.0 * t));
+    double tremble = 1.0 - 0.35 * (t > 0.3) * (0.5 + 0.5 * exact::Sin(2.0 * kPi * 11.0 * t));
     out[i] = static_cast<float>((0.5 * v + 1.2 * breath) * tremble);
   }
   synth::Normalize(out, 1.0);
@@ -237,7 +239,7 @@ Buffer Transparency(void) {
 
 // A brassy voice: a saw whose filter opens at the attack and settles.
 double Brass(Osc &osc, Svf &filter, double freq, double t, double vibrato) {
-  double wobble = 1.0 + vibrato * std::sin(2.0 * kPi * 5.5 * t) * std::min(1.0, t / 0.2);
+  double wobble = 1.0 + vibrato * exact::Sin(2.0 * kPi * 5.5 * t) * std::min(1.0, t / 0.2);
   double raw = osc.Saw(freq * wobble, R);
   filter.Step(raw, R, freq * (1.5 + 6.0 * AttackDecay(t, 0.03, 0.12)), 1.2);
   return filter.low * AttackDecay(t, 0.012, 0.6);
@@ -260,7 +262,7 @@ Buffer Invincibility(void) {
       double gate = k < 2 ? std::min(1.0, (0.2 - local) / 0.03) : 1.0;
       v += Brass(osc[k], filt[k], NoteFreq(notes[k]), local, k >= 2 ? 0.006 : 0.0) * gate;
     }
-    double low = punch.Sine(NoteFreq(-33) * (1.0 + std::exp(-t / 0.02)), R) * AttackDecay(t, 0.004, 0.15);
+    double low = punch.Sine(NoteFreq(-33) * (1.0 + exact::Exp(-t / 0.02)), R) * AttackDecay(t, 0.004, 0.15);
     out[i] = static_cast<float>(v + 0.8 * low);
   }
   synth::Saturate(out, 1.3);
@@ -276,8 +278,8 @@ Buffer DisableGravity(void) {
   Osc low, high, car, mod;
   for (size_t i = 0; i < out.size(); i++) {
     double t = i / R;
-    double rise = 1.0 - std::exp(-t / 0.14);  // eases into the top note
-    double drift = 1.0 + 0.012 * std::sin(2.0 * kPi * 4.0 * t) * rise;
+    double rise = 1.0 - exact::Exp(-t / 0.14);  // eases into the top note
+    double drift = 1.0 + 0.012 * exact::Sin(2.0 * kPi * 4.0 * t) * rise;
     double f = NoteFreq(-12 + 12 * rise) * drift;  // A3 up to A4
     double voice = low.Triangle(f, R) + 0.5 * high.Sine(f * 1.5, R);
     double env = AttackDecay(t, 0.05, 0.5);
@@ -299,10 +301,10 @@ Buffer RotatingShield(void) {
     double t = i / R;
     double spin = lfo.Sine(5.0 + 22.0 * t, R);
     double tone = a.Pulse(NoteFreq(-7), R, 0.3) + b.Pulse(NoteFreq(0), R, 0.4) + 0.6 * c.Saw(NoteFreq(5), R);
-    filter.Step(tone, R, 1400.0 * std::exp2(1.6 * spin), 5.0);
+    filter.Step(tone, R, 1400.0 * exact::Exp2(1.6 * spin), 5.0);
     double whirl = filter.band * AttackDecay(t, 0.02, 0.3);
     double ping = 0.0;
-    if (t > 0.45) ping = std::sin(2.0 * kPi * NoteFreq(17) * t) * ring.Sine(NoteFreq(17) * 1.41, R) *
+    if (t > 0.45) ping = exact::Sin(2.0 * kPi * NoteFreq(17) * t) * ring.Sine(NoteFreq(17) * 1.41, R) *
                          AttackDecay(t - 0.45, 0.002, 0.12);
     out[i] = static_cast<float>(0.6 * whirl + 0.5 * ping);
   }
@@ -316,7 +318,7 @@ Buffer RotatingShield(void) {
 // A plucked square note: bright at once, its filter closing as it decays.
 double Pluck(Osc &osc, Svf &filter, double freq, double t) {
   double raw = osc.Pulse(freq, R, 0.5);
-  filter.Step(raw, R, freq * (1.0 + 10.0 * std::exp(-t / 0.05)), 1.0);
+  filter.Step(raw, R, freq * (1.0 + 10.0 * exact::Exp(-t / 0.05)), 1.0);
   return filter.low * AttackDecay(t, 0.002, 0.14);
 }
 
@@ -337,8 +339,8 @@ Buffer ReverseGravity(void) {
     double s = t - 0.3;
     double bloop = 0.0;
     if (s >= 0) {
-      double wobble = 0.6 * std::sin(2.0 * kPi * 9.0 * s) * std::exp(-s / 0.15);
-      double f = NoteFreq(-26 + 24.0 * (1.0 - std::exp(-s / 0.05)) + wobble);  // G2 up to G4
+      double wobble = 0.6 * exact::Sin(2.0 * kPi * 9.0 * s) * exact::Exp(-s / 0.15);
+      double f = NoteFreq(-26 + 24.0 * (1.0 - exact::Exp(-s / 0.05)) + wobble);  // G2 up to G4
       tone.Step(swoop.Triangle(f, R), R, 1800.0, 0.9);
       bloop = tone.low * AttackDecay(s, 0.01, 0.2);
     }

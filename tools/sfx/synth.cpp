@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "exactmath.h"
+
 namespace synth {
 
 uint32_t Rng::Next(void) {
@@ -20,7 +22,7 @@ double Rng::Uniform(void) { return Unit() * 2.0 - 1.0; }
 
 void Svf::Step(double x, double rate, double cutoff, double q) {
   cutoff = std::clamp(cutoff, 10.0, rate * 0.45);
-  double g = std::tan(kPi * cutoff / rate);
+  double g = exact::Tan(kPi * cutoff / rate);
   double k = 1.0 / std::max(q, 0.05);
   double a1 = 1.0 / (1.0 + g * (g + k));
   double a2 = g * a1;
@@ -60,7 +62,7 @@ double Advance(double &phase, double dt) {
 }  // namespace
 
 double Osc::Sine(double freq, double rate) {
-  return std::sin(2.0 * kPi * Advance(phase, freq / rate));
+  return exact::Sin(2.0 * kPi * Advance(phase, freq / rate));
 }
 
 double Osc::Saw(double freq, double rate) {
@@ -84,7 +86,7 @@ double Osc::Triangle(double freq, double rate) {
   double sum = 0.0;
   double sign = 1.0;
   for (int n = 1; n <= 15 && n * freq < rate * 0.45; n += 2) {
-    sum += sign * std::sin(2.0 * kPi * n * t) / (n * n);
+    sum += sign * exact::Sin(2.0 * kPi * n * t) / (n * n);
     sign = -sign;
   }
   return sum * 8.0 / (kPi * kPi);
@@ -93,7 +95,7 @@ double Osc::Triangle(double freq, double rate) {
 double AttackDecay(double t, double attack, double decay) {
   if (t < 0) return 0.0;
   if (t < attack) return t / attack;
-  return std::exp(-(t - attack) / decay);
+  return exact::Exp(-(t - attack) / decay);
 }
 
 double Ramp(double t, const std::vector<std::pair<double, double>> &points) {
@@ -109,7 +111,7 @@ double Ramp(double t, const std::vector<std::pair<double, double>> &points) {
   return points.back().second;
 }
 
-double NoteFreq(double semitones_from_a4) { return 440.0 * std::pow(2.0, semitones_from_a4 / 12.0); }
+double NoteFreq(double semitones_from_a4) { return 440.0 * exact::Exp2(semitones_from_a4 / 12.0); }
 
 void Normalize(Buffer &buf, double peak) {
   float top = 0.0f;
@@ -120,8 +122,8 @@ void Normalize(Buffer &buf, double peak) {
 }
 
 void Saturate(Buffer &buf, double drive) {
-  double norm = std::tanh(drive);
-  for (float &v : buf) v = static_cast<float>(std::tanh(drive * v) / norm);
+  double norm = exact::Tanh(drive);
+  for (float &v : buf) v = static_cast<float>(exact::Tanh(drive * v) / norm);
 }
 
 void MixInto(Buffer &dst, const Buffer &src, size_t offset, double gain) {

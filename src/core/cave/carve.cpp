@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/cave/assemble.h"
+#include "core/cave/layout2.h"
 #include "core/level/fmpwriter.h"
 #include "core/cave/rng.h"
 
@@ -22,7 +23,21 @@ bool SameGrid(PassageGrid a, PassageGrid b) {
   return a.columns == b.columns && a.rows == b.rows && a.open == b.open && a.platforms == b.platforms;
 }
 
+// The sections of the classic cave: each its own style.
+std::vector<Leg> ClassicLegs() {
+  std::vector<Leg> legs;
+  for (int s = 0; s < kSections; s++) legs.push_back({SectionStart(s), SectionShapeOf(s), s});
+  return legs;
+}
+
 }  // namespace
+
+Layout MakeLayoutOf(uint64_t seed, int version) {
+  if (version != kClassicVersion) return MakeLayoutV2(seed);
+  Layout layout = MakeLayout(seed);
+  layout.legs = ClassicLegs();
+  return layout;
+}
 
 uint64_t AttemptSeed(uint64_t seed, int attempt) {
   if (attempt == 0) return seed;
@@ -42,12 +57,20 @@ PassageGrid GridOfLayout(const Layout &layout) {
   return grid;
 }
 
-PassageVerdict ChooseLayout(uint64_t seed, PassageCheck check, uint64_t *carved, Layout *layout) {
+// A layout of version 2 must also keep to the profile its version aims at.
+PassageVerdict CheckLayout(const Layout &layout, int version, PassageCheck check) {
+  PassageVerdict verdict = check(GridOfLayout(layout));
+  if (!verdict.ok || version == kClassicVersion) return verdict;
+  std::vector<std::string> faults = ProfileFaults(ProfileOf(layout), kAimedProfile);
+  return faults.empty() ? verdict : PassageVerdict{false, -1, "its profile: " + faults.front()};
+}
+
+PassageVerdict ChooseLayout(uint64_t seed, int version, PassageCheck check, uint64_t *carved, Layout *layout) {
   PassageVerdict verdict;
   for (int attempt = 0; attempt <= kAttempts; attempt++) {
     *carved = attempt < kAttempts ? AttemptSeed(seed, attempt) : kShippedSeed;
-    *layout = MakeLayout(*carved);
-    verdict = check(GridOfLayout(*layout));
+    *layout = MakeLayoutOf(*carved, version);
+    verdict = CheckLayout(*layout, version, check);
     if (verdict.ok) break;
   }
   return verdict;
@@ -55,13 +78,19 @@ PassageVerdict ChooseLayout(uint64_t seed, PassageCheck check, uint64_t *carved,
 
 // The passage is proven on the layout; the map assembled from it must offer
 // the very same open cells and platforms, so that the proof holds for it.
-Carving CarveCave(uint64_t seed, CarveProgress progress, void *context) {
+Carving CarveCave(uint64_t seed, int version, CarveProgress progress, void *context) {
   Carving carving;
+  if (!KnownVersion(version)) {
+    carving.verdict = PassageVerdict{false, -1, "this generator has no version " + std::to_string(version)};
+    return carving;
+  }
   Report(progress, context, 0);
   Layout layout;
-  carving.verdict = ChooseLayout(seed, CheckPassage, &carving.carved, &layout);
+  carving.verdict = ChooseLayout(seed, version, CheckPassage, &carving.carved, &layout);
   Report(progress, context, 25);
   if (!carving.verdict.ok) return carving;
+  carving.legs = layout.legs;
+  carving.profile = ProfileOf(layout);
   fmp::Map map = AssembleMap(layout, carving.carved);
   Report(progress, context, 85);
   if (!SameGrid(GridOfMap(map), GridOfLayout(layout))) {

@@ -94,7 +94,8 @@ void AddHold(Shape &shape, int columns) {
 
 // A tall chamber, reached by a move that centres the passage on it.
 void AddChamber(Rng &rng, Shape &shape, const SectionPlan &plan) {
-  int height = Range(rng, 8, 12), width = Range(rng, 7, 10);
+  int height = Range(rng, 8, 12);
+  int width = Range(rng, 7, 10);
   int top = Range(rng, 1, 13 - height);
   double center = (top + height / 2.0) * 16.0;
   AddMove(shape, center, plan.spanMax, Range(rng, plan.moveMin, plan.moveMax));
@@ -106,7 +107,11 @@ void AddChamber(Rng &rng, Shape &shape, const SectionPlan &plan) {
 // One ordinary move inside a section, sometimes followed by a level stretch.
 void AddSectionMove(Rng &rng, Shape &shape, const SectionPlan &plan) {
   double span = Range(rng, plan.spanMin, plan.spanMax);
-  AddMove(shape, PickCenter(rng, span), span, Range(rng, plan.moveMin, plan.moveMax));
+  // The move's length is drawn before its centre: the order in which the
+  // caves of generator version 1 were first carved.
+  int minimum = Range(rng, plan.moveMin, plan.moveMax);
+  double center = PickCenter(rng, span);
+  AddMove(shape, center, span, minimum);
   if (Chance(rng, 30)) AddHold(shape, Range(rng, 3, 10));
 }
 
@@ -180,7 +185,8 @@ void Roughen(Rng &rng, const Shape &shape, Layout &layout) {
       c += length;
       continue;
     }
-    bool ceiling = Chance(rng, 50), widen = Chance(rng, 45);
+    bool ceiling = Chance(rng, 50);
+    bool widen = Chance(rng, 45);
     int plan = kPlans[SectionAt(c)].spanMin;
     for (int k = c; k < c + length; k++) {
       int rows = layout.floor[k] - layout.ceiling[k] + 1;

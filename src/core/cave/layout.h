@@ -48,6 +48,18 @@ enum SectionShape {
   SHAPE_HALLS,    // wide halls with floating rock
   SHAPE_SHAFTS,   // tall chambers with moving platforms
   SHAPE_TUNNEL,   // narrow winding tunnel
+  SHAPE_RIBBON,   // ceiling and floor swing up and down as one
+  SHAPE_FORK,     // the passage splits around a long rock into a wide and a narrow branch
+  SHAPE_SLALOM,   // teeth from the ceiling and the floor in turn
+  SHAPE_COUNT,
+};
+
+// A section of the cave: where it starts, its shape and the style of its
+// art (a palette, a rock texture and decorations, art.h).
+struct Leg {
+  int start;
+  SectionShape shape;
+  int style;
 };
 
 struct Spawn {
@@ -58,10 +70,11 @@ struct Spawn {
 
 struct Layout {
   std::vector<uint8_t> cells;    // CellKind, [column * kRows + row]
-  std::vector<uint8_t> section;  // section of each cell, same indexing
+  std::vector<uint8_t> section;  // style of each cell's section (its number in the classic cave), same indexing
   std::vector<int> ceiling;      // per column: first open row of the passage
   std::vector<int> floor;        // per column: last open row of the passage
   std::vector<Spawn> spawns;
+  std::vector<Leg> legs;         // the sections in their order
 };
 
 inline size_t CellIndex(int c, int r) { return static_cast<size_t>(c) * kRows + r; }

@@ -26,6 +26,15 @@ void ResetShip(World &w, int kind) {
   ship.deathdistance = 0;
 }
 
+// The settings' ranges: the world indexes its tables by them.
+const char *SettingsFault(const WorldSettings &s) {
+  if (s.level < 0 || s.level > 3) return "a level of difficulty the game does not have";
+  if (s.gravity < 0 || s.gravity > 2) return "a gravity the game does not have";
+  if (s.ship < 0 || s.ship >= SHIP_KINDS) return "a ship the game does not have";
+  if (s.demo != 0 && s.demo != 1) return "neither a game nor a demonstration";
+  return nullptr;
+}
+
 void RestoreCarriedState(World &w, const CarriedState &c) {
   w.vicioushand = c[0];
   w.vicioushandx = c[1];
@@ -69,6 +78,10 @@ int InitWorld(World *w, const MapStore &level, const WorldSettings &settings, ui
               const CarriedState &carry, std::string *why) {
   char reason[160];
   if (const char *fault = LevelShapeFault(level, reason, sizeof reason)) {
+    *why = fault;
+    return 1;
+  }
+  if (const char *fault = SettingsFault(settings)) {
     *why = fault;
     return 1;
   }

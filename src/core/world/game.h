@@ -236,8 +236,8 @@ struct WorldSettings {
 // with its random bonuses (drawn from the world's generator, seeded with
 // seed), scrolling, the clock at 0, the carried state. 0 when the game can
 // start; 1 with *why saying so when the level is not one of this game (see
-// LevelShapeFault). The settings must be within their ranges and the
-// carried state one the game can carry (RunHeaderFault tells for a run).
+// LevelShapeFault) or a setting is out of its range. The carried state
+// must be one the game can carry (CarriedStateFault, core/world/gamerun.h).
 int InitWorld(World *w, const MapStore &level, const WorldSettings &settings, uint64_t seed,
               const CarriedState &carry, std::string *why);
 // The start of a demonstration: somewhere in the first 4000 pixels, at

@@ -19,6 +19,16 @@
 // animation counter 0..9, the speed controls' delay 0..9).
 const char *CarriedStateFault(const CarriedState &carry);
 
+// Why the run's header cannot be one a game of this program recorded, in
+// one line: its cave (a seed beyond the seeds of caves, a cave generator
+// version this program does not know), its settings, the state carried
+// over from the game before (CarriedStateFault) or a practice start outside
+// the level. "" when it can. The game's version and the level are not
+// looked at here: a run from elsewhere is held to this before anything is
+// carved or flown for it, so that a crafted file costs no more than
+// reading it.
+std::string RunHeaderFault(const RunRecord &run);
+
 // What a game just set up by InitWorld records: its settings, its seed, the
 // state it carried in and, for a practice game, the column it starts at
 // (0 for a game from the start). The caller fills in the version and the

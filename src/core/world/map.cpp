@@ -141,6 +141,12 @@ size_t LevelMark(LevelState &level) {
   return level.journal.size();
 }
 
+void LevelEndJournal(LevelState &level) {
+  level.journaling = false;
+  level.journal.clear();
+  level.oldanims.clear();
+}
+
 void LevelRollBack(LevelState &level, size_t mark) {
   while (level.journal.size() > mark) {
     const LevelChange &change = level.journal.back();

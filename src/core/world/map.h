@@ -90,5 +90,8 @@ void StepLevelAnims(LevelState &level);
 // the level as it was when the mark was taken.
 size_t LevelMark(LevelState &level);
 void LevelRollBack(LevelState &level, size_t mark);
+// Stops journaling and forgets the journal: the changes since the marks
+// stay.
+void LevelEndJournal(LevelState &level);
 
 #endif

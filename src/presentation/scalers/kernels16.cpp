@@ -5,9 +5,18 @@
 
 #if defined(__x86_64__)
 
+// GCC and clang each have their own way to compile a stretch of a file
+// for another instruction set.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 #define PIXELVEC_LANES 16
 #include "presentation/scalers/supereagle.h"
 #include "presentation/scalers/super2xsai.h"
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif

@@ -1,62 +1,30 @@
-// libFuzzer target: arbitrary bytes through the real map loader, then every
-// operation of the store on whatever it made of them (also on an empty store
-// after a rejected file). The input's length picks the path, so that every
-// input can reach each of them by its length alone (trailing bytes past the
-// container are ignored by the loader): length % 5 the screen depth and so
-// the graphics conversion, length / 5 % 5 the depth of the bitmap drawn into
-// (another depth than the screen's takes the converting masked draw), and
-// length / 25 % 2 whether the bytes are read from memory or written to a
-// file that MapLoad opens by its path (packed files included).
+// libFuzzer target: arbitrary bytes through the real map reader into a
+// store, then the presentation's tiles of it and every query, edit and
+// drawing on whatever store it made (the empty store of a rejected file
+// too). The input's length picks the path, so that every input can reach
+// each of them by its length alone (trailing bytes past the container are
+// ignored by the reader): length % 5 the screen depth, and so the tiles'
+// conversion and, at 8 bits, the 8-bit graphics; length / 5 % 5 the depth
+// of the bitmap drawn into (another depth than the tiles' takes the
+// converting masked draw); and length / 25 % 2 whether the bytes are
+// decoded as they come or written to a file that MapReadPackedFile reads by
+// its path (packed files included). Every input is decoded a second time
+// for its cells alone, which must give the same store less its pictures, or
+// the same refusal.
 #include <allegro.h>
 #include <errno.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/level/tilemap.h"
+#include "presentation/tiles.h"
 
 namespace {
-
-// An input held in memory behind Allegro's packfile interface.
-struct Memory {
-  const uint8_t *data;
-  size_t size;
-  size_t pos;
-};
-
-Memory *Mem(void *userdata) { return static_cast<Memory *>(userdata); }
-
-int MemClose(void *) { return 0; }
-int MemGetc(void *u) { return Mem(u)->pos < Mem(u)->size ? Mem(u)->data[Mem(u)->pos++] : EOF; }
-int MemUngetc(int c, void *u) {
-  if (Mem(u)->pos == 0) return EOF;
-  Mem(u)->pos--;
-  return c;
-}
-long MemRead(void *p, long n, void *u) {
-  Memory *m = Mem(u);
-  size_t k = std::min(static_cast<size_t>(n), m->size - m->pos);
-  std::memcpy(p, m->data + m->pos, k);
-  m->pos += k;
-  return static_cast<long>(k);
-}
-int MemPutc(int, void *) { return EOF; }
-long MemWrite(const void *, long, void *) { return 0; }
-int MemSeek(void *u, int offset) {
-  Memory *m = Mem(u);
-  if (offset < 0 || static_cast<size_t>(offset) > m->size - m->pos) return -1;
-  m->pos += static_cast<size_t>(offset);
-  return 0;
-}
-int MemEof(void *u) { return Mem(u)->pos >= Mem(u)->size; }
-int MemError(void *) { return 0; }
-
-PACKFILE_VTABLE memory_vtable = {MemClose, MemGetc, MemUngetc, MemRead, MemPutc,
-                                 MemWrite, MemSeek, MemEof,    MemError};
 
 const int kDepths[] = {16, 15, 24, 32, 8};
 BITMAP *screens[5];
@@ -65,55 +33,83 @@ char mappath[] = "/tmp/fmp_fuzz_XXXXXX";
 
 void RemoveMapFile(void) { unlink(mappath); }
 
-// Loads the bytes the way the game does: from a file, by its name.
-void LoadThroughFile(const uint8_t *data, size_t size) {
+// The bytes the game decodes of a file it reads by its name.
+bool ReadThroughFile(const uint8_t *data, size_t size, std::vector<uint8_t> *bytes) {
   std::FILE *f = std::fopen(mappath, "wb");
   if (!f) std::abort();
   bool written = std::fwrite(data, 1, size, f) == size;
   if (std::fclose(f) != 0 || !written) std::abort();
-  MapLoad(mappath);
+  MapError error;
+  return MapReadPackedFile(mappath, bytes, &error) == 0;
 }
 
-void LoadFromMemory(const uint8_t *data, size_t size) {
-  Memory input{data, size, 0};
-  PACKFILE *file = pack_fopen_vtable(&memory_vtable, &input);
-  if (!file) return;
-  MapReadContainer(file);
-  pack_fclose(file);
+// Records compared byte for byte: they have no padding.
+static_assert(sizeof(MapBlock) == 32 && sizeof(MapAnim) == 16, "records without padding");
+template <typename T>
+bool SameContents(const std::vector<T> &a, const std::vector<T> &b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-// Touches a block record the way the game does, so that a stray pointer
+bool SameHeader(const MapStore &a, const MapStore &b) {
+  return a.mapwidth == b.mapwidth && a.mapheight == b.mapheight &&
+         a.mapblockwidth == b.mapblockwidth && a.mapblockheight == b.mapblockheight &&
+         a.mapblockstrsize == b.mapblockstrsize && a.mapnumblockstr == b.mapnumblockstr &&
+         a.mapnumblockgfx == b.mapnumblockgfx && a.mapislsb == b.mapislsb &&
+         a.maptype == b.maptype && a.mapblockgapx == b.mapblockgapx &&
+         a.mapblockgapy == b.mapblockgapy && a.mapblockstaggerx == b.mapblockstaggerx &&
+         a.mapblockstaggery == b.mapblockstaggery && a.mapclickmask == b.mapclickmask;
+}
+
+// Whether a load with pictures (by these flags) and one of the cells alone
+// agree: the same result and reason, the same header (but the depth of the
+// 8-bit graphics when they were taken), records and cells, and no pictures
+// in the second.
+bool SameRules(int flags, int r1, const MapError &e1, const MapStore &a, int r2,
+               const MapError &e2, const MapStore &b) {
+  if (r1 != r2 || e1.maperror != e2.maperror || std::strcmp(e1.text, e2.text) != 0) return false;
+  bool depth = a.mapdepth == b.mapdepth || (a.mapdepth == 8 && (flags & MAPLOAD_EIGHTBIT));
+  bool layers = true;
+  for (int n = 0; n < MAP_LAYERS; n++) layers = layers && a.layers[n] == b.layers[n];
+  return depth && SameHeader(a, b) && layers && SameContents(a.blocks, b.blocks) &&
+         SameContents(a.anims, b.anims) && a.animseq == b.animseq &&
+         std::memcmp(a.novctext, b.novctext, MAP_NOVC_SIZE) == 0 && b.graphics.empty() &&
+         b.palette.empty();
+}
+
+// Reads a block record the way the game does, so that a stray reference
 // shows up under the address sanitizer.
 unsigned Touch(const MapBlock *b) {
   if (!b) return 0;
-  unsigned sum = static_cast<unsigned>(b->uservalue1) + b->flags;
-  if (b->bggfx) sum += static_cast<unsigned>(b->bggfx->w);
-  return sum;
+  return static_cast<unsigned>(b->uservalue1) + b->flags + static_cast<unsigned>(b->bggfx);
 }
 
-void DrawEverywhere(BITMAP *canvas) {
+void DrawEverywhere(BITMAP *canvas, const MapTiles &tiles, const MapLayer &layer) {
+  const MapStore &m = *layer.store;
   const int offsets[][2] = {{0, 0},
                             {5, 3},
                             {-21, -9},
-                            {mapwidth * mapblockgapx - 40, 7},
+                            {m.mapwidth * m.mapblockgapx - 40, 7},
                             {1 << 30, -(1 << 30)},
                             {-(1 << 30), 1 << 29}};
   for (const auto &o : offsets) {
-    MapDrawBG(canvas, o[0], o[1], 0, 0, canvas->w, canvas->h);
-    MapDrawBGT(canvas, o[0], o[1], 7, -3, 50, 400);
-    MapDrawBGT(canvas, o[0], o[1], -100, 20, 1 << 30, 30);
+    MapDrawBG(canvas, tiles, layer, o[0], o[1], 0, 0, canvas->w, canvas->h);
+    MapDrawBGT(canvas, tiles, layer, o[0], o[1], 7, -3, 50, 400);
+    MapDrawBGT(canvas, tiles, layer, o[0], o[1], -100, 20, 1 << 30, 30);
   }
 }
 
-unsigned QueryEverywhere(void) {
+// Queries of a layer of the store, and edits of it between them.
+unsigned QueryEverywhere(MapStore &store, int n) {
+  const MapLayer layer = StoreLayer(store, n);
   unsigned sum = 0;
-  const int w = mapwidth, h = mapheight;
-  const int pw = mapwidth * mapblockwidth, ph = mapheight * mapblockheight;
+  const int w = store.mapwidth, h = store.mapheight;
+  const int pw = w * store.mapblockwidth, ph = h * store.mapblockheight;
   const int cells[][2] = {{0, 0}, {w - 1, h - 1}, {w, h}, {-1, 0}, {0, -1}, {w / 2, h / 2}};
   for (const auto &c : cells) {
-    sum += Touch(MapGetBlock(c[0], c[1]));
-    MapSetBlock(c[0], c[1], -1);
-    sum += Touch(MapGetBlock(c[0], c[1]));
+    sum += Touch(&MapGetBlock(layer, c[0], c[1]));
+    MapSetBlock(store, n, c[0], c[1], -1);
+    sum += Touch(&MapGetBlock(layer, c[0], c[1]));
   }
   const int pixels[][2] = {{0, 0},
                            {pw - 1, ph - 1},
@@ -121,32 +117,41 @@ unsigned QueryEverywhere(void) {
                            {0, ph},
                            {-1, -1},
                            {pw / 2, ph / 3},
-                           {mapblockwidth - 1, mapblockheight / 2},
-                           {mapblockgapx, mapblockgapy}};
+                           {store.mapblockwidth - 1, store.mapblockheight / 2},
+                           {store.mapblockgapx, store.mapblockgapy}};
   for (const auto &p : pixels) {
-    sum += Touch(MapGetBlockInPixels(p[0], p[1]));
-    MapSetBlockInPixels(p[0], p[1], 70000);
-    sum += static_cast<unsigned>(MEClickmask(p[0], p[1], 0) + MEClickmask(p[0], p[1], 1));
+    sum += Touch(MapGetBlockInPixels(layer, p[0], p[1]));
+    MapSetBlockInPixels(store, n, p[0], p[1], 70000);
+    sum += static_cast<unsigned>(MEClickmask(store, p[0], p[1], 0) +
+                                 MEClickmask(store, p[0], p[1], 1));
   }
   return sum;
 }
 
-// Every operation the game and the tools use, on every layer.
-unsigned Exercise(BITMAP *canvas) {
+// Every operation the game and the tools use, on every layer of the store
+// and on a game's copy of it with animations of its own.
+unsigned Exercise(MapStore &store, BITMAP *canvas) {
+  MapTiles tiles;
+  MapError error;
+  MakeMapTiles(store, &tiles, &error);
+  std::vector<MapAnim> anims = store.anims;
+  MapInitAnims(anims);
   unsigned sum = 0;
-  mapgfxinbitmaps = 2;
-  MapGenerateYLookup();
-  MapInitAnims();
-  for (int layer = -1; layer <= MAP_LAYERS; layer++) {
-    if (MapChangeLayer(layer) != layer) continue;
-    DrawEverywhere(canvas);
-    sum += QueryEverywhere();
+  for (int n = -1; n <= MAP_LAYERS; n++) {
+    std::vector<int16_t> cells;
+    if (n >= 0 && n < MAP_LAYERS) cells = store.layers[n];
+    const MapLayer copy{&store, cells.empty() ? nullptr : cells.data(), &anims};
+    DrawEverywhere(canvas, tiles, StoreLayer(store, n));
+    DrawEverywhere(canvas, tiles, copy);
+    sum += QueryEverywhere(store, n);
+    sum += Touch(MapGetBlockInPixels(copy, store.mapblockwidth, 1));
   }
   for (int i = 0; i < 40; i++) {
-    MapUpdateAnims();
-    sum += Touch(MapGetBlock(0, 0));
+    MapUpdateAnims(store.anims);
+    MapUpdateAnims(anims);
+    sum += Touch(&MapGetBlock(StoreLayer(store, 0), 0, 0));
   }
-  if (maparraypt && mapheight > 0 && mapwidth > 0) sum += static_cast<unsigned>(maparraypt[0][0]);
+  FreeMapTiles(&tiles);
   return sum;
 }
 
@@ -167,15 +172,27 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  int which = static_cast<int>(size % 5);
+  const size_t length = size;
+  int which = static_cast<int>(length % 5);
   set_color_depth(kDepths[which]);
   screen = screens[which];
-  if (size / 25 % 2)
-    LoadThroughFile(data, size);
-  else
-    LoadFromMemory(data, size);
-  volatile unsigned sink = Exercise(canvases[size / 5 % 5]);
+  const int flags = MAPLOAD_GRAPHICS | (kDepths[which] == 8 ? MAPLOAD_EIGHTBIT : 0);
+  std::vector<uint8_t> file;
+  bool read = true;
+  if (length / 25 % 2) {
+    read = ReadThroughFile(data, size, &file);
+    data = file.data();
+    size = file.size();
+  }
+  MapStore store;
+  if (read) {
+    MapStore cells;
+    MapError e1, e2;
+    int r1 = MapDecode(data, size, flags, &store, &e1);
+    int r2 = MapDecode(data, size, MAPLOAD_CELLS, &cells, &e2);
+    if (!SameRules(flags, r1, e1, store, r2, e2, cells)) std::abort();
+  }
+  volatile unsigned sink = Exercise(store, canvases[length / 5 % 5]);
   (void)sink;
-  MapFreeMem();
   return 0;
 }

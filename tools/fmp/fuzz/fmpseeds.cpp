@@ -1,8 +1,8 @@
-// Writes the fuzz target's seed corpus: small maps of every kind the loader
+// Writes the fuzz target's seed corpus: small maps of every kind the reader
 // reads, made by the FMP writer, padded to lengths that take the target's
 // other paths (a drawing bitmap of another depth, a file read by name, also
-// packed); and, for a run with a larger length limit, a map whose layer is
-// larger than the loader's first read step.
+// packed or behind the packfile mark); and, for a run with a larger length
+// limit, maps of the shipped level's shape and size.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -119,16 +119,27 @@ std::vector<std::vector<uint8_t>> PathSeeds(void) {
   return seeds;
 }
 
-// A 1024 x 520 map: its layer is a chunk of over 1 MiB, which the loader
-// reads in growing steps.
+// A map of the shipped level's shape and size: 5000 x 14 cells of 16 x 16
+// blocks in two layers, 1307 block records and 1289 graphics (some 985 KB),
+// as it comes and packed.
 std::vector<std::vector<uint8_t>> LargeSeeds(void) {
   fmp::Map m = SmallMap(1, true, 16);
-  m.width = 1024;
-  m.height = 520;
+  m.width = 5000;
+  m.height = 14;
+  m.blockw = m.blockh = 16;
+  m.graphics.clear();
+  for (int n = 0; n < 1289; n++) {
+    fmp::Graphic g;
+    for (int p = 0; p < 256; p++)
+      g.rgb.insert(g.rgb.end(), {uint8_t(n), uint8_t(p), uint8_t(p % 3 == 0 ? 255 : n / 8)});
+    m.graphics.push_back(g);
+  }
+  m.blocks.resize(1307, m.blocks[1]);
+  for (size_t n = 0; n < m.blocks.size(); n++) m.blocks[n].bg = static_cast<int32_t>(n % 1289);
   std::vector<int16_t> cells(static_cast<size_t>(m.width) * m.height);
   for (size_t i = 0; i < cells.size(); i++)
-    cells[i] = static_cast<int16_t>(i % 11 == 0 ? -1 - int(i % 6) : i % 4);
-  m.layers = {cells};
+    cells[i] = static_cast<int16_t>(i % 11 == 0 ? -1 - int(i % 6) : (7 * i) % 1307);
+  m.layers = {std::vector<int16_t>(cells.size(), 3), cells};
   const std::vector<uint8_t> bytes = fmp::WriteMap(m);
   return {PaddedFor(bytes, 0, 1, false), PaddedFor(PackFile(bytes, true), 2, 2, true)};
 }

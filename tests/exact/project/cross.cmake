@@ -1,0 +1,12 @@
+# Cross-compiling with Debian's cross compilers: VORTANA_CROSS names the
+# target (aarch64-linux-gnu, i686-linux-gnu), VORTANA_QEMU the qemu-user
+# program that runs its programs here, with the target's libraries.
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORTANA_CROSS VORTANA_QEMU)
+set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${VORTANA_CROSS}")
+set(CMAKE_CXX_COMPILER ${VORTANA_CROSS}-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VORTANA_QEMU} -L /usr/${VORTANA_CROSS})
+set(CMAKE_FIND_ROOT_PATH /usr/${VORTANA_CROSS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
