@@ -218,6 +218,15 @@ class ObjectDrawing : public ::testing::Test {
   void PlaceBonus(int slot, int kind, int state) {
     w.Bonus[slot] = BonusRecord{100, 100, 0, 0, 1, 0, state, 0, kind};
   }
+  // The hand turning about its bottom-right corner, which lies at (x, y).
+  void PlaceHand(int x, int y, int rot) {
+    w.vicioushand = 1;
+    w.vicioushandx = x;
+    w.vicioushandy = y;
+    w.vicioushandrotx = kHandWidth;
+    w.vicioushandroty = kHandHeight;
+    w.vicioushandrot = rot;
+  }
   FakeDataGuard fake;
   World w{};
 };
@@ -248,14 +257,8 @@ TEST_F(ObjectDrawing, LaterObjectsCoverEarlierOnes) {
   DrawObjects(w);
   EXPECT_EQ(getpixel(buffer, probe_x, probe_y), BodyColour(OBJ_BONUS_SHIELD));
 
-  // The hand turned about its bottom-right corner, at (200, 200): its body
-  // covers the probe.
-  w.vicioushand = 1;
-  w.vicioushandx = 200;
-  w.vicioushandy = 200;
-  w.vicioushandrotx = kHandWidth;
-  w.vicioushandroty = kHandHeight;
-  w.vicioushandrot = 0;
+  // The hand's bottom-right corner at (200, 200): its body covers the probe.
+  PlaceHand(200, 200, 0);
   DrawObjects(w);
   EXPECT_EQ(getpixel(buffer, probe_x, probe_y), BodyColour(OBJ_HAND));
 }
@@ -347,12 +350,7 @@ TEST_F(ObjectDrawing, AHitPlatformSpinsAndGrows) {
 TEST_F(ObjectDrawing, TheHandTurnsAboutItsBottomRightCorner) {
   BITMAP *expected = create_bitmap(RESX, RESY);
   clear_to_color(expected, Background());
-  w.vicioushand = 1;
-  w.vicioushandx = 300;
-  w.vicioushandy = 100;
-  w.vicioushandrotx = kHandWidth;
-  w.vicioushandroty = kHandHeight;
-  w.vicioushandrot = 45;
+  PlaceHand(300, 100, 45);
   DrawObjects(w);
   pivot_sprite(expected, DataBitmap(OBJ_HAND), 300, 100, kHandWidth, kHandHeight, itofix(45));
   EXPECT_TRUE(SameBitmap(buffer, expected));
