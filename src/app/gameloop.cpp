@@ -89,7 +89,8 @@ void DemoTicks(void) {
 }
 
 // The level loaded and the world set up on it from the player's settings
-// and what the last game left: 0, or 1 with the reason on stderr.
+// and what the last game left, its frame naming the chosen cave: 0, or 1
+// with the reason on stderr.
 int StartWorld(uint64_t seed, int demo) {
   if (LoadGameLevel() != 0) {
     std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
@@ -104,6 +105,7 @@ int StartWorld(uint64_t seed, int demo) {
   }
   ResetEffects();
   fpson = 0;
+  gCaveLabel = CaveLabel();
   return 0;
 }
 
@@ -337,6 +339,11 @@ int WatchRun(const RunRecord &run) {
   }
   ResetEffects();
   gReplayMode = 1;
+  gCaveLabel = CaveLabel();
+  // Watched from the high-score demonstration, the run is still a game: its
+  // ship is drawn and the pause works.
+  int demomode = gDemoMode;
+  gDemoMode = 0;
   StartGameKeys();
   InstallGameTimer();
   PlayCue(EngineCue(gWorld));
@@ -356,6 +363,7 @@ int WatchRun(const RunRecord &run) {
   StopSamples();
   if (result == TICK_WON) GameWon();
   gReplayMode = 0;
+  gDemoMode = demomode;
   return 0;
 }
 

@@ -746,9 +746,12 @@ e2e_options_text_at() {
     [ "$x" -ge $(( $1 - 4 )) ] && [ "$x" -le $(( $1 + 4 )) ]
 }
 
-# Run files (docs/run-format.md). e2e_run_ticks FILE: the tick count of
-# its header.
+# Run files (docs/run-format.md). e2e_run_format FILE: its format version;
+# e2e_run_ticks FILE: the tick count of its header; e2e_run_inputs_at FILE:
+# where its inputs begin, after the header of its format.
+e2e_run_format() { od -An -tu2 --endian=little -j 4 -N 2 "$1" | tr -d ' '; }
 e2e_run_ticks() { od -An -tu4 --endian=little -j 94 -N 4 "$1" | tr -d ' '; }
+e2e_run_inputs_at() { if [ "$(e2e_run_format "$1")" = 2 ]; then echo 103; else echo 99; fi; }
 
 # e2e_run_result FILE: the result it records, as "END DISTANCE SCORE
 # SECONDS": the file's last 13 bytes in format 1; in format 2 the 13 before
@@ -757,9 +760,7 @@ e2e_run_result() {
   local size at
   size=$(stat -c %s "$1") || return 1
   at=$(( size - 13 ))
-  if [ "$(od -An -tu2 --endian=little -j 4 -N 2 "$1" | tr -d ' ')" = 2 ]; then
-    at=$(( at - 4 - 4 * ($(e2e_run_ticks "$1") / 600) ))
-  fi
+  [ "$(e2e_run_format "$1")" = 2 ] && at=$(( at - 4 - 4 * ($(e2e_run_ticks "$1") / 600) ))
   echo $(od -An -tu1 -j "$at" -N 1 "$1") \
     $(od -An -tu4 --endian=little -j $(( at + 1 )) -N 12 "$1")
 }
