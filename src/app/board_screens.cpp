@@ -191,16 +191,25 @@ std::string RankLine(const BoardRunAnswer &a) {
   return line;
 }
 
-std::string GameLine(const BoardGame &g) {
+// The line about the last game's run, in a colour of its own for each
+// outcome: white on its way, blue ranked, red refused, gold not sent.
+struct ResultLine {
+  std::string text;
+  int colour;
+};
+
+ResultLine GameLine(const BoardGame &g) {
   if (!g.ranked) {
-    std::string why = Board().attempt.failure;
-    return "not ranked: the board gave no seed for this game" + (why.empty() ? "" : " (" + why + ")");
+    const BoardAsk &asked = Board().attempt;
+    if (asked.failed && asked.status != 0) return {"not ranked: the board gave no seed: " + asked.failure, Gold()};
+    if (!Board().unreachable.empty()) return {"not ranked: the board could not be reached before it", Gold()};
+    return {"not ranked: the board gave no seed for this game", Gold()};
   }
-  if (!g.answered) return "sending the run to the board ...";
-  if (g.answer.outcome == RUN_RANKED) return RankLine(g.answer);
-  if (g.answer.outcome == RUN_REFUSED) return "refused: " + g.answer.reason;
-  if (!g.notkept.empty()) return "not sent, and it could not be kept to send later: " + g.notkept;
-  return "not sent yet: kept to send later";
+  if (!g.answered) return {"sending the run to the board ...", White()};
+  if (g.answer.outcome == RUN_RANKED) return {RankLine(g.answer), BoardBlue()};
+  if (g.answer.outcome == RUN_REFUSED) return {"refused: " + g.answer.reason, makecol(255, 96, 80)};
+  if (!g.notkept.empty()) return {"not sent, and it could not be kept to send later: " + g.notkept, Gold()};
+  return {"not sent yet: kept to send later", Gold()};
 }
 
 // The world table's rows: the first entries and the player's neighbours,
@@ -268,12 +277,13 @@ int BoardGameGate(void) {
   return 0;
 }
 
-void DrawBoardResult(int y) {
+void DrawBoardResult(int y, int lines) {
   PollBoard();
   const BoardGame &g = Board().game;
   if (!g.board || g.left) return;
-  y = CentredWrapped(GameLine(g), y, BoardBlue(), 3);
-  if (const char *note = BoardNote()) Centred(note, y + 2, makecol(255, 128, 96));
+  ResultLine line = GameLine(g);
+  y = CentredWrapped(line.text, y, line.colour, static_cast<size_t>(lines));
+  if (const char *note = BoardNote(); note && lines > 1) Centred(note, y + 2, makecol(255, 128, 96));
 }
 
 void DrawBoardNote(void) {

@@ -24,8 +24,10 @@
 int BoardGameGate(void);
 
 // The result screen's lines from y down about the run of a game in the
-// board's cave: on its way, its world rank, refused, or kept to send later.
-void DrawBoardResult(int y);
+// board's cave: on its way, its world rank, refused, or kept to send later;
+// at most `lines` of them (and the note that the board cannot be reached
+// only when there is room for more than one).
+void DrawBoardResult(int y, int lines);
 // The main menu's line that the board cannot be reached, for a few seconds
 // once; the chosen cave follows the day's cave from here.
 void DrawBoardNote(void);
