@@ -28,6 +28,7 @@ e2e_setup() {
 e2e_cleanup() {
   e2e_stop_busy_loops
   e2e_stop "${E2E_PID:-}"
+  e2e_stop "${E2E_BOARD_PID:-}"
   e2e_stop "${E2E_XVFB_PID:-}"
   cd / && rm -rf "$E2E_DIR"
 }
@@ -843,4 +844,50 @@ e2e_check_entry_run() {
   cmp -s verify.txt expected.txt || e2e_fail "--verify said: $(cat verify.txt verify.err)"
   [ ! -s verify.err ] || e2e_fail "--verify wrote to stderr: $(cat verify.err)"
   E2E_RUN_SUMMARY="score $score over $distance m in $seconds s and $(e2e_run_ticks runs/last.vrun) ticks"
+}
+
+# Boards (VORTANA_BOARD_BIN, set when the server is built): the real server
+# on loopback with its store in the test's folder. e2e_board_needed skips a
+# test without it.
+e2e_board_needed() {
+  if [ ! -x "${VORTANA_BOARD_BIN:-}" ]; then
+    echo "SKIP: the board server vortana-board is not built"
+    exit 77
+  fi
+  command -v jq >/dev/null && command -v curl >/dev/null || e2e_fail "jq and curl are needed: scripts/deps.sh --test"
+}
+
+# e2e_board_start [OPTION]...: starts the server with its store in
+# $E2E_DIR/board/, its log in board.log, on a free port unless --listen is
+# given; sets E2E_BOARD_PID, E2E_BOARD_PORT and E2E_BOARD_URL.
+e2e_board_start() {
+  local listen=(--listen 127.0.0.1:0)
+  case " $* " in *" --listen "*) listen=() ;; esac
+  mkdir -p "$E2E_DIR/board"
+  local lines
+  lines=$(cat "$E2E_DIR/board.log" 2>/dev/null | wc -l)
+  TMPDIR="$E2E_DIR/board" "$VORTANA_BOARD_BIN" "${listen[@]}" --db "$E2E_DIR/board/board.sqlite" \
+    --game "$VORTANA_GAME_DIR" "$@" >>"$E2E_DIR/board.log" 2>&1 &
+  E2E_BOARD_PID=$!
+  e2e_wait 30 e2e_board_listening "$lines" || e2e_fail "the board did not start: $(cat "$E2E_DIR/board.log")"
+  E2E_BOARD_PORT=$(tail -n +"$(( lines + 1 ))" "$E2E_DIR/board.log" |
+    sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' | tail -1)
+  E2E_BOARD_URL="http://127.0.0.1:$E2E_BOARD_PORT"
+}
+e2e_board_listening() { tail -n +"$(( $1 + 1 ))" "$E2E_DIR/board.log" | grep -q "listening on"; }
+
+# e2e_board_stop: ends the server and waits for it.
+e2e_board_stop() {
+  e2e_stop "$E2E_BOARD_PID"
+  E2E_BOARD_PID=""
+}
+
+# e2e_board_get PATH: the server's answer to a GET, on standard output.
+e2e_board_get() { curl -sf --max-time 10 "$E2E_BOARD_URL$1"; }
+
+# e2e_keep PNG NAME: a copy of a picture the test looked at, in
+# $E2E_KEEP_DIR when it is set, for a person to look at too.
+e2e_keep() {
+  [ -n "${E2E_KEEP_DIR:-}" ] && cp "$1" "$E2E_KEEP_DIR/$2.png"
+  return 0
 }
