@@ -42,6 +42,8 @@ Client &TheClient() {
   return client;
 }
 
+#ifdef VORTANA_HTTP_CLIENT
+
 // Whether the address is one the client may ask: http or https, whatever
 // the case of the scheme.
 bool WebAddress(const std::string &url) {
@@ -56,8 +58,6 @@ bool HeaderSafe(const std::string &value) {
     if (c < 0x20 || c > 0x7e) return false;
   return true;
 }
-
-#ifdef VORTANA_HTTP_CLIENT
 
 // What one transfer collects, and the flag that cuts it off.
 struct Transfer {
