@@ -130,6 +130,7 @@ void ReadyToPlay(FakeBoard *board) {
 }
 
 TEST(BoardClient, PlaysWithTheBoardsSeedAndSendsTheRun) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   FakeBoard board;
   board.Set("/v1/daily", 200, DailyBody());
   board.Set("/v1/players", 201, "{\"player\": 3, \"name\": \"ACE\", \"token\": \"" + kToken + "\"}");
@@ -166,6 +167,7 @@ TEST(BoardClient, PlaysWithTheBoardsSeedAndSendsTheRun) {
 }
 
 TEST(BoardClient, KeepsTheRunUntilTheBoardSettlesIt) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   FakeBoard board;
   board.Set("/v1/daily", 200, DailyBody());
   board.Set("/v1/players", 201, "{\"player\": 3, \"name\": \"ACE\", \"token\": \"" + kToken + "\"}");
@@ -200,6 +202,7 @@ TEST(BoardClient, KeepsTheRunUntilTheBoardSettlesIt) {
 }
 
 TEST(BoardClient, ABrokenBoardCostsNothingButItsAnswers) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   FakeBoard board;
   std::string url = board.server.Url();
   const struct {
@@ -227,6 +230,7 @@ TEST(BoardClient, ABrokenBoardCostsNothingButItsAnswers) {
 }
 
 TEST(BoardClient, SaysOnceThatTheBoardCannotBeReached) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   std::string url;
   {
     FakeServer gone([](const FakeRequest &) { return FakeReply(); });

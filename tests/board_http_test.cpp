@@ -56,6 +56,7 @@ FakeReply Reply(const std::string &path) {
 }
 
 TEST(HttpClient, EveryAnswerComesToAStatusOrAReason) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   FakeServer server([](const FakeRequest &r) { return Reply(r.path); });
   const struct {
     const char *path;
@@ -99,6 +100,7 @@ TEST(HttpClient, EveryAnswerComesToAStatusOrAReason) {
 }
 
 TEST(HttpClient, TheCallerNeverWaits) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   std::atomic<bool> release{false};
   FakeServer server([&release](const FakeRequest &) {
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -119,6 +121,7 @@ TEST(HttpClient, TheCallerNeverWaits) {
 }
 
 TEST(HttpClient, SendsTheTokenAndTheBodyAndNothingElse) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   FakeServer server([](const FakeRequest &) {
     FakeReply r;
     r.bytes = FakeAnswer(201, "{}");
@@ -156,6 +159,7 @@ TEST(HttpClient, SendsTheTokenAndTheBodyAndNothingElse) {
 }
 
 TEST(HttpClient, StopCutsOffWhatIsOnItsWay) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   FakeServer server([](const FakeRequest &) {
     FakeReply r;
     r.hang = true;
@@ -176,6 +180,15 @@ TEST(HttpClient, StopCutsOffWhatIsOnItsWay) {
   });
   ASSERT_TRUE(Await(HttpSend(Request(second.Url() + "/")), &a)) << "the client starts again";
   EXPECT_EQ(a.body, "again");
+}
+
+// A build without libcurl makes no request: each says why at once.
+TEST(HttpClient, WithoutLibcurlEveryRequestSaysWhy) {
+  if (HttpAvailable()) GTEST_SKIP() << "built with libcurl";
+  HttpAnswer a;
+  ASSERT_TRUE(Await(HttpSend(Request("http://127.0.0.1:1/")), &a));
+  EXPECT_EQ(a.status, 0);
+  EXPECT_NE(a.failure.find("without libcurl"), std::string::npos) << a.failure;
 }
 
 }  // namespace
