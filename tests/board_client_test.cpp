@@ -229,6 +229,32 @@ TEST(BoardClient, ABrokenBoardCostsNothingButItsAnswers) {
   }
 }
 
+// A run asked for anew while the first is on its way: the one that comes
+// is the last one asked for.
+TEST(BoardClient, FetchesTheRunAskedForLast) {
+  if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
+  FakeBoard board;
+  board.Set("/v1/daily", 200, DailyBody());
+  RunRecord first = RunWithSeed(1), last = RunWithSeed(2);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  ASSERT_TRUE(EncodeRun(first, &bytes, &why)) << why;
+  FakeReply slow;
+  slow.bytes = FakeAnswer(200, std::string(bytes.begin(), bytes.end()));
+  slow.piece = 40;
+  board.SetRaw("/v1/runs/1", slow);
+  ASSERT_TRUE(EncodeRun(last, &bytes, &why)) << why;
+  board.Set("/v1/runs/2", 200, std::string(bytes.begin(), bytes.end()));
+  ClientGuard client(board.server.Url());
+  FetchBoardRun(1);
+  FetchBoardRun(2);
+  ASSERT_TRUE(PollUntil([] { return !Board().fetch.ticket; }));
+  ASSERT_FALSE(Board().fetch.failed) << Board().fetch.failure;
+  RunRecord fetched;
+  ASSERT_TRUE(LoadRun(FetchedRunFile(), &fetched, &why)) << why;
+  EXPECT_EQ(fetched.seed, 2u);
+}
+
 TEST(BoardClient, SaysOnceThatTheBoardCannotBeReached) {
   if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   std::string url;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "app/cave.h"
 #include "app/config_controls.h"
@@ -26,6 +27,9 @@ std::string optionurl;  // --board's
 bool optiongiven = false;
 bool fetched = false;          // the run asked for last has come and was kept
 std::string savefault;         // the last failure to keep the record, told once
+// Requests asked anew before their answers came: their answers are taken
+// and dropped as they come, so that none waits for ever.
+std::vector<uint64_t> dropped;
 const char kFetchedRun[] = "runs/world.vrun";
 
 // A request is asked again after this long when it came to nothing (the
@@ -73,6 +77,7 @@ HttpRequest Post(const std::string &path, const std::string &body, const char *t
 }
 
 void Ask(BoardAsk *ask, const HttpRequest &request) {
+  if (ask->ticket) dropped.push_back(ask->ticket);
   ask->ticket = HttpSend(request);
   ask->asked = Now();
 }
@@ -172,6 +177,13 @@ void TakeRunAnswer(uint64_t ticket, const std::string &name, const HttpAnswer &a
   if (ticket != state.game.ticket) return;
   state.game.answered = true;
   state.game.answer = r;
+}
+
+void DropAnswers(void) {
+  for (auto ticket = dropped.begin(); ticket != dropped.end();) {
+    HttpAnswer a;
+    ticket = HttpTake(*ticket, &a) ? dropped.erase(ticket) : ticket + 1;
+  }
 }
 
 void TakeSends(void) {
@@ -320,6 +332,7 @@ void OpenBoard(void) {
 void CloseBoard(void) {
   HttpStop();
   bool chosen = state.cavechosen;
+  dropped.clear();
   state = BoardState{};
   state.cavechosen = chosen;
 }
@@ -335,6 +348,7 @@ void PollBoard(void) {
   TakeTable(&state.around, &state.neartable);
   TakeFetch();
   TakeSends();
+  DropAnswers();
   KeepUp();
 }
 
