@@ -13,14 +13,7 @@ e2e_board_start
 printf '[FULLSCREEN] = NO\n[BOARD] = %s\n' "$E2E_BOARD_URL" > vortana.cfg
 e2e_start_x
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-# The name screen's gold question.
-name_asked() { e2e_picture now && [ "$(e2e_count_colour now.png 20 98 280 10 250 200 60)" -gt 40 ]; }
-# The result screen's line about the run, in the colour of an outcome.
-result_says() {
-  e2e_picture now && e2e_shows_result now.png && [ "$(e2e_count_colour now.png 0 120 320 80 "$@")" -gt 30 ]
-}
-ranked_shown() { result_says 120 200 255; }
+at_menu() { e2e_board_at_menu; }
 # The world table: its title, and the rows of rank 1 and 2.
 table_shown() { e2e_picture now && [ "$(e2e_count_colour now.png 40 36 240 16 230 190 70)" -gt 60 ]; }
 row_in() { [ "$(e2e_count_colour now.png 48 $(( 68 + 13 * $1 )) 224 8 "${@:2}")" -gt 20 ]; }
@@ -28,18 +21,12 @@ own_row_shown() { table_shown && row_in "$1" 250 200 60; }
 other_row_shown() { row_in "$1" 250 240 230; }
 replay_shown() { e2e_picture now && e2e_shows_play now.png && ! table_shown; }
 
-# play NAME KEYS...: from the menu, Space until the name is asked for, the
-# name typed and entered, then a game lost on the board's cave, until its
-# run is ranked on the result screen; then back to the menu.
+# play NAME KEY...: the first game of a player on the board, its name typed
+# with the keys; then back to the menu.
 play() {
   local name=$1
   shift
-  e2e_hold space 60 name_asked || e2e_fail "no name was asked for the board"
-  e2e_keep now.png "name-asked-$name"
-  for k in "$@"; do e2e_key "$k"; done
-  e2e_key Return
-  e2e_lose_game 90
-  e2e_wait 60 ranked_shown || e2e_fail "the result screen did not show the run's world rank"
+  e2e_board_first_game "$@"
   e2e_keep now.png "ranked-$name"
   e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
 }

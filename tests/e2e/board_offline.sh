@@ -13,13 +13,7 @@ e2e_board_start
 printf '[FULLSCREEN] = NO\n[BOARD] = %s\n' "$E2E_BOARD_URL" > vortana.cfg
 e2e_start_x
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-name_asked() { e2e_picture now && [ "$(e2e_count_colour now.png 20 98 280 10 250 200 60)" -gt 40 ]; }
-result_says() {
-  e2e_picture now && e2e_shows_result now.png && [ "$(e2e_count_colour now.png 0 120 320 80 "$@")" -gt 30 ]
-}
-ranked_shown() { result_says 120 200 255; }
-not_sent_shown() { result_says 250 200 60; }
+at_menu() { e2e_board_at_menu; }
 # The main menu's note, in its own red above the help line.
 note_shown() { e2e_picture now && e2e_shows_menu now.png && [ "$(e2e_count_colour now.png 0 208 320 12 255 128 96)" -gt 30 ]; }
 unreachable_lines() { grep -c "cannot be reached" stderr.txt; }
@@ -33,11 +27,7 @@ more_accepted() { [ "$(accepted)" -gt "$first" ]; }
 e2e_run --cave board
 e2e_wait_window
 e2e_wait 30 at_menu || e2e_fail "the menu did not appear"
-e2e_hold space 60 name_asked || e2e_fail "no name was asked for the board"
-for k in shift+c shift+a shift+t; do e2e_key "$k"; done
-e2e_key Return
-e2e_lose_game 90
-e2e_wait 60 ranked_shown || e2e_fail "the first run was not ranked"
+e2e_board_first_game shift+c shift+a shift+t
 e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
 e2e_quit
 e2e_wait 10 grep -q "^attempt " boards/*.board || e2e_fail "no seed kept for the next game"
@@ -50,13 +40,13 @@ e2e_wait_window
 e2e_wait 30 note_shown || e2e_fail "the menu did not say that the board cannot be reached"
 e2e_keep now.png offline-menu
 e2e_lose_game 90
-e2e_wait 30 not_sent_shown || e2e_fail "the result screen did not say the run is kept to send later"
+e2e_wait 30 e2e_board_not_sent || e2e_fail "the result screen did not say the run is kept to send later"
 e2e_keep now.png offline-result
 [ "$(outbox | wc -l)" = 1 ] || e2e_fail "the outbox does not hold the run: $(outbox)"
 e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
 # No seed is left for another game: it is played, unranked, and not kept.
 e2e_lose_game 90
-e2e_wait 30 not_sent_shown || e2e_fail "the result screen did not say the game is not ranked"
+e2e_wait 30 e2e_board_not_sent || e2e_fail "the result screen did not say the game is not ranked"
 e2e_keep now.png offline-unranked
 e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
 e2e_quit

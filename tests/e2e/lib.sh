@@ -885,6 +885,31 @@ e2e_board_stop() {
 # e2e_board_get PATH: the server's answer to a GET, on standard output.
 e2e_board_get() { curl -sf --max-time 10 "$E2E_BOARD_URL$1"; }
 
+# What the board's screens show, in the logical 320 x 240 (each grabs
+# now.png): the gold question of the name for the world table, and the
+# result screen's line about the run in the colour of its outcome (blue
+# ranked, gold not sent or not ranked).
+e2e_board_name_asked() { e2e_picture now && [ "$(e2e_count_colour now.png 20 98 280 10 250 200 60)" -gt 40 ]; }
+e2e_board_result_says() {
+  e2e_picture now && e2e_shows_result now.png && [ "$(e2e_count_colour now.png 0 120 320 80 "$@")" -gt 30 ]
+}
+e2e_board_ranked() { e2e_board_result_says 120 200 255; }
+e2e_board_not_sent() { e2e_board_result_says 250 200 60; }
+e2e_board_at_menu() { [ "$(e2e_screen_now)" = menu ]; }
+
+# e2e_board_first_game KEY...: from the menu with the board's cave chosen
+# and no player yet, Space until the name is asked for, the name typed with
+# the keys and entered, then a game lost until its run's world rank shows
+# on the result screen (it is left as it is).
+e2e_board_first_game() {
+  local k
+  e2e_hold space 60 e2e_board_name_asked || e2e_fail "no name was asked for the board"
+  for k in "$@"; do e2e_key "$k"; done
+  e2e_key Return
+  e2e_lose_game 90
+  e2e_wait 60 e2e_board_ranked || e2e_fail "the result screen did not show the run's world rank"
+}
+
 # e2e_keep PNG NAME: a copy of a picture the test looked at, in
 # $E2E_KEEP_DIR when it is set, for a person to look at too.
 e2e_keep() {
