@@ -173,32 +173,28 @@ TEST(BoardClient, KeepsTheRunUntilTheBoardSettlesIt) {
   board.Set("/v1/players", 201, "{\"player\": 3, \"name\": \"ACE\", \"token\": \"" + kToken + "\"}");
   board.Set("/v1/runs", 503, "{\"accepted\": false, \"reason\": \"busy\"}");
   std::string url = board.server.Url();
-  {
-    ClientGuard client(url);
-    ReadyToPlay(&board);
-    BoardGameEnded(RunWithSeed(BoardSeedFor(77)));
-    ASSERT_TRUE(PollUntil([] { return Board().game.answered; }));
-    EXPECT_EQ(Board().game.answer.outcome, RUN_UNSENT);
-    EXPECT_EQ(OutboxRuns(url).size(), 1u) << "a busy board leaves the run to be sent later";
+  ClientGuard client(url);
+  ReadyToPlay(&board);
+  BoardGameEnded(RunWithSeed(BoardSeedFor(77)));
+  ASSERT_TRUE(PollUntil([] { return Board().game.answered; }));
+  EXPECT_EQ(Board().game.answer.outcome, RUN_UNSENT);
+  EXPECT_EQ(OutboxRuns(url).size(), 1u) << "a busy board leaves the run to be sent later";
 
-    // The next game's end sends it again with its own.
-    BoardGameEnded(RunWithSeed(BoardSeedFor(78)));
-    ASSERT_TRUE(PollUntil([] { return Board().game.answered && Board().sending.empty(); }));
-    EXPECT_EQ(OutboxRuns(url).size(), 2u);
-    EXPECT_EQ(board.Count("/v1/runs"), 3u) << "the first run twice, the second once";
+  // The next game's end sends it again with its own.
+  BoardGameEnded(RunWithSeed(BoardSeedFor(78)));
+  ASSERT_TRUE(PollUntil([] { return Board().game.answered && Board().sending.empty(); }));
+  EXPECT_EQ(OutboxRuns(url).size(), 2u);
+  EXPECT_EQ(board.Count("/v1/runs"), 3u) << "the first run twice, the second once";
 
-    // Started again, the game sends the outbox and a refusal settles them.
-    board.Set("/v1/runs", 422, "{\"accepted\": false, \"reason\": \"does not fly to its recorded result\"}");
-    CloseBoard();
-    std::string why;
-    ASSERT_EQ(SetBoardOption(url.c_str(), &why), 0);
-    OpenBoard();
-    EXPECT_EQ(Board().record.player.id, 3) << "the player's token was kept";
-    ASSERT_TRUE(PollUntil([&url] { return Board().sending.empty() && OutboxRuns(url).empty(); }));
-    EXPECT_EQ(board.Count("/v1/runs"), 5u);
-    // The folder the test made is still the working folder: the guard's
-    // folder is removed with it.
-  }
+  // Started again, the game sends the outbox and a refusal settles them.
+  board.Set("/v1/runs", 422, "{\"accepted\": false, \"reason\": \"does not fly to its recorded result\"}");
+  CloseBoard();
+  std::string why;
+  ASSERT_EQ(SetBoardOption(url.c_str(), &why), 0);
+  OpenBoard();
+  EXPECT_EQ(Board().record.player.id, 3) << "the player's token was kept";
+  ASSERT_TRUE(PollUntil([&url] { return Board().sending.empty() && OutboxRuns(url).empty(); }));
+  EXPECT_EQ(board.Count("/v1/runs"), 5u);
 }
 
 TEST(BoardClient, ABrokenBoardCostsNothingButItsAnswers) {
