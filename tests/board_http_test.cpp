@@ -23,7 +23,7 @@ bool Await(uint64_t ticket, HttpAnswer *answer) {
   return false;
 }
 
-HttpRequest Request(const std::string &url, int timeoutms = 2000, size_t limit = 4096) {
+HttpRequest Request(const std::string &url, int timeoutms = 10000, size_t limit = 4096) {
   HttpRequest r;
   r.url = url;
   r.timeoutms = timeoutms;
@@ -58,27 +58,30 @@ FakeReply Reply(const std::string &path) {
 TEST(HttpClient, EveryAnswerComesToAStatusOrAReason) {
   if (!HttpAvailable()) GTEST_SKIP() << "built without libcurl";
   FakeServer server([](const FakeRequest &r) { return Reply(r.path); });
+  // The answers that take their time are given 800 ms; the others far
+  // more than they need, however busy the machine.
   const struct {
     const char *path;
-    int status;         // 0: no answer, with a reason holding `failure`
+    int timeoutms;
+    int status;  // 0: no answer, with a reason holding `failure`
     const char *failure;
   } cases[] = {
-      {"/ok", 200, ""},
-      {"/busy", 503, ""},
-      {"/redirect", 302, ""},
-      {"/garbage", 0, ""},
-      {"/nothing", 0, ""},
-      {"/cut", 0, ""},
-      {"/status", 0, ""},
-      {"/slow", 0, "timed out"},
-      {"/never", 0, "timed out"},
-      {"/huge", 0, "larger than"},
-      {"/endless", 0, "larger than"},
-      {"/bigheader", 0, ""},
+      {"/ok", 10000, 200, ""},
+      {"/busy", 10000, 503, ""},
+      {"/redirect", 10000, 302, ""},
+      {"/garbage", 10000, 0, ""},
+      {"/nothing", 10000, 0, ""},
+      {"/cut", 10000, 0, ""},
+      {"/status", 10000, 0, ""},
+      {"/slow", 800, 0, "timed out"},
+      {"/never", 800, 0, "timed out"},
+      {"/huge", 10000, 0, "larger than"},
+      {"/endless", 10000, 0, "larger than"},
+      {"/bigheader", 10000, 0, ""},
   };
   for (const auto &c : cases) {
     HttpAnswer a;
-    ASSERT_TRUE(Await(HttpSend(Request(server.Url() + c.path, 800)), &a)) << c.path;
+    ASSERT_TRUE(Await(HttpSend(Request(server.Url() + c.path, c.timeoutms)), &a)) << c.path;
     EXPECT_EQ(a.status, c.status) << c.path << ": " << a.failure;
     if (c.status == 0) {
       EXPECT_FALSE(a.failure.empty()) << c.path;
