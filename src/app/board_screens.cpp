@@ -174,7 +174,11 @@ bool DailyReady(void) {
     if (!WaitForBoard("asking the board for its cave of the day", DailySettled)) return false;
   }
   if (!BoardDailyKnown()) {
-    std::string why = Board().daily.failure.empty() ? "it has not given its cave of the day" : Board().daily.failure;
+    // How the network failed is on stderr; the player is told what it means.
+    const BoardAsk &asked = Board().daily;
+    std::string why = asked.status == 0 ? "the board cannot be reached"
+                      : asked.failure.empty() ? "it has not given its cave of the day"
+                                              : asked.failure;
     ShowNotice("The board's cave is not known", why + ". Other caves can be flown meanwhile.");
     return false;
   }
