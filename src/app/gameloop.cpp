@@ -8,6 +8,8 @@
 
 #include "app/gameloop.h"
 
+#include "app/board_client.h"
+#include "app/board_screens.h"
 #include "app/cave.h"
 #include "app/endscreens.h"
 #include "app/gamekeys.h"
@@ -143,8 +145,10 @@ struct EntryPicker {
   int backlatch;  // Back held from the run watched before: not a new press
 };
 
-// The table's entries whose runs are kept.
+// The table's entries whose runs are kept; the world table's whose runs the
+// board has.
 unsigned KeptRuns(void) {
+  if (WorldTableShown()) return WorldTableRuns();
   unsigned runs = 0;
   for (int place = 0; place < HISCORE_PLACES; place++)
     if (access(EntryRunPath(CaveTableId(), place).c_str(), R_OK) == 0) runs |= 1u << place;
@@ -161,6 +165,7 @@ int NextRun(int from, int step) {
 // The table that comes back after a watched run has the bar on that run's
 // entry, or on the first with a run when it is gone.
 EntryPicker StartPicker(int pick) {
+  if (WorldTableShown()) AskWorldTable();
   gHiScoreRuns = gHiScoreMode ? KeptRuns() : 0;
   gHiScorePick = -1;
   if (pick >= 0 && gHiScoreRuns)
@@ -176,6 +181,8 @@ bool BackPressed(EntryPicker *p) {
 }
 
 void PickEntry(EntryPicker *p) {
+  // The world table's rows come while it is shown.
+  if (WorldTableShown()) gHiScoreRuns = WorldTableRuns();
   if (!gHiScoreRuns) return;
   bool up = SelectUpHeld(), down = SelectDownHeld();
   bool take = ChooseHeld() || key[KEY_ENTER];
@@ -198,7 +205,9 @@ void TellUnwatchable(int place, const std::string &why) {
 void WatchEntry(int place) {
   RunRecord run;
   std::string why;
-  if (!LoadRun(EntryRunPath(CaveTableId(), place).c_str(), &run, &why) ||
+  std::string path = WorldTableShown() ? FetchWorldRun(place) : EntryRunPath(CaveTableId(), place);
+  if (path.empty() && WorldTableShown()) return;
+  if (!LoadRun(path.c_str(), &run, &why) ||
       !(why = PrepareRunCave(run)).empty()) {
     TellUnwatchable(place, why);
     return;
@@ -230,7 +239,7 @@ void ShowFrame(void) {
 // loop ends at the tick that ends the game or at Back; a won level shows the
 // victory scene, and a game that lasted a second or more the result screen.
 int Game(void) {
-  uint64_t seed = FreshSeed();
+  uint64_t seed = BoardSeedFor(FreshSeed());
   if (StartWorld(seed, 0) != 0) return 1;
   RunRecord run;
   BeginGameRun(&run, gWorld, seed);
@@ -255,6 +264,7 @@ int Game(void) {
   StopSamples();
   EndRun(&run, gWorld, result);
   bool saved = SaveLastRun(run);
+  BoardGameEnded(run);
   NoteFlight(run);
   if (result == TICK_WON) GameWon();
   if (gWorld.Ship.deathtime > 0) GameOver(gWorld, &run, !saved);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/board_screens.h"
 #include "app/gamekeys.h"
 #include "app/gameloop.h"
 #include "app/main.h"
@@ -108,6 +109,7 @@ void DrawMainMenu(int selected, BITMAP *dot) {
            nullptr, makecol(128, 224, 92));
   DrawTransBar(selected, 30, 115);
   for (int i = 0; i < MAIN_ITEMS; i++) DrawItem(kMainItems[i], 120 + 30 * i, dot, i == selected);
+  DrawBoardNote();
 }
 
 int MainMenuKeys(int *selected, int *latch, int result) {
