@@ -185,13 +185,13 @@ TEST(HttpClient, StopCutsOffWhatIsOnItsWay) {
   EXPECT_EQ(a.body, "again");
 }
 
-// A build without libcurl makes no request: each says why at once.
+// A game without libcurl makes no request: each says why at once.
 TEST(HttpClient, WithoutLibcurlEveryRequestSaysWhy) {
-  if (HttpAvailable()) GTEST_SKIP() << "built with libcurl";
+  if (HttpAvailable()) GTEST_SKIP() << "libcurl is here";
   HttpAnswer a;
   ASSERT_TRUE(Await(HttpSend(Request("http://127.0.0.1:1/")), &a));
   EXPECT_EQ(a.status, 0);
-  EXPECT_NE(a.failure.find("without libcurl"), std::string::npos) << a.failure;
+  EXPECT_EQ(a.failure, HttpMissing());
 }
 
 }  // namespace

@@ -277,8 +277,8 @@ void FinishBoard(const BoardReading &r, const char *file) {
                  file, ShownWord(r.word).c_str(), why.c_str());
   } else if (!HttpAvailable()) {
     cfgurl.clear();
-    std::fprintf(stderr, "vortana: %s: [BOARD]: this game was built without libcurl and cannot use a board; "
-                 "playing without it\n", file);
+    std::fprintf(stderr, "vortana: %s: [BOARD]: %s, so no board can be used; playing without it\n", file,
+                 HttpMissing());
   }
 }
 
@@ -286,7 +286,7 @@ std::string BoardConfigText(void) { return cfgword.empty() ? "" : "[BOARD] = " +
 
 int SetBoardOption(const char *url, std::string *why) {
   if (!HttpAvailable()) {
-    *why = "this game was built without libcurl, so it cannot talk to a board";
+    *why = std::string(HttpMissing()) + ", so no board can be used";
     return -1;
   }
   std::string base, fault;
@@ -308,7 +308,7 @@ void ChooseBoardCave(bool on) {
 
 const char *BoardChoiceFault(void) {
   if (!state.cavechosen || !EffectiveUrl().empty()) return nullptr;
-  if (!HttpAvailable()) return "the board's cave needs a board, and this game was built without libcurl to reach one";
+  if (!HttpAvailable()) return "the board's cave needs a board, and this game has no libcurl to reach one";
   return "the board's cave needs a board: give --board URL, or [BOARD] = URL in vortana.cfg";
 }
 

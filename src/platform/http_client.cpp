@@ -15,7 +15,11 @@
 #include <strings.h>
 
 #ifdef VORTANA_HTTP_CLIENT
+// The older way to name the protocols stays as the fallback for an older
+// library found at run time.
+#define CURL_DISABLE_DEPRECATION
 #include <curl/curl.h>
+#include <dlfcn.h>
 #endif
 
 namespace {
@@ -43,6 +47,50 @@ Client &TheClient() {
 }
 
 #ifdef VORTANA_HTTP_CLIENT
+
+// libcurl is loaded when the first request is made, not when the game
+// starts: a game that never asks a board, and every run of --verify, pays
+// nothing for it, and a machine without the library still plays.
+struct CurlCalls {
+  CURLcode (*global_init)(long);
+  void (*global_cleanup)(void);
+  CURL *(*easy_init)(void);
+  void (*easy_cleanup)(CURL *);
+  void (*easy_reset)(CURL *);
+  CURLcode (*easy_setopt)(CURL *, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL *);
+  CURLcode (*easy_getinfo)(CURL *, CURLINFO, ...);
+  const char *(*easy_strerror)(CURLcode);
+  curl_slist *(*slist_append)(curl_slist *, const char *);
+  void (*slist_free_all)(curl_slist *);
+};
+
+template <typename Call>
+bool Find(void *library, const char *name, Call *call) {
+  *call = reinterpret_cast<Call>(dlsym(library, name));
+  return *call != nullptr;
+}
+
+bool FindAll(void *library, CurlCalls *c) {
+  return Find(library, "curl_global_init", &c->global_init) && Find(library, "curl_global_cleanup", &c->global_cleanup) &&
+         Find(library, "curl_easy_init", &c->easy_init) && Find(library, "curl_easy_cleanup", &c->easy_cleanup) &&
+         Find(library, "curl_easy_reset", &c->easy_reset) && Find(library, "curl_easy_setopt", &c->easy_setopt) &&
+         Find(library, "curl_easy_perform", &c->easy_perform) && Find(library, "curl_easy_getinfo", &c->easy_getinfo) &&
+         Find(library, "curl_easy_strerror", &c->easy_strerror) &&
+         Find(library, "curl_slist_append", &c->slist_append) && Find(library, "curl_slist_free_all", &c->slist_free_all);
+}
+
+// The library stays loaded for the rest of the process once found.
+const CurlCalls *Curl(void) {
+  static CurlCalls calls;
+  static bool found = false;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    found = library && FindAll(library, &calls);
+  });
+  return found ? &calls : nullptr;
+}
 
 // Whether the address is one the client may ask: http or https, whatever
 // the case of the scheme.
@@ -107,39 +155,42 @@ int Progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 struct Headers {
   curl_slist *list = nullptr;
   void Add(const std::string &line) {
-    if (curl_slist *more = curl_slist_append(list, line.c_str())) list = more;
+    if (curl_slist *more = Curl()->slist_append(list, line.c_str())) list = more;
   }
-  ~Headers() { curl_slist_free_all(list); }
+  ~Headers() { Curl()->slist_free_all(list); }
 };
 
+// The library found at run time may be older than the one built against:
+// an option it does not know falls back to the older one, so that no build
+// ever asks a scheme other than http and https.
 void SetProtocols(CURL *curl) {
-#if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-#else
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-#endif
+  const CurlCalls *c = Curl();
+  if (c->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK)
+    c->easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  if (c->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+    c->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 }
 
 void SetLimits(CURL *curl, const HttpRequest &r, Transfer *t) {
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutms));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeoutms < 5000 ? r.timeoutms : 5000));
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.answerlimit));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, t);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, t);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  const CurlCalls *c = Curl();
+  c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  c->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutms));
+  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeoutms < 5000 ? r.timeoutms : 5000));
+  c->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.answerlimit));
+  c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
+  c->easy_setopt(curl, CURLOPT_WRITEDATA, t);
+  c->easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
+  c->easy_setopt(curl, CURLOPT_HEADERDATA, t);
+  c->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+  c->easy_setopt(curl, CURLOPT_XFERINFODATA, t);
+  c->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 }
 
 void SetRequest(CURL *curl, const HttpRequest &r, Headers *headers) {
-  curl_easy_setopt(curl, CURLOPT_URL, r.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "vortana");
+  const CurlCalls *c = Curl();
+  c->easy_setopt(curl, CURLOPT_URL, r.url.c_str());
+  c->easy_setopt(curl, CURLOPT_USERAGENT, "vortana");
   headers->Add("Accept: application/json, application/octet-stream");
   // The answer to a request comes at once or not at all: no waiting for a
   // go-ahead before the body.
@@ -147,18 +198,18 @@ void SetRequest(CURL *curl, const HttpRequest &r, Headers *headers) {
   if (!r.bearer.empty()) headers->Add("Authorization: Bearer " + r.bearer);
   if (r.post) {
     headers->Add("Content-Type: " + (r.contenttype.empty() ? std::string("application/octet-stream") : r.contenttype));
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r.body.data());
+    c->easy_setopt(curl, CURLOPT_POST, 1L);
+    c->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    c->easy_setopt(curl, CURLOPT_POSTFIELDS, r.body.data());
   }
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers->list);
+  c->easy_setopt(curl, CURLOPT_HTTPHEADER, headers->list);
 }
 
 std::string Failure(CURLcode code, const Transfer &t, const char *error, size_t limit) {
   if (t.stopping->load()) return "stopped";
   if (t.toolarge || code == CURLE_FILESIZE_EXCEEDED)
     return "the answer is larger than the " + std::to_string(limit) + " bytes it may have";
-  return error[0] ? error : curl_easy_strerror(code);
+  return error[0] ? error : Curl()->easy_strerror(code);
 }
 
 HttpAnswer Perform(CURL *curl, const HttpRequest &r, const std::atomic<bool> &stopping) {
@@ -171,17 +222,18 @@ HttpAnswer Perform(CURL *curl, const HttpRequest &r, const std::atomic<bool> &st
     answer.failure = "a header that cannot be sent";
     return answer;
   }
-  curl_easy_reset(curl);
+  const CurlCalls *c = Curl();
+  c->easy_reset(curl);
   char error[CURL_ERROR_SIZE] = "";
   Transfer t{&answer, r.answerlimit, false, &stopping};
   Headers headers;
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  c->easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   SetProtocols(curl);
   SetLimits(curl, r, &t);
   SetRequest(curl, r, &headers);
-  CURLcode code = curl_easy_perform(curl);
+  CURLcode code = c->easy_perform(curl);
   long status = 0;
-  if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (code == CURLE_OK) c->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   if (code != CURLE_OK || status < 100 || status > 599) {
     answer.failure = code == CURLE_OK ? "no HTTP status in the answer" : Failure(code, t, error, r.answerlimit);
     answer.body.clear();
@@ -193,23 +245,27 @@ HttpAnswer Perform(CURL *curl, const HttpRequest &r, const std::atomic<bool> &st
 }
 
 struct Easy {
-  CURL *curl = curl_easy_init();
+  CURL *curl = Curl() ? Curl()->easy_init() : nullptr;
   ~Easy() {
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) Curl()->easy_cleanup(curl);
   }
 };
 
 HttpAnswer Answer(Easy *easy, const HttpRequest &r, const std::atomic<bool> &stopping) {
   if (!easy->curl) {
     HttpAnswer none;
-    none.failure = "the network library could not be set up";
+    none.failure = Curl() ? "the network library could not be set up" : HttpMissing();
     return none;
   }
   return Perform(easy->curl, r, stopping);
 }
 
-void StartLibrary(void) { curl_global_init(CURL_GLOBAL_DEFAULT); }
-void StopLibrary(void) { curl_global_cleanup(); }
+void StartLibrary(void) {
+  if (Curl()) Curl()->global_init(CURL_GLOBAL_DEFAULT);
+}
+void StopLibrary(void) {
+  if (Curl()) Curl()->global_cleanup();
+}
 
 #else
 
@@ -217,7 +273,7 @@ struct Easy {};
 
 HttpAnswer Answer(Easy *, const HttpRequest &, const std::atomic<bool> &) {
   HttpAnswer none;
-  none.failure = "this game was built without libcurl and cannot use the network";
+  none.failure = HttpMissing();
   return none;
 }
 
@@ -262,13 +318,15 @@ void Client::Stop() {
 
 }  // namespace
 
-bool HttpAvailable(void) {
+const char *HttpMissing(void) {
 #ifdef VORTANA_HTTP_CLIENT
-  return true;
+  return Curl() ? nullptr : "libcurl (libcurl.so.4, in the package libcurl4) is not installed";
 #else
-  return false;
+  return "this game was built without libcurl";
 #endif
 }
+
+bool HttpAvailable(void) { return HttpMissing() == nullptr; }
 
 uint64_t HttpSend(const HttpRequest &request) {
   Client &c = TheClient();

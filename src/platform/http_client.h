@@ -29,7 +29,11 @@ struct HttpAnswer {
   std::string failure;  // why no answer came, in words
 };
 
-// Whether this build can make requests at all (it was built with libcurl).
+// Why this game cannot make requests, in words (built without libcurl, or
+// the library is not on the machine); nullptr when it can. libcurl is
+// loaded the first time this or HttpSend is called.
+const char *HttpMissing(void);
+// Whether the game can make requests at all: HttpMissing() is nullptr.
 bool HttpAvailable(void);
 // Queues a request; the thread starts with the first one. Returns its
 // ticket, never 0.
