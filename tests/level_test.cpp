@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ struct MapCase {
   uint64_t seed;
 };
 const MapCase kMaps[] = {{"shipped", 0}, {"cave20270101", 20270101}, {"cave20270104", 20270104}};
+// By its name, so that the tests' names stay the same from build to build.
+void PrintTo(const MapCase &map, std::ostream *os) { *os << map.name; }
 
 class LevelMap : public ::testing::TestWithParam<MapCase> {
  protected:
