@@ -1,7 +1,8 @@
 // The cave a run flies: choosing it by name, the cave of the day, carving a
-// seeded cave into the folder and taking it from there, the folder's bound,
-// damaged kept caves, a folder that cannot be written, the tables of the
-// caves and the command line.
+// seeded cave into the folder and taking it from there, each generator
+// version's own cave, the folder's bound, damaged kept caves, a folder that
+// cannot be written, the tables of the caves, the command line, and runs of
+// every generator version flown again.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include "core/level/tilemap.h"
 #include "core/run/run.h"
 #include "core/world/game.h"
+#include "core/world/gamerun.h"
 #include "core/world/map.h"
 #include "support/headless.h"
 #include "support/testlevel.h"
@@ -52,10 +54,12 @@ struct CaveGuard {
   }
 };
 
-// The cave the level tool writes for a seed, as bytes.
-std::string ToolCave(uint32_t seed) {
-  std::string out = "tool-cave" + std::to_string(seed) + ".FMP";
-  std::string command = kTool + " --seed " + std::to_string(seed) + " --out " + out + " > /dev/null";
+// The cave the level tool writes for a seed, as bytes: by the newest
+// generator, or by the version given.
+std::string ToolCave(uint32_t seed, int version = level::kGeneratorVersion) {
+  std::string out = "tool-cave" + std::to_string(seed) + "v" + std::to_string(version) + ".FMP";
+  std::string command = kTool + " --seed " + std::to_string(seed) + " --version " +
+                        std::to_string(version) + " --out " + out + " > /dev/null";
   if (std::system(command.c_str()) != 0) return "";
   return ReadFileBytes(out);
 }
@@ -94,10 +98,10 @@ TEST(CaveChoice, ByName) {
     uint32_t seed;
     const char *id;
   } cases[] = {
-      {"7", 0, 1, 7, "cave7"},
-      {"0", 0, 1, 0, "cave0"},
-      {"00000042", 0, 1, 42, "cave42"},
-      {"99999999", 0, 1, 99999999, "cave99999999"},
+      {"7", 0, 1, 7, "cave7v2"},
+      {"0", 0, 1, 0, "cave0v2"},
+      {"00000042", 0, 1, 42, "cave42v2"},
+      {"99999999", 0, 1, 99999999, "cave99999999v2"},
       {"classic", 0, 0, 0, "classic"},
       {"100000000", -1, 0, 0, "classic"},
       {"18446744073709551617", -1, 0, 0, "classic"},
@@ -117,6 +121,7 @@ TEST(CaveChoice, ByName) {
     if (c.seeded) {
       EXPECT_EQ(CaveSeed(), c.seed) << c.text;
     }
+    EXPECT_EQ(CaveGenerator(), c.seeded ? level::kGeneratorVersion : 0) << c.text;
     if (c.status != 0) {
       EXPECT_NE(why[0], '\0') << c.text << ": no reason given";
     }
@@ -126,6 +131,11 @@ TEST(CaveChoice, ByName) {
   EXPECT_NE(std::string(why).find("99999999"), std::string::npos) << why;
   ChooseCaveByName("7", why, sizeof why);
   EXPECT_STREQ(CaveLabel(), "cave 7");
+  // The caves of version 1 keep the tables they had.
+  ChooseSeededCaveOfVersion(7, 1);
+  EXPECT_STREQ(CaveTableId(), "cave7");
+  EXPECT_STREQ(CaveLabel(), "cave 7");
+  EXPECT_EQ(CaveGenerator(), 1);
 }
 
 TEST(CaveChoice, TodayIsTheUtcDate) {
@@ -237,6 +247,32 @@ TEST(KeptCaves, CarvedKeptBoundedAndRepaired) {
   }
 }
 
+// A seed's cave of each version: the folder keeps the one flown last, and
+// a kept cave of the other version is carved again, never taken.
+TEST(KeptCaves, EachVersionTakesOnlyItsOwnCave) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  std::string classic = ToolCave(kSeed, 1), newest = ToolCave(kSeed);
+  ASSERT_FALSE(classic.empty());
+  ASSERT_FALSE(newest.empty());
+  ASSERT_NE(classic, newest);
+  const struct {
+    int version;
+    bool carved;
+    const std::string &bytes;
+  } steps[] = {
+      {1, true, classic}, {1, false, classic}, {level::kGeneratorVersion, true, newest},
+      {level::kGeneratorVersion, false, newest}, {1, true, classic},
+  };
+  for (const auto &step : steps) {
+    ChooseSeededCaveOfVersion(kSeed, step.version);
+    EXPECT_EQ(PrepareCarves(), step.carved) << "version " << step.version;
+    EXPECT_TRUE(ReadFileBytes(gLevelFile) == step.bytes) << "version " << step.version;
+    std::string record = ReadFileBytes("caves/cave3.sum");
+    EXPECT_EQ(record.rfind("vortana cave " + std::to_string(step.version) + " 3 ", 0), 0u) << record;
+  }
+}
+
 // A folder that cannot be written: the cave is flown from a temporary file,
 // the reason is told once, and the temporary file goes at the end.
 TEST(KeptCaves, FolderThatCannotBeWritten) {
@@ -261,6 +297,14 @@ TEST(KeptCaves, FolderThatCannotBeWritten) {
   size_t first = said.find("cannot keep carved caves");
   ASSERT_NE(first, std::string::npos) << said;
   EXPECT_EQ(said.find("cannot keep carved caves", first + 1), std::string::npos) << "told twice: " << said;
+  // The temporary cave is the one of its version only.
+  ChooseSeededCaveOfVersion(kSeed, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PrepareCarves()) << "the cave of another version was taken";
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ReadFileBytes(gLevelFile) == ToolCave(kSeed, 1));
+  EXPECT_FALSE(fs::exists(temporary)) << "the cave it replaced was left behind";
+  temporary = gLevelFile;
   ReleaseCave();
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_STREQ(gLevelFile, "Map.FMP");
@@ -383,7 +427,7 @@ TEST(CaveCarving, RefusedLayoutsAreCarvedAgainFromDerivedSeeds) {
     refusals = c.refused;
     uint64_t carved = 0;
     level::Layout layout;
-    level::PassageVerdict verdict = level::ChooseLayout(kSeed, check, &carved, &layout);
+    level::PassageVerdict verdict = level::ChooseLayout(kSeed, level::kGeneratorVersion, check, &carved, &layout);
     EXPECT_EQ(verdict.ok, c.ok) << c.refused << " refused";
     EXPECT_EQ(carved, c.carved) << c.refused << " refused";
     EXPECT_EQ(checks, std::min(c.refused + 1, level::kAttempts + 1)) << c.refused << " refused";
@@ -476,14 +520,19 @@ TEST(CommandLine, Options) {
 // version, the generator's version for a seeded cave, and a level of the
 // recorded hash. A seeded cave kept whole is taken from the folder; one that
 // is not is carved into a temporary file, so that checking a run from
-// elsewhere never changes the player's kept caves. A run of another
-// generator version is refused before anything is carved or chosen.
+// elsewhere never changes the player's kept caves. A run is flown in the
+// cave of the generator version it records, whatever version's cave of its
+// seed is kept; a run of a version this generator does not know is refused
+// before anything is carved or chosen.
 TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   TempDirGuard dir;
   CaveGuard guard;
-  std::string tool = ToolCave(kSeed);
+  std::string tool = ToolCave(kSeed), first = ToolCave(kSeed, 1);
   ASSERT_FALSE(tool.empty()) << "the level tool did not write seed " << kSeed;
-  uint64_t toolhash = HashBytes(reinterpret_cast<const uint8_t *>(tool.data()), tool.size());
+  ASSERT_FALSE(first.empty()) << "the level tool did not write seed " << kSeed << " of version 1";
+  auto hash = [](const std::string &bytes) {
+    return HashBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  };
   std::vector<uint8_t> open = fmp::WriteMap(worldtest::MakeLevel());
   const std::string classicbytes(open.begin(), open.end());
   ASSERT_TRUE(WriteFileBytes("Map.FMP", classicbytes));
@@ -498,33 +547,49 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
   seeded.cave = RUN_CAVE_SEEDED;
   seeded.caveseed = kSeed;
   seeded.generator = level::kGeneratorVersion;
-  seeded.levelhash = toolhash;
+  seeded.levelhash = hash(tool);
+  RunRecord older = seeded;
+  older.generator = 1;
+  older.levelhash = hash(first);
+  auto changed = [](RunRecord r, void (*change)(RunRecord &)) {
+    change(r);
+    return r;
+  };
+  const std::string refused = "of the cave generator carved it; this game carves with versions 1 to " +
+                              std::to_string(level::kGeneratorVersion);
 
-  enum Kept { NONE, WHOLE, DAMAGED };
+  // The player's cave 3 before: none, the newest version's or version 1's
+  // kept whole, or the newest version's damaged.
+  enum Kept { NONE, NEWEST, FIRST, DAMAGED };
   const struct {
     const char *what;
     RunRecord run;
-    Kept kept;          // the player's cave 3 before
-    std::string fault;  // a part of the reason, or "" for none
-    bool fromfolder;    // the cave is read from the folder
+    Kept kept;
+    std::string fault;         // a part of the reason, or "" for none
+    bool fromfolder;           // the cave is read from the folder
+    const std::string *bytes;  // the seeded cave it is flown in
   } cases[] = {
-      {"classic", classic, NONE, "", false},
-      {"classic, another level", [&] { RunRecord r = classic; r.levelhash ^= 1; return r; }(),
-       NONE, "recorded on another level than Map.FMP", false},
-      {"another game version", [&] { RunRecord r = seeded; r.version = "0.1"; return r; }(),
-       WHOLE, "recorded by version 0.1 of the game", false},
-      {"seeded, not kept", seeded, NONE, "", false},
-      {"seeded, kept", seeded, WHOLE, "", true},
-      {"seeded, kept damaged", seeded, DAMAGED, "", false},
-      {"seeded, another cave", [&] { RunRecord r = seeded; r.levelhash ^= 1; return r; }(),
-       WHOLE, "the cave 3 carved here is not the one it was flown in", true},
+      {"classic", classic, NONE, "", false, nullptr},
+      {"classic, another level", changed(classic, [](RunRecord &r) { r.levelhash ^= 1; }), NONE,
+       "recorded on another level than Map.FMP", false, nullptr},
+      {"another game version", changed(seeded, [](RunRecord &r) { r.version = "0.1"; }), NEWEST,
+       "recorded by version 0.1 of the game", false, nullptr},
+      {"seeded, not kept", seeded, NONE, "", false, &tool},
+      {"seeded, kept", seeded, NEWEST, "", true, &tool},
+      {"seeded, kept damaged", seeded, DAMAGED, "", false, &tool},
+      {"seeded, another cave", changed(seeded, [](RunRecord &r) { r.levelhash ^= 1; }), NEWEST,
+       "the cave 3 carved here is not the one it was flown in", true, &tool},
+      {"seeded, version 1 kept", seeded, FIRST, "", false, &tool},
+      {"version 1, not kept", older, NONE, "", false, &first},
+      {"version 1, the newest kept", older, NEWEST, "", false, &first},
+      {"version 1, kept", older, FIRST, "", true, &first},
+      {"version 1, flown in another cave", changed(older, [](RunRecord &r) { r.levelhash ^= 1; }), FIRST,
+       "the cave 3 carved here is not the one it was flown in", true, &first},
       {"another generator version",
-       [&] { RunRecord r = seeded; r.generator = level::kGeneratorVersion + 1; return r; }(),
-       NONE,
-       "as version " + std::to_string(level::kGeneratorVersion + 1) +
-           " of the cave generator carved it; this game carves with version " +
-           std::to_string(level::kGeneratorVersion),
-       false},
+       changed(seeded, [](RunRecord &r) { r.generator = level::kGeneratorVersion + 1; }), NONE,
+       "as version " + std::to_string(level::kGeneratorVersion + 1) + " " + refused, false, nullptr},
+      {"no generator version", changed(seeded, [](RunRecord &r) { r.generator = 0; }), NONE,
+       "as version 0 " + refused, false, nullptr},
   };
   // The folder as it stands: every file's name, inode, time and bytes.
   auto folder = [] {
@@ -545,7 +610,7 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
     ReleaseCave();
     fs::remove_all("caves");
     if (c.kept != NONE) {
-      ChooseSeededCave(kSeed);
+      ChooseSeededCaveOfVersion(kSeed, c.kept == FIRST ? 1 : level::kGeneratorVersion);
       ASSERT_EQ(PrepareCave(nullptr), 0);
     }
     if (c.kept == DAMAGED) {
@@ -568,12 +633,62 @@ TEST(RunCaves, PrepareRunCaveCarvesOrRefuses) {
       EXPECT_EQ(CaveIsSeeded(), c.run.cave == RUN_CAVE_SEEDED);
       bool seededcave = c.run.cave == RUN_CAVE_SEEDED;
       EXPECT_EQ(std::string(gLevelFile) == "caves/cave3.FMP", c.fromfolder) << gLevelFile;
+      if (seededcave) {
+        EXPECT_EQ(CaveGenerator(), static_cast<int>(c.run.generator));
+      }
       if (fault.empty()) {
-        EXPECT_TRUE(ReadFileBytes(gLevelFile) == (seededcave ? tool : classicbytes)) << gLevelFile;
+        EXPECT_TRUE(ReadFileBytes(gLevelFile) == (seededcave ? *c.bytes : classicbytes)) << gLevelFile;
         EXPECT_EQ(gLevel.mapwidth, LEVEL_COLUMNS) << "the run's level is loaded";
       }
     }
   }
+}
+
+// A run flown in a cave of version 1 is flown again, to the same end, after
+// games in the newest version's cave of the same seed, which stays kept;
+// and a run records the version of the cave it was flown in.
+TEST(RunCaves, RunsOfVersionOneFlyAgain) {
+  TempDirGuard dir;
+  CaveGuard guard;
+  struct LevelGuard {
+    ~LevelGuard() { UnloadGameLevel(); }
+  } loaded;
+  // A game of the chosen cave set up as the game sets one up, and recorded.
+  auto begin = [](RunRecord *run) {
+    ASSERT_EQ(PrepareCave(nullptr), 0);
+    ASSERT_EQ(CheckLevel(), 0) << LevelError();
+    World w;
+    std::string why;
+    ASSERT_EQ(InitWorld(&w, gLevel, WorldSettings{}, 77, CarriedState{}, &why), 0) << why;
+    BeginGameRun(run, w, 77);
+  };
+  ChooseSeededCaveOfVersion(kSeed, 1);
+  RunRecord run;
+  ASSERT_NO_FATAL_FAILURE(begin(&run));
+  EXPECT_EQ(run.cave, RUN_CAVE_SEEDED);
+  EXPECT_EQ(run.caveseed, kSeed);
+  EXPECT_EQ(run.generator, 1u);
+  for (int tick = 0; tick < 1200; tick++) run.inputs.push_back(tick % 40 < 22 ? INPUT_THRUST : 0);
+  RunRecord flown;
+  std::string why;
+  ASSERT_EQ(SimulateRun(run, gLevel, &flown, &why), 0) << why;
+  ASSERT_GT(flown.distance, 0);
+
+  ChooseSeededCave(kSeed);
+  RunRecord newest;
+  ASSERT_NO_FATAL_FAILURE(begin(&newest));
+  EXPECT_EQ(newest.generator, static_cast<uint32_t>(level::kGeneratorVersion));
+  EXPECT_NE(newest.levelhash, run.levelhash);
+  const std::string kept = ReadFileBytes("caves/cave3.FMP");
+  ASSERT_FALSE(kept.empty());
+
+  EXPECT_EQ(PrepareRunCave(run), "");
+  EXPECT_EQ(gLevelHash, run.levelhash);
+  RunRecord again;
+  ASSERT_EQ(SimulateRun(run, gLevel, &again, &why), 0) << why;
+  EXPECT_EQ(again, flown);
+  EXPECT_EQ(RunDifferences(flown, again), "");
+  EXPECT_TRUE(ReadFileBytes("caves/cave3.FMP") == kept) << "the kept cave of the newest version was replaced";
 }
 
 }  // namespace

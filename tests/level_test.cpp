@@ -1,17 +1,22 @@
-// The shipped level, Map.FMP, as the rules read it (its cells and records,
-// with no pictures and nothing of the game library): its geometry, the
-// block conventions the game relies on, the objects placed in it, fairness
-// of its collisions against its graphics as the file holds them, a flyable
-// passage, and the level tool's determinism.
+// The shipped level, Map.FMP, and caves of the day of the newest generator,
+// as the rules read them (their cells and records, with no pictures and
+// nothing of the game library): their geometry, the block conventions the
+// game relies on, the objects placed in them, fairness of their collisions
+// against their graphics as the file holds them, a flyable passage; and the
+// level tool's determinism, profile and pictures.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/cave/carve.h"
 #include "core/cave/passage.h"
 #include "core/level/tilemap.h"
 #include "support/headless.h"  // the temporary folder and the file helpers only
@@ -75,18 +80,38 @@ bool AllMask(const MapStore &m, int32_t n) {
   return !pixels.empty();
 }
 
-class LevelMap : public ::testing::Test {
+// The maps: the shipped one (seed 0 here), and caves of the day as the
+// newest generator carves them.
+struct MapCase {
+  const char *name;
+  uint64_t seed;
+};
+const MapCase kMaps[] = {{"shipped", 0}, {"cave20270101", 20270101}, {"cave20270104", 20270104}};
+// By its name, so that the tests' names stay the same from build to build.
+void PrintTo(const MapCase &map, std::ostream *os) { *os << map.name; }
+
+class LevelMap : public ::testing::TestWithParam<MapCase> {
  protected:
   void SetUp() override {
-    ASSERT_EQ(MapLoad(kShippedMap.c_str(), MAPLOAD_CELLS, &level, &error), 0)
-        << MapErrorText(error) << " loading " << kShippedMap;
+    if (Carved()) {
+      level::Carving cave = level::CarveCave(GetParam().seed, level::kGeneratorVersion);
+      ASSERT_FALSE(cave.bytes.empty()) << cave.verdict.why;
+      bytes = std::move(cave.bytes);
+    } else {
+      ASSERT_EQ(MapReadFile(kShippedMap.c_str(), &bytes, &error), 0)
+          << MapErrorText(error) << " reading " << kShippedMap;
+    }
+    ASSERT_EQ(MapDecode(bytes.data(), bytes.size(), MAPLOAD_CELLS, &level, &error), 0)
+        << MapErrorText(error) << " in " << GetParam().name;
   }
   // The level once more with its graphics, for what is drawn.
   void LoadPictures() {
-    ASSERT_EQ(MapLoad(kShippedMap.c_str(), MAPLOAD_GRAPHICS, &pictures, &error), 0)
-        << MapErrorText(error) << " loading " << kShippedMap;
+    ASSERT_EQ(MapDecode(bytes.data(), bytes.size(), MAPLOAD_GRAPHICS, &pictures, &error), 0)
+        << MapErrorText(error) << " in " << GetParam().name;
     ASSERT_EQ(pictures.mapdepth, 16);
   }
+
+  bool Carved() const { return GetParam().seed != 0; }
 
   // Every spawn cell of layer 1 as (column, row) per code.
   std::map<int, std::vector<std::pair<int, int>>> Spawns() {
@@ -114,11 +139,12 @@ class LevelMap : public ::testing::Test {
     return g;
   }
 
+  std::vector<uint8_t> bytes;  // the map's file
   MapStore level, pictures;
   MapError error;
 };
 
-TEST_F(LevelMap, HasTheGeometryTheGameExpects) {
+TEST_P(LevelMap, HasTheGeometryTheGameExpects) {
   EXPECT_EQ(level.mapwidth, 5000);
   EXPECT_EQ(level.mapheight, 14);
   EXPECT_EQ(level.mapblockwidth, 16);
@@ -139,7 +165,7 @@ TEST_F(LevelMap, HasTheGeometryTheGameExpects) {
 
 // Every cell and every animation frame names a record the level has, so
 // that nothing of the level falls back on record 0 unseen.
-TEST_F(LevelMap, EveryCellNamesARecordOfTheLevel) {
+TEST_P(LevelMap, EveryCellNamesARecordOfTheLevel) {
   const long records = static_cast<long>(level.blocks.size());
   const long animations = static_cast<long>(level.anims.size()) - 1;
   for (int n = 0; n < 2; n++) {
@@ -158,7 +184,7 @@ TEST_F(LevelMap, EveryCellNamesARecordOfTheLevel) {
   for (int32_t frame : level.animseq) ASSERT_TRUE(frame >= 0 && frame < records) << frame;
 }
 
-TEST_F(LevelMap, BlockZeroIsEmptyOpenAndMasked) {
+TEST_P(LevelMap, BlockZeroIsEmptyOpenAndMasked) {
   LoadPictures();
   const MapBlock &zero = pictures.blocks[0];
   EXPECT_TRUE(zero.flags & BLOCK_OPEN);
@@ -167,7 +193,7 @@ TEST_F(LevelMap, BlockZeroIsEmptyOpenAndMasked) {
   EXPECT_TRUE(AllMask(pictures, zero.bggfx));
 }
 
-TEST_F(LevelMap, BonusBlocksCarryTheFiveKinds) {
+TEST_P(LevelMap, BonusBlocksCarryTheFiveKinds) {
   std::set<int> kinds;
   for (int record : {834, 836, 838, 839, 847}) {
     const MapBlock &b = level.blocks[record];
@@ -180,7 +206,7 @@ TEST_F(LevelMap, BonusBlocksCarryTheFiveKinds) {
   EXPECT_EQ(kinds.size(), 5u);
 }
 
-TEST_F(LevelMap, EverySpawnBlockIsOpen) {
+TEST_P(LevelMap, EverySpawnBlockIsOpen) {
   const std::set<int> codes = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14};
   for (size_t i = 0; i < level.blocks.size(); i++) {
     const MapBlock &b = level.blocks[i];
@@ -191,25 +217,25 @@ TEST_F(LevelMap, EverySpawnBlockIsOpen) {
   }
 }
 
-TEST_F(LevelMap, TopAndBottomRowsAreSolidEverywhere) {
+TEST_P(LevelMap, TopAndBottomRowsAreSolidEverywhere) {
   for (int c = 0; c < level.mapwidth; c++) {
     ASSERT_FALSE(CellOpen(level, c, 0)) << "column " << c;
     ASSERT_FALSE(CellOpen(level, c, level.mapheight - 1)) << "column " << c;
   }
 }
 
-TEST_F(LevelMap, HoldsEnoughOfEveryObject) {
+TEST_P(LevelMap, HoldsEnoughOfEveryObject) {
   auto spawns = Spawns();
   struct Need {
     std::vector<int> codes;
-    size_t least;
+    size_t shipped, carved;  // the fewest in the shipped cave and in a carved one
   };
-  const Need needs[] = {{{10, 13}, 10}, {{10}, 1}, {{13}, 1}, {{11}, 5}, {{12}, 3}, {{14}, 5}, {{1, 2, 3, 4, 5}, 15},
-                        {{1}, 1}, {{2}, 1}, {{3}, 1}, {{4}, 1}, {{5}, 1}};
+  const Need needs[] = {{{10, 13}, 10, 5}, {{10}, 1, 1}, {{13}, 1, 1}, {{11}, 5, 5}, {{12}, 3, 2}, {{14}, 5, 5},
+                        {{1, 2, 3, 4, 5}, 15, 12}, {{1}, 1, 1}, {{2}, 1, 1}, {{3}, 1, 1}, {{4}, 1, 1}, {{5}, 1, 1}};
   for (const Need &need : needs) {
     size_t count = 0;
     for (int code : need.codes) count += spawns[code].size();
-    EXPECT_GE(count, need.least) << "codes starting with " << need.codes[0];
+    EXPECT_GE(count, Carved() ? need.carved : need.shipped) << "codes starting with " << need.codes[0];
   }
   for (auto &[code, cells] : spawns) {
     for (auto [c, r] : cells) {
@@ -256,7 +282,7 @@ PlatformRun RunPlatform(const MapStore &level, int mapx, int row, int dir) {
   return run;
 }
 
-TEST_F(LevelMap, PlatformsTurnBetweenRockInTheirShafts) {
+TEST_P(LevelMap, PlatformsTurnBetweenRockInTheirShafts) {
   auto spawns = Spawns();
   for (int code : {10, 13}) {
     for (auto [c, r] : spawns[code]) {
@@ -270,12 +296,12 @@ TEST_F(LevelMap, PlatformsTurnBetweenRockInTheirShafts) {
   }
 }
 
-TEST_F(LevelMap, PassesThePassageCheck) {
+TEST_P(LevelMap, PassesThePassageCheck) {
   level::PassageVerdict verdict = level::CheckPassage(Grid());
   EXPECT_TRUE(verdict.ok) << verdict.why;
 }
 
-TEST_F(LevelMap, NarrowsOnlyInTheSecondHalf) {
+TEST_P(LevelMap, NarrowsOnlyInTheSecondHalf) {
   level::PassageGrid g = Grid();
   for (int c = 0; c < 2500; c++) {
     int widest = 0;
@@ -286,7 +312,7 @@ TEST_F(LevelMap, NarrowsOnlyInTheSecondHalf) {
 
 // What looks open never kills: a block with see-through pixels is open, a
 // block drawn solid has none, and the background never shows the mask colour.
-TEST_F(LevelMap, CollisionsMatchWhatIsDrawn) {
+TEST_P(LevelMap, CollisionsMatchWhatIsDrawn) {
   LoadPictures();
   const MapStore &m = pictures;
   ASSERT_EQ(m.graphics.size(), static_cast<size_t>(m.mapnumblockgfx) * 16 * 16 * 2);
@@ -315,7 +341,7 @@ TEST_F(LevelMap, CollisionsMatchWhatIsDrawn) {
 }
 
 // An animated cell must not change between open and solid.
-TEST_F(LevelMap, AnimationsKeepTheirCollision) {
+TEST_P(LevelMap, AnimationsKeepTheirCollision) {
   for (size_t a = 1; a < level.anims.size(); a++) {
     const MapAnim &anim = level.anims[a];
     ASSERT_LT(anim.startframe, anim.endframe);
@@ -326,6 +352,9 @@ TEST_F(LevelMap, AnimationsKeepTheirCollision) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Maps, LevelMap, ::testing::ValuesIn(kMaps),
+                         [](const ::testing::TestParamInfo<MapCase> &info) { return std::string(info.param.name); });
 
 // The passage check on small caves: 60 columns of 14 rows, open between
 // rows `top` and `bottom` of each column.
@@ -382,15 +411,27 @@ TEST(PassageCheck, JudgesSmallCaves) {
 // Runs the level tool; its exit status.
 int RunTool(const std::string &args) { return std::system(("\"" + kTool + "\" " + args + " >/dev/null 2>&1").c_str()); }
 
+// Without a seed the tool writes the shipped cave, seed 1 of version 1; a
+// seed alone is carved by the newest version, byte for byte as the game
+// carves it.
 TEST(LevelTool, OneSeedMakesTheSameBytesTwoSeedsDifferentCaves) {
   TempDirGuard dir;
   ASSERT_EQ(RunTool("--out a.FMP"), 0);
-  ASSERT_EQ(RunTool("--seed 1 --out b.FMP"), 0);
-  ASSERT_EQ(RunTool("--seed 7 --out c.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 1 --version 1 --out b.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 7 --version 1 --out c.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 1 --out d.FMP"), 0);
+  ASSERT_EQ(RunTool("--seed 1 --version " + std::to_string(level::kGeneratorVersion) + " --out e.FMP"), 0);
   std::string a = ReadFileBytes("a.FMP"), b = ReadFileBytes("b.FMP"), c = ReadFileBytes("c.FMP");
+  std::string d = ReadFileBytes("d.FMP");
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(a, b) << "two runs with the default seed differ";
-  EXPECT_EQ(a, ReadFileBytes(kShippedMap)) << "the shipped level is not the default seed's";
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(a, b) << "the tool without a seed does not write seed 1 of version 1";
+  EXPECT_EQ(a, ReadFileBytes(kShippedMap)) << "the shipped level is not seed 1 of version 1";
+  EXPECT_NE(a, d) << "seed 1 of the newest version is the classic cave";
+  EXPECT_EQ(d, ReadFileBytes("e.FMP")) << "a seed alone is not carved by the newest version";
+  level::Carving game = level::CarveCave(1, level::kGeneratorVersion);
+  EXPECT_TRUE(d == std::string(game.bytes.begin(), game.bytes.end()))
+      << "the tool's seed 1 is not the game's";
 
   std::vector<std::vector<bool>> open(2);
   const char *files[] = {"a.FMP", "c.FMP"};
@@ -423,13 +464,66 @@ TEST(LevelTool, PicturesGoIntoAFolderItMakes) {
   EXPECT_NE(RunTool("--out b.FMP --pictures plain/pictures"), 0);
 }
 
+// What the tool prints for --profile: the sections, a line per stretch with
+// the objects in it, the climb, the squeezes and the bomb waves, and whether
+// the cave keeps to the bounds.
+TEST(LevelTool, PrintsTheProfile) {
+  TempDirGuard dir;
+  ASSERT_EQ(std::system(("\"" + kTool + "\" --seed 20270104 --profile --out a.FMP > out.txt 2>&1").c_str()), 0);
+  std::string out = ReadFileBytes("out.txt");
+  level::Carving cave = level::CarveCave(20270104, level::kGeneratorVersion);
+  ASSERT_FALSE(cave.legs.empty());
+  for (const level::Leg &leg : cave.legs) {
+    char line[64];
+    std::snprintf(line, sizeof line, "columns %4d..", leg.start);
+    size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+    std::string row = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(row.find(level::ShapeName(leg.shape)), std::string::npos) << row;
+    EXPECT_NE(row.find(level::StyleName(leg.style)), std::string::npos) << row;
+  }
+  for (int i = 0; i < level::kStretches; i++) {
+    char mean[16];
+    std::snprintf(mean, sizeof mean, "%5.2f", cave.profile.stretches[i].mean);
+    EXPECT_NE(out.find(mean), std::string::npos) << "stretch " << i + 1 << " " << mean << "\n" << out;
+  }
+  for (const char *part : {"sections:", "climb: the mean width against the stretch, correlation -0.", "narrowest, 3 rows:",
+                           "bomb waves at columns:", "0 of them shake", "within the bounds that version"})
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+
+  ASSERT_EQ(std::system(("\"" + kTool + "\" --profile --out b.FMP > classic.txt 2>&1").c_str()), 0);
+  std::string classic = ReadFileBytes("classic.txt");
+  EXPECT_NE(classic.find("outside the bounds that version"), std::string::npos) << classic;
+  EXPECT_NE(classic.find("(it was carved by another version)"), std::string::npos) << classic;
+}
+
+// The sheet of caves side by side: a column of 320 pixels for each cave,
+// five views of it down the sheet.
+TEST(LevelTool, PicturesCavesSideBySide) {
+  TempDirGuard dir;
+  ASSERT_EQ(RunTool("--side-by-side 20270101,20270102 --pictures sheet"), 0);
+  std::string png = ReadFileBytes("sheet/caves-side-by-side.png");
+  ASSERT_GT(png.size(), 24u);
+  auto be32 = [&](size_t at) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) | (static_cast<uint8_t>(png[at + 1]) << 16) |
+           (static_cast<uint8_t>(png[at + 2]) << 8) | static_cast<uint8_t>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 2u * 320 + 8 + 12) << "two columns of 320 pixels, a gap and the margins";
+  EXPECT_GT(be32(20), 5u * 224) << "five views to a cave";
+}
+
 TEST(LevelTool, RefusesOptionsItDoesNotKnow) {
   TempDirGuard dir;
-  const char *bad[] = {"--seed", "--seed x", "--seed -3", "--colour blue", "--out"};
-  for (const char *args : bad) {
-    EXPECT_NE(RunTool(std::string(args) + " --out x.FMP"), 0) << args;
+  const std::string bad[] = {"--seed", "--seed x", "--seed -3", "--colour blue", "--out", "--version 0",
+                             "--version " + std::to_string(level::kGeneratorVersion + 1), "--version 4294967298",
+                             "--version x", "--side-by-side 1,2", "--side-by-side 1,,2 --pictures p",
+                             "--side-by-side 1,2 --seed 3 --pictures p",
+                             "--side-by-side 1,2,3,4,5,6,7,8,9 --pictures p"};
+  for (const std::string &args : bad) {
+    EXPECT_NE(RunTool(args + " --out x.FMP"), 0) << args;
   }
   EXPECT_TRUE(ReadFileBytes("x.FMP").empty());
+  EXPECT_FALSE(std::filesystem::exists("p"));
 }
 
 }  // namespace

@@ -96,17 +96,35 @@ long HeapInUse(void) {
 #endif
 }
 
-// Every kFrames frames the next filter, with the screen of its size; every
-// second round of the five with the smoothing pass.
-void TurnFilters(void) {
-  if (frame % kFrames != 0) return;
-  int turn = frame / kFrames;
+// The filter of a turn, with the screen of its size: the five in turn, every
+// second round of them with the smoothing pass.
+void UseFilterOfTurn(int turn) {
   Settings.filter = FILTER_NORMAL + turn % 5;
   filtering = (turn / 5) % 2;
   if (Settings.filter == FILTER_NORMAL)
     SetHeadlessScreen(RESX, RESY);
   else
     SetHeadlessScreen(2 * RESX, 2 * RESY);
+}
+
+// Every kFrames frames the next filter.
+void TurnFilters(void) {
+  if (frame % kFrames == 0) UseFilterOfTurn(frame / kFrames);
+}
+
+// The heap in use with the display at rest: one frame presented through the
+// plain filter, then the filter of the turn again. The display keeps a copy
+// of the picture it presented last, to write only the rows that change and
+// to read it back, and the scalers' picture is four times the frame's: the
+// heap is compared between games with the same picture kept.
+long HeapAtRest(void) {
+  Settings.filter = FILTER_NORMAL;
+  filtering = 0;
+  SetHeadlessScreen(RESX, RESY);
+  RenderScreen();
+  long heap = HeapInUse();
+  UseFilterOfTurn(frame / kFrames);
+  return heap;
 }
 
 // Now and then one frame with an in-game key held: the frame rate on and off,
@@ -194,7 +212,7 @@ int Soak(const Options &o, const pilot::Level &level) {
     // The particles still flying belong to no game: the next one drops them.
     InitParticles();
     InitParticleGenerators();
-    long heap = HeapInUse();
+    long heap = HeapAtRest();
     if (g == 0) first = heap;
     pilot::PrintRun(stdout, setup, result);
     std::printf("  frames drawn %d, heap in use %ld bytes (%+ld since the first game)\n", frame, heap,
