@@ -421,4 +421,7 @@ void OptionsMenu(void) {
   StopGameTimer();
 }
 
+const char *LevelName(int level) { return NameOf(kLevelNames, level); }
+const char *GravityName(int gravity) { return NameOf(kGravityNames, gravity); }
+
 void SetDisplayReopen(int (*reopen)(void)) { reopendisplay = reopen ? reopen : InitScreen; }
