@@ -13,6 +13,7 @@
 
 #include "app/cave.h"
 #include "app/config_controls.h"
+#include "app/ends.h"
 #include "app/gameloop.h"
 #include "app/hiscore.h"
 #include "app/level.h"
@@ -195,13 +196,13 @@ void MainLoop(void) {
       return;
     }
     int failed = 0;
-    if (choice == MENU_PLAY) {
+    if (choice == MENU_PLAY || choice == MENU_PRACTICE) {
       StopMusic();
       if (PrepareCave(ShowCarving) != 0) {
         StartMusic();
         continue;
       }
-      failed = Game();
+      failed = Game(choice == MENU_PRACTICE ? PracticeColumn() : 0);
       StartMusic();
     } else if (choice == MENU_BONUS_GUIDE || choice == MENU_HIGH_SCORES) {
       if (PrepareCave(ShowCarving) != 0) continue;
@@ -237,6 +238,7 @@ void Shutdown(void) {
   ReleaseAll();
   bool lost = WriteCFG() != 0;
   if (WriteScores() != 0) lost = true;
+  if (SaveEndsLeft() != 0) lost = true;
   if (lost) exitstatus = 1;
   allegro_exit();
 }

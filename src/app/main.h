@@ -27,6 +27,7 @@ enum {
   MENU_OPTIONS = 2,
   MENU_BONUS_GUIDE = 3,
   MENU_HIGH_SCORES = 4,
+  MENU_PRACTICE = 5,  // a practice game from the section chosen (PracticeColumn)
   MENU_QUIT = -1,
 };
 

@@ -614,7 +614,7 @@ e2e_menu_bar() {
       END { best = 0; for (r = 1; r < rows; r++) if (sum[r] > sum[best]) best = r; print best }'
 }
 # The main menu's bar, by the band under each item's text.
-e2e_main_menu_bar() { e2e_menu_bar "$1" 137 30 3 7; }
+e2e_main_menu_bar() { e2e_menu_bar "$1" 137 25 4 3; }
 # The options menu's bar among its five rows.
 e2e_options_bar() { e2e_menu_bar "$1" 96 25 5 15; }
 
