@@ -19,6 +19,7 @@
 #include "app/level.h"
 #include "app/menu.h"
 #include "app/overlays.h"
+#include "app/race.h"
 #include "platform/controls.h"
 #include "platform/display.h"
 #include "platform/global.h"
@@ -278,6 +279,8 @@ static_assert(sizeof kScaleValues / sizeof *kScaleValues == WINDOWSCALE_MAX + 1,
 const ConfigValue kVolumeValues[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},  {"5", 5},
                                      {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}, {"10", 10}};
 static_assert(sizeof kVolumeValues / sizeof *kVolumeValues == VOLUME_MAX + 1, "a word a level");
+const ConfigValue kGhostValues[] = {
+    {"OFF", GHOST_OFF}, {"BEST", GHOST_BEST}, {"TOP", GHOST_TOP}, {"LAST", GHOST_LAST}};
 
 // A key of the file: its word, the setting it sets and the values it takes.
 struct ConfigKey {
@@ -303,6 +306,7 @@ const ConfigKey kConfigKeys[] = {
     Key("[MUSIC]", &SettingsRecord::music, kYesNoValues),
     Key("[VOLUME]", &SettingsRecord::volume, kVolumeValues),
     Key("[JOYSTICK]", &SettingsRecord::joystick, kYesNoValues),
+    Key("[GHOST]", &SettingsRecord::ghost, kGhostValues),
     Key("[FLIGHTHINT]", &SettingsRecord::flighthint, kYesNoValues),
 };
 

@@ -274,10 +274,10 @@ e2e_has_window_of_size() {
 e2e_quit() { e2e_press_exit Escape; }
 e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
-# The lines that end a vortana.cfg written with the flight hint still on
-# and the default controls.
+# The lines that end a vortana.cfg written with no ghost, the flight hint
+# still on and the default controls.
 e2e_default_cfg_tail() {
-  printf '%s\n' '[FLIGHTHINT] = YES' \
+  printf '%s\n' '[GHOST] = OFF' '[FLIGHTHINT] = YES' \
     '[KEY_THRUST] = SPACE UP' '[PAD_THRUST] = A' '[KEY_SLOWER] = LEFT' '[PAD_SLOWER] = NONE' \
     '[KEY_FASTER] = RIGHT' '[PAD_FASTER] = NONE' '[KEY_DOWN] = DOWN' '[PAD_DOWN] = NONE' \
     '[KEY_HAND] = 5' '[PAD_HAND] = NONE' '[KEY_PAUSE] = P' '[PAD_PAUSE] = START' \
