@@ -47,10 +47,18 @@ void LoadDataFile(void);
 // The run commands of the command line. VerifyRuns flies each run file
 // again without a window or sound and prints one line per file: its score,
 // distance and ticks, and "matches" or what differs; 0 only when every file
-// matches. ReplayRunFile shows one run in the window, until it ends or Back;
-// 1 with a message when the file is no run of this game and level.
+// matches. With "--splits" first, the time of each section of the run's cave
+// follows each line. ReplayRunFile shows one run in the window, until it
+// ends or Back, beside the ghost given with --ghost; 1 with a message when a
+// file is no run of this game and level.
 int VerifyRuns(int count, char **paths);
 int ReplayRunFile(const char *path);
+// The run file to race as a ghost (--ghost): one this game can fly
+// (COMMAND_RUN), or status 2 with the reason on stderr. Beside a replay it
+// is held to the replayed run's cave when that is read; otherwise the
+// ghost's cave becomes the chosen one, and a ghost of another cave than the
+// one --cave chose (caveasked) is refused.
+int TakeGhostFile(const char *path, bool replaying, bool caveasked);
 // The main function's body: the command line, Init, music, MainLoop,
 // Shutdown. Returns 1 when a game could not start, the display was lost or a
 // file could not be saved, 2 for a command line it does not take.
