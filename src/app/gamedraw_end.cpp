@@ -77,13 +77,16 @@ void DrawCentred(const char *text, int y, int scale, int jitter, int colour) {
            colour);
 }
 
-void DrawResultLines(int texty) {
+// The distance and speed are those flown from where the game started: a
+// practice game starts far into the cave.
+void DrawResultLines(int texty, int from) {
   char line[64];
   int colour = makecol(255, 128, 64);
+  int flown = result->deathdistance - from;
   DrawCentred("GAME OVER", texty, 3, 2, makecol(255, 32, 32));
-  std::snprintf(line, sizeof line, "distance = %dm", result->deathdistance);
+  std::snprintf(line, sizeof line, "distance = %dm", flown);
   DrawCentred(line, texty + 40, 2, 0, colour);
-  std::snprintf(line, sizeof line, "speed = %dm/s", result->deathdistance / result->deathtime);
+  std::snprintf(line, sizeof line, "speed = %dm/s", flown / result->deathtime);
   DrawCentred(line, texty + 60, 2, 0, colour);
   std::snprintf(line, sizeof line, "score = %d", result->score);
   DrawCentred(line, texty + 80, 2, 0, colour);
@@ -272,7 +275,7 @@ void RaceOfferKeys(ResultScreen *s) {
 void ResultFrame(ResultScreen *s) {
   int ticks = speed_counter.exchange(0);
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
-  DrawResultLines(s->texty);
+  DrawResultLines(s->texty, s->race ? s->race->startdistance : 0);
   DrawRaceLines(s);
   if (s->runlost) DrawRunLost();
   bool asking = !s->failure[0] && s->scorepos != -1;

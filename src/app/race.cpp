@@ -319,5 +319,6 @@ RaceResult ResultOf(const Race &race, const World &w) {
   if (result.bestknown == static_cast<int>(race.columns.size())) result.bestsum = sum;
   result.ghost = race.ghost;
   result.beaten = Beaten(race, w);
+  if (race.start > 0) result.startdistance = race.start * LEVEL_BLOCK - kShipLeft;
   return result;
 }

@@ -111,6 +111,7 @@ std::string GhostLabel(const RunRecord &ghost, const WorldSettings &player);
 // What the result screen shows of the race that just ended.
 struct RaceResult {
   int practice = 0;      // the section (from 1) a practice game started in, 0 for a game
+  int startdistance = 0; // the distance the game started at: a practice game's start
   bool ghost = false;
   std::vector<SplitMark> marks;  // one a section
   int bestsum = -1;      // the sum of the cave's best section times, -1 while one is missing
