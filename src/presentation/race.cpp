@@ -18,18 +18,10 @@ const int kLevelPixels = 72000;
 const int kBarLeft = 98, kBarRight = 204;
 const int kGhostColour[3] = {140, 210, 255};
 
-// The ghost's ship is turned in this work bitmap before it is laid over the
-// frame; of the largest ship's size.
-BITMAP *ghostscratch = nullptr;
-
-BITMAP *GhostScratch(BITMAP *ship) {
-  if (ghostscratch && (ghostscratch->w != ship->w || ghostscratch->h != ship->h)) {
-    destroy_bitmap(ghostscratch);
-    ghostscratch = nullptr;
-  }
-  if (!ghostscratch) ghostscratch = create_bitmap(ship->w, ship->h);
-  return ghostscratch;
-}
+// The ghost's pictures: each ship at each tilt it takes, turned and tinted
+// once, when it is first drawn so.
+const int kTilts = 10;
+BITMAP *ghostpictures[SHIP_KINDS][kTilts] = {};
 
 // The ship's picture turned pale blue, each pixel by its brightness, so
 // that the ghost never passes for a ship of its own.
@@ -48,14 +40,23 @@ void TintGhost(BITMAP *scratch) {
   }
 }
 
+BITMAP *GhostPicture(BITMAP *ship, int kind, int tilt) {
+  BITMAP *&picture = ghostpictures[kind][tilt];
+  if (picture) return picture;
+  picture = create_bitmap(ship->w, ship->h);
+  if (!picture) return nullptr;
+  clear_to_color(picture, makecol(255, 0, 255));
+  rotate_sprite(picture, ship, 0, 0, itofix(tilt));
+  TintGhost(picture);
+  return picture;
+}
+
 void DrawGhostShip(const GhostSight &g, BITMAP *ship) {
-  BITMAP *scratch = GhostScratch(ship);
-  if (!scratch) return;
-  clear_to_color(scratch, makecol(255, 0, 255));
-  rotate_sprite(scratch, ship, 0, 0, itofix(g.tilt));
-  TintGhost(scratch);
+  if (g.ship < 0 || g.ship >= SHIP_KINDS || g.tilt < 0 || g.tilt >= kTilts) return;
+  BITMAP *picture = GhostPicture(ship, g.ship, g.tilt);
+  if (!picture) return;
   set_trans_blender(0, 0, 0, g.alpha);
-  draw_trans_sprite(buffer, scratch, g.x, g.y);
+  draw_trans_sprite(buffer, picture, g.x, g.y);
 }
 
 // The mark's row: the ghost's, but never over the player's ship, which
@@ -141,8 +142,11 @@ void DrawGhost(const GhostSight &g) {
 }
 
 void ReleaseGhostPicture(void) {
-  if (ghostscratch) destroy_bitmap(ghostscratch);
-  ghostscratch = nullptr;
+  for (auto &tilts : ghostpictures)
+    for (BITMAP *&picture : tilts) {
+      if (picture) destroy_bitmap(picture);
+      picture = nullptr;
+    }
 }
 
 void DrawRaceHud(const RaceHud &hud) {

@@ -30,7 +30,7 @@ struct GhostSight {
 // mark with how far ahead or behind it is ("+412m", "-37m"); its label at
 // the top left.
 void DrawGhost(const GhostSight &ghost);
-// Lets go of the ghost's work bitmap (with the level's pictures).
+// Lets go of the ghost's pictures (with the level's).
 void ReleaseGhostPicture(void);
 
 // How a split compares: ahead of the ghost or behind it at the same
