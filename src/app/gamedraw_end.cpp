@@ -255,7 +255,7 @@ void PadAccept(ResultScreen *s) {
 void DrawRaceLines(const ResultScreen *s) {
   if (!s->race || s->failure[0]) return;
   bool asking = s->scorepos != -1 && s->texty == 10;
-  DrawRaceResult(*s->race, asking ? 127 : s->texty + 118, asking);
+  DrawRaceResult(*s->race, asking ? 127 : s->texty + 118, asking, s->scorepos == -1);
 }
 
 // A beaten ghost is offered to be raced again with this game: once no name

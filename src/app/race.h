@@ -122,8 +122,9 @@ RaceResult ResultOf(const Race &race, const World &w);
 // The race's lines on the result screen from y top: "practice from
 // section 5" or the splits against the ghost (or the bests), a section each
 // in its colour, the sum of the best sections and, when the ghost was
-// beaten, "new best: race it". Compact: one line only, the last split and
-// the sum, for the screen that asks for a name.
-void DrawRaceResult(const RaceResult &race, int top, bool compact);
+// beaten and the screen offers to race this game (offer), "new best: race
+// it". Compact: one line only, the last split and the sum, for the screen
+// that asks for a name.
+void DrawRaceResult(const RaceResult &race, int top, bool compact, bool offer);
 
 #endif

@@ -68,7 +68,7 @@ int LastFlown(const RaceResult &r) {
 
 }  // namespace
 
-void DrawRaceResult(const RaceResult &r, int top, bool compact) {
+void DrawRaceResult(const RaceResult &r, int top, bool compact, bool offer) {
   int title = makecol(kTitleColour[0], kTitleColour[1], kTitleColour[2]);
   if (compact) {
     int last = LastFlown(r);
@@ -81,7 +81,7 @@ void DrawRaceResult(const RaceResult &r, int top, bool compact) {
   Centred(Title(r), top, title);
   DrawCells(r, top + 12);
   Centred(BestLine(r), top + 36, title);
-  if (!r.beaten) return;
+  if (!r.beaten || !offer) return;
   Centred("new best: race it", top + 48, SplitColour(SPLIT_BEST));
   Centred("enter races it, escape leaves", top + 58, title);
 }
