@@ -47,6 +47,7 @@ struct ResultScreen {
   int stepticks = 0;  // ticks it has been held
   int steplatch = 0;  // it was held from before the entry: not a new press
   const RaceResult *race = nullptr;  // the game's race, shown under the result
+  bool accepted = false;             // the name was taken with Enter or A, not left with Back
   bool again = false;                // the player took the offer to race this game
 };
 
@@ -112,6 +113,7 @@ void TakeTypedKeys(ResultScreen *s) {
       if (gameoverpressed) continue;
       s->name[NAME_PLACES - 1] = '\0';
       s->done = 1;
+      s->accepted = true;
     } else if (scancode == KEY_BACKSPACE) {
       if (s->cursor == 0) continue;
       s->cursor -= 1;
@@ -184,6 +186,7 @@ void SlideLines(ResultScreen *s) {
 void AcceptPadName(ResultScreen *s) {
   s->name[NAME_PLACES - 1] = '\0';
   s->done = 1;
+  s->accepted = true;
 }
 
 // What the table keeps of the name: its nine places, and "PLAYER", padded
@@ -424,10 +427,11 @@ void VictoryFrame(VictoryScreen *s) {
 
 }  // namespace
 
-// After the name is entered, a beaten ghost is offered on the screen
-// without the entry, Enter held from the entry not taken for it.
+// After the name is entered (not left with Back, which leaves the screen),
+// a beaten ghost is offered on the screen without the entry, Enter held
+// from the entry not taken for it.
 void OfferRace(ResultScreen *s) {
-  if (!s->race || !s->race->beaten || s->failure[0] || quitrequested) return;
+  if (!s->race || !s->race->beaten || !s->accepted || s->failure[0] || quitrequested) return;
   s->scorepos = -1;
   s->done = 0;
   gameoverpressed = 1;
