@@ -12,7 +12,7 @@
 namespace {
 
 const int kCellWidth = 48;
-const int kCellGap = 4;
+const int kCellGapMost = 12;
 const int kTitleColour[3] = {250, 240, 230};
 
 void Centred(const std::string &text, int y, int colour) {
@@ -46,12 +46,13 @@ std::string BestLine(const RaceResult &r) {
 void DrawCells(const RaceResult &r, int top) {
   FONT *f = DataFont();
   int count = static_cast<int>(r.marks.size());
-  int perrow = (count + 1) / 2;
-  int width = perrow * kCellWidth + (perrow - 1) * kCellGap;
+  int perrow = std::max(1, (count + 1) / 2);
+  int gap = perrow > 1 ? std::min(kCellGapMost, (RESX - 8 - perrow * kCellWidth) / (perrow - 1)) : 0;
+  int width = perrow * kCellWidth + (perrow - 1) * gap;
   for (int i = 0; i < count; i++) {
     const SplitMark &mark = r.marks[i];
     std::string text = MarkText(mark);
-    int x = (RESX - width) / 2 + (i % perrow) * (kCellWidth + kCellGap);
+    int x = (RESX - width) / 2 + (i % perrow) * (kCellWidth + gap);
     int y = top + (i / perrow) * 10;
     int colour = mark.flown ? SplitColour(mark.kind) : makecol(120, 120, 120);
     OutlineText(text.c_str(), buffer, f, x + kCellWidth - text_length(f, text.c_str()), y, colour,
