@@ -62,10 +62,10 @@ const CommandOption kOptions[] = {
      "race the run in FILE as a ghost in every game on its cave (chosen with it\n"
      "      unless --cave chooses the same); with --replay, show both runs together",
      TakeGhost, nullptr},
-    {"--verify", "[--splits] FILE...",
+    {"--verify", "FILE...",
      "fly recorded runs again without a window or sound and say for each whether\n"
      "      it comes to the score it recorded; the status is 0 when all do; with\n"
-     "      --splits also the time of each section of the cave",
+     "      --splits before the files, also the time of each section of the cave",
      nullptr, VerifyRuns},
     {"--help", nullptr, "print this help and quit", TakeHelp, nullptr},
 };
