@@ -823,7 +823,8 @@ e2e_result_now() { [ "$(e2e_screen_now)" = result ]; }
 # e2e_check_entry_run NAME: after a lost game whose score took place 1 of
 # the classic table under NAME (padded to nine places), and the program has
 # ended: runs/last.vrun records a crash and the score of the table, the
-# entry's run is the same file and the only other one in runs/, and
+# entry's run and the cave's last run (runs/classic-last.vrun) are the same
+# file and the only others in runs/, and
 # vortana --verify, without a display, flies both again to that score,
 # distance and tick count. Sets E2E_RUN_SUMMARY.
 e2e_check_entry_run() {
@@ -836,7 +837,8 @@ e2e_check_entry_run() {
   [ "$recorded" = "$score" ] || e2e_fail "runs/last.vrun records the score $recorded, the table holds $score"
   entry=$(e2e_entry_run scores.dat classic 0)
   cmp -s runs/last.vrun "$entry" || e2e_fail "the entry's run $entry is not the game's: $(ls runs)"
-  [ "$(ls runs | wc -l)" = 2 ] || e2e_fail "runs/ holds more than the two runs: $(ls runs)"
+  cmp -s runs/last.vrun runs/classic-last.vrun || e2e_fail "the cave's last run is not the game's"
+  [ "$(ls runs | wc -l)" = 3 ] || e2e_fail "runs/ holds more than the three runs: $(ls runs)"
   env -u DISPLAY "$VORTANA_BIN" --verify runs/last.vrun "$entry" >verify.txt 2>verify.err ||
     e2e_fail "--verify exit status $? ($(cat verify.txt verify.err))"
   printf '%s\n%s\n' "$(e2e_verify_line runs/last.vrun)" "$(e2e_verify_line "$entry")" > expected.txt
