@@ -1,5 +1,6 @@
 // Where you fall: the cave in ten strips of 500 columns, a pixel a block
-// row, each game's end a mark where its ship was, the stretches of 25
+// row (the level's cells, loaded for the demonstration the screen is
+// reached from), each game's end a mark where its ship was, the stretches of 25
 // columns where most ships were lost lit red, the sections' starts and the
 // best distance marked.
 #include "app/ends_screen.h"
@@ -12,6 +13,7 @@
 #include "app/cave.h"
 #include "app/ends.h"
 #include "app/gamekeys.h"
+#include "app/level.h"
 #include "app/race.h"
 #include "core/run/run.h"
 #include "core/world/map.h"
@@ -52,13 +54,31 @@ int LitFloor(const Falls &falls) {
   return std::max(2, (most + 1) / 2);
 }
 
-void DrawStrips(void) {
+// The cave's rock and passage, a pixel a block row, each pixel of a strip
+// the column it falls on: the level file's main layer as the game starts it.
+BitmapPtr MakeOverview(void) {
+  BitmapPtr overview(create_bitmap(kWidth, kStrips * kPitch));
+  if (!overview) return overview;
+  clear_to_color(overview.get(), makecol(10, 12, 26));
+  const std::vector<int16_t> &cells = gLevel.layers[1];
+  if (cells.size() < static_cast<size_t>(LEVEL_COLUMNS) * LEVEL_ROWS) return overview;
+  int rock = makecol(78, 84, 112), passage = makecol(18, 20, 38);
+  for (int s = 0; s < kStrips; s++) {
+    for (int x = 0; x < kWidth; x++) {
+      int column = s * kStripColumns + x * kStripColumns / kWidth;
+      for (int row = 0; row < LEVEL_ROWS; row++)
+        putpixel(overview.get(), x, s * kPitch + row,
+                 cells[row * LEVEL_COLUMNS + column] != 0 ? rock : passage);
+    }
+  }
+  return overview;
+}
+
+void DrawStrips(BITMAP *overview) {
   for (int s = 0; s < kStrips; s++) {
     int y = kTop + s * kPitch;
     rect(buffer, kLeft - 1, y - 1, kLeft + kWidth, y + LEVEL_ROWS, makecol(60, 60, 90));
-    if (mappanel)
-      stretch_blit(mappanel, buffer, s * kStripColumns, 0, kStripColumns, LEVEL_ROWS, kLeft, y,
-                   kWidth, LEVEL_ROWS);
+    if (overview) blit(overview, buffer, 0, s * kPitch, kLeft, y, kWidth, LEVEL_ROWS);
   }
 }
 
@@ -139,13 +159,13 @@ void DrawFooter(const CaveEnds &ends, const Falls &falls) {
   Line(back, 229, makecol(250, 200, 60));
 }
 
-void DrawEndsScreen(const CaveEnds &ends, const Falls &falls) {
+void DrawEndsScreen(const CaveEnds &ends, const Falls &falls, BITMAP *overview) {
   clear_to_color(buffer, makecol(10, 12, 26));
   FONT *f = DataFont();
   const char *title = "WHERE YOU FALL";
   DrawText(title, buffer, f, (RESX - 2 * text_length(f, title)) / 2, 4, 2, 0, nullptr,
            makecol(230, 190, 70));
-  DrawStrips();
+  DrawStrips(overview);
   DrawLit(falls);
   DrawSections();
   DrawMarks(ends);
@@ -159,11 +179,11 @@ bool LeaveHeld(void) { return BackHeld() || EndsKeyHeld(); }
 
 bool EndsKeyHeld(void) { return key[KEY_W]; }
 
+// At the top left, clear of the table's panel, the hints under it and the
+// cave's name at the top right.
 void DrawEndsKeyHint(int t) {
   if (t < 3) return;
-  FONT *f = DataFont();
-  const char *hint = "w: where you fall";
-  OutlineText(hint, buffer, f, (RESX - text_length(f, hint)) / 2, 225, makecol(250, 200, 60),
+  OutlineText("w: where you fall", buffer, DataFont(), 4, 4, makecol(250, 200, 60),
               makecol(20, 20, 20));
 }
 
@@ -173,13 +193,14 @@ void DrawEndsKeyHint(int t) {
 void ShowEndsScreen(void) {
   const CaveEnds &ends = EndsOf(CaveTableId());
   Falls falls = CountFalls(ends);
+  BitmapPtr overview = MakeOverview();
   InstallGameTimer();
   bool latch = LeaveHeld();
   bool leaving = false;
   while (!quitrequested && !(leaving && !LeaveHeld())) {
     WaitForTick();
     speed_counter = 0;
-    DrawEndsScreen(ends, falls);
+    DrawEndsScreen(ends, falls, overview.get());
     RenderScreen();
     PollControls();
     ScreenShotKey();
