@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "presentation/explosion.h"
+#include "core/level/tilemap.h"
 #include "core/world/game.h"
+#include "platform/display.h"
+#include "platform/settings.h"
+#include "presentation/datafile.h"
+#include "presentation/explosion.h"
+#include "presentation/frame.h"
 #include "presentation/gamedraw.h"
-#include "platform/global.h"
-#include "app/main.h"
-#include "core/world/map.h"
 #include "presentation/scalers/scalers.h"
 #include "support/headless.h"
 
@@ -31,30 +32,25 @@ double ThreadNanos(void) {
   return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
-// Every object slot in use: bonuses spinning and flying off, platforms
-// moving and hit, the animated enemies, and the hand half-way.
-void FillObjects(void) {
-  const int icons[MAX_BONUS] = {OBJ_BONUS_INVINCIBILITY, OBJ_BONUS_SHIELD, OBJ_BONUS_TRANSPARENCY,
-                                OBJ_BONUS_NOGRAVITY, OBJ_BONUS_REVGRAVITY};
+// Every object slot in use: bonuses of every kind spinning and flying off,
+// platforms moving and hit, the animated enemies, and the hand half-way.
+void FillObjects(World &w) {
   for (int i = 0; i < MAX_BONUS; i++) {
     int flying = i >= 3;
-    Bonus[i] = BonusRecord{120 + 30 * i, 40 + 25 * i, 2.0, 1.0, flying ? 9 : 0,
-                           DataBitmap(icons[i]), i * 3, flying ? STATE_FLYING : STATE_ACTIVE, 0,
-                           i + 1};
+    w.Bonus[i] = BonusRecord{120 + 30 * i, 40 + 25 * i, 2.0, 1.0, flying ? 9 : 0, i * 3,
+                             flying ? STATE_FLYING : STATE_ACTIVE, 0, i + 1};
   }
   for (int i = 0; i < MAX_PLATFORMS; i++) {
     int hit = i == 4;
-    Platform[i] = PlatformRecord{60 + 50 * i, 30 + 35 * i, 1.0, 2.0, hit ? 7 : 0,
-                                 DataBitmap(OBJ_PLATFORM), hit ? 20 : 0,
-                                 hit ? STATE_FLYING : STATE_ACTIVE, 0};
+    w.Platform[i] = PlatformRecord{60 + 50 * i, 30 + 35 * i, 1.0, 2.0, hit ? 7 : 0, hit ? 20 : 0,
+                                   hit ? STATE_FLYING : STATE_ACTIVE, 0};
   }
   for (int i = 0; i < MAX_ANIMENEMIES; i++)
-    AnimEnemy[i] = AnimEnemyRecord{80 + 45 * i, 150 - 20 * i, 1, OBJ_ENEMY_FIRST,
-                                   OBJ_ENEMY_FRAMES, i * 2, 3};
-  CreateHand();
-  vicioushandrot = -40;
-  Pod.x = 70;
-  Pod.y = 120;
+    w.AnimEnemy[i] = AnimEnemyRecord{80 + 45 * i, 150 - 20 * i, 1, kEnemyFrames, i * 2, 3};
+  CreateHand(w);
+  w.vicioushandrot = -40;
+  w.Pod.x = 70;
+  w.Pod.y = 120;
 }
 
 // Ten fountains along the floor of the screen.
@@ -84,6 +80,29 @@ void Restore(const Snapshot &s) {
     AddCircle(c.x, c.y, c.radius, c.r, c.g, c.b, c.maxradius, c.step);
 }
 
+// The level with its pictures and a world on it, 24000 pixels in.
+bool SetUpWorld(MapStore *level, World *w) {
+  MapError error;
+  std::string why;
+  if (MapLoad(kLevel.c_str(), MAPLOAD_GRAPHICS, level, &error) != 0) return false;
+  if (PrepareLevelPictures(*level, &error) != 0) return false;
+  if (InitWorld(w, *level, WorldSettings{}, 7, CarriedState{}, &why) != 0) return false;
+  w->Map.scrollx = 24000;
+  return true;
+}
+
+// A hundred ticks of a bomb wave with its effects shown.
+void RunBombWave(World &w) {
+  w.bombwave = 1;
+  w.bombwavestart = 0;
+  for (int tick = 0; tick < 100; tick++) {
+    Events events;
+    ProcessGame(w, 0, &events);
+    SoundCues cues;
+    PresentEvents(events, w, &cues);
+  }
+}
+
 // The scene of the busiest frame for the life of one benchmark.
 struct BusyScene {
   explicit BusyScene(int bonus) {
@@ -91,32 +110,24 @@ struct BusyScene {
     Settings.sound = 0;
     Settings.vsync = 0;
     gDemoMode = 0;
-    gLevelFile = kLevel.c_str();
-    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-    Ship.tilts = 1;
-    ready = InitGame(7) == 0;
+    ResetEffects();
+    ready = SetUpWorld(&level, &w);
     if (!ready) return;
-    Map.scrollx = 24000;
     FillFountains();
-    bombwave = 1;
-    bombwavestart = 0;
-    for (int tick = 0; tick < 100; tick++) ProcessGame(0);
-    bombwave = 1;
+    RunBombWave(w);
+    w.bombwave = 1;
     rendershake = 10;
-    FillObjects();
-    Ship.bonus = bonus;
-    Ship.bonustime = 24;
-    Ship.bonusangle = 96;
-    Ship.tilt = 5;
+    FillObjects(w);
+    w.Ship.bonus = bonus;
+    w.Ship.bonustime = 24;
+    w.Ship.bonusangle = 96;
+    w.Ship.tilt = 5;
     snapshot = Take();
   }
   ~BusyScene() {
-    UnInitGame();
-    bombwave = 0;
-    rendershake = 0;
-    vicioushand = 0;
+    ReleaseLevelPictures();
+    ResetEffects();
     filtering = 0;
-    gLevelFile = "Map.FMP";
     Settings = saved;
     SetHeadlessScreen(320, 240);
   }
@@ -124,6 +135,8 @@ struct BusyScene {
   BusyScene &operator=(const BusyScene &) = delete;
   FakeDataGuard fake;
   SettingsRecord saved;
+  MapStore level;
+  World w{};
   Snapshot snapshot;
   bool ready = false;
 };
@@ -134,7 +147,7 @@ void BM_BusiestFrame(benchmark::State &state) {
   int filter = static_cast<int>(state.range(0));
   BusyScene scene(static_cast<int>(state.range(2)));
   if (!scene.ready) {
-    state.SkipWithError("the level Map.FMP has not been built");
+    state.SkipWithError("the level Map.FMP has not been built or cannot be drawn");
     return;
   }
   Settings.filter = filter;
@@ -150,7 +163,7 @@ void BM_BusiestFrame(benchmark::State &state) {
       state.ResumeTiming();
     }
     double start = ThreadNanos();
-    DrawGame();
+    DrawGame(scene.w);
     RenderScreen();
     benchmark::ClobberMemory();
     spent += ThreadNanos() - start;

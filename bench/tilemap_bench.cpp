@@ -1,5 +1,6 @@
-// The tile map engine's costs on a map of the level's size: loading it,
-// drawing the two-layer playfield each frame, and one pixel query.
+// The tile map engine's costs on a map of the level's size: loading it (the
+// cells alone, or with the graphics), making its tiles, drawing the
+// two-layer playfield each frame, and one pixel query.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "core/level/fmpwriter.h"
-#include "support/headless.h"
 #include "core/level/tilemap.h"
+#include "presentation/frame.h"
+#include "presentation/tiles.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -54,59 +56,92 @@ const MapFile &TheMapFile(void) {
   return file;
 }
 
-bool LoadTheMap(benchmark::State &state) {
-  if (!TheMapFile().ok || MapLoad(TheMapFile().path.c_str()) != 0) {
-    state.SkipWithError("the map cannot be written or loaded");
-    return false;
+// The map loaded with its graphics, and its tiles when asked for.
+struct LoadedMap {
+  explicit LoadedMap(bool withtiles) {
+    MapError error;
+    ok = TheMapFile().ok && MapLoad(TheMapFile().path.c_str(), MAPLOAD_GRAPHICS, &store, &error) == 0;
+    if (ok && withtiles) ok = MakeMapTiles(store, &tiles, &error) == 0;
   }
-  MapGenerateYLookup();
-  return true;
-}
+  ~LoadedMap() { FreeMapTiles(&tiles); }
+  LoadedMap(const LoadedMap &) = delete;
+  LoadedMap &operator=(const LoadedMap &) = delete;
+  MapStore store;
+  MapTiles tiles;
+  bool ok = false;
+};
 
+// Argument: MAPLOAD_CELLS (what a verification reads) or MAPLOAD_GRAPHICS
+// (a game's level).
 void BM_MapLoad(benchmark::State &state) {
   if (!TheMapFile().ok) {
     state.SkipWithError("the map cannot be written");
     return;
   }
+  int flags = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    int result = MapLoad(TheMapFile().path.c_str());
+    MapStore store;
+    MapError error;
+    int result = MapLoad(TheMapFile().path.c_str(), flags, &store, &error);
     benchmark::DoNotOptimize(result);
   }
-  MapFreeMem();
 }
-BENCHMARK(BM_MapLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapLoad)->ArgName("graphics")->Arg(MAPLOAD_CELLS)->Arg(MAPLOAD_GRAPHICS)->Unit(benchmark::kMillisecond);
+
+// The bitmaps of the map's 1000 graphics at the frames' depth, as a game
+// makes them for its level.
+void BM_MakeTiles(benchmark::State &state) {
+  LoadedMap map(false);
+  if (!map.ok) {
+    state.SkipWithError("the map cannot be written or loaded");
+    return;
+  }
+  for (auto _ : state) {
+    MapTiles tiles;
+    MapError error;
+    benchmark::DoNotOptimize(MakeMapTiles(map.store, &tiles, &error));
+    FreeMapTiles(&tiles);
+  }
+}
+BENCHMARK(BM_MakeTiles)->Unit(benchmark::kMillisecond);
 
 // One frame's playfield, as the game draws it: layer 0 solid, layer 1 over
 // it with its masked blocks see-through, each at its own scroll position
 // (offsets not on block edges, so 21 columns and their clipping are drawn).
 void BM_DrawPlayfield(benchmark::State &state) {
-  if (!LoadTheMap(state)) return;
+  LoadedMap map(true);
+  if (!map.ok) {
+    state.SkipWithError("the map cannot be written or loaded");
+    return;
+  }
+  MapLayer background = StoreLayer(map.store, 0);
+  MapLayer main = StoreLayer(map.store, 1);
   int scroll = 0;
   for (auto _ : state) {
-    MapChangeLayer(0);
-    MapDrawBG(buffer, scroll / 3, 0, 0, 0, 320, 224);
-    MapChangeLayer(1);
-    MapDrawBGT(buffer, scroll, 0, 0, 0, 320, 224);
+    MapDrawBG(buffer, map.tiles, background, scroll / 3, 0, 0, 0, 320, 224);
+    MapDrawBGT(buffer, map.tiles, main, scroll, 0, 0, 0, 320, 224);
     scroll = scroll < 70000 ? scroll + 5 : 0;
     benchmark::ClobberMemory();
   }
-  MapFreeMem();
 }
 BENCHMARK(BM_DrawPlayfield)->Unit(benchmark::kMicrosecond);
 
 // One MapGetBlockInPixels on layer 1, over points spread across the level.
 void BM_PixelQuery(benchmark::State &state) {
-  if (!LoadTheMap(state)) return;
-  MapChangeLayer(1);
+  LoadedMap map(false);
+  if (!map.ok) {
+    state.SkipWithError("the map cannot be written or loaded");
+    return;
+  }
+  MapLayer main = StoreLayer(map.store, 1);
   std::mt19937 rng(3);
   std::vector<std::pair<int, int>> points(4096);
   for (auto &p : points) p = {static_cast<int>(rng() % 80000), static_cast<int>(rng() % 224)};
   size_t i = 0;
   for (auto _ : state) {
     const std::pair<int, int> &p = points[i++ & 4095];
-    benchmark::DoNotOptimize(MapGetBlockInPixels(p.first, p.second));
+    benchmark::DoNotOptimize(MapGetBlockInPixels(main, p.first, p.second));
   }
-  MapFreeMem();
 }
 BENCHMARK(BM_PixelQuery);
 

@@ -4,7 +4,9 @@
 # them. Runs apt-get as root, or through sudo.
 set -eu
 
-BUILD_PACKAGES="cmake make g++ liballegro4-dev libaldmb1-dev libdumb1-dev zlib1g-dev"
+# libcurl is the board client's way to the network; the game builds without
+# it, leaving the board out.
+BUILD_PACKAGES="cmake make g++ liballegro4-dev libaldmb1-dev libdumb1-dev zlib1g-dev libcurl4-openssl-dev"
 TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev xvfb xauth
   xdotool x11-utils x11-xserver-utils imagemagick xmp valgrind desktop-file-utils man-db groff-base file dpkg-dev
   lintian appstream

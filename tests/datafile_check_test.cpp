@@ -1,15 +1,19 @@
 // CheckDataFile: a data file lacking an object, or holding one of the wrong
 // kind or size, is refused with the object's number in the reason; a
-// complete one passes.
+// complete one passes. The ships and the hand must have the sizes of the
+// world's own table, which its collisions and bonus times rely on.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "app/main.h"
+#include "core/world/game.h"
+#include "presentation/datafile.h"
 #include "support/headless.h"
 
 namespace {
@@ -100,13 +104,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"menu background too low", 36, Resized(OBJ_MENU_BG, 320, 200)},
                       BreakCase{"logo too narrow", 35, Resized(OBJ_LOGO, 300, 100)},
                       BreakCase{"victory picture one row too many", 38,
-                                Resized(OBJ_VICTORY_PICTURE, 250, 61)}),
+                                Resized(OBJ_VICTORY_PICTURE, 250, 61)},
+                      BreakCase{"first ship wider", 32, Resized(OBJ_SHIP_TILTING, 40, 16)},
+                      BreakCase{"second ship lower", 33, Resized(OBJ_SHIP_STEADY, 32, 12)},
+                      BreakCase{"hand smaller", 26, Resized(OBJ_HAND, 160, 120)}),
     [](const ::testing::TestParamInfo<BreakCase> &info) {
       std::string name = info.param.name;
       for (char &ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// A ship of another size than the world's is named with both sizes.
+TEST_F(BrokenDataFile, AShipOfAnotherSizeIsNamedWithBothSizes) {
+  Resize(OBJ_SHIP_STEADY, 36, 18);
+  char why[160] = "";
+  EXPECT_EQ(CheckDataFile(file, why, sizeof why), -1);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "object 33 (second ship) is 36x18, expected %dx%d",
+                kShipKinds[SHIP_STEADY].w, kShipKinds[SHIP_STEADY].h);
+  EXPECT_STREQ(why, expected);
+}
 
 TEST_F(BrokenDataFile, AShortReasonBufferIsNotOverrun) {
   Break(OBJ_VICTORY_BG).type = DAT_SAMPLE;

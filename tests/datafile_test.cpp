@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/main.h"
+#include "core/world/game.h"
+#include "presentation/datafile.h"
 #include "support/headless.h"
 
 namespace {
@@ -79,9 +81,9 @@ TEST_F(BuiltDataFile, EveryObjectHasTheKindAndSizeOfTheTable) {
       {3, DAT_SAMPLE, 0, 0},     {4, DAT_SAMPLE, 0, 0},      {5, DAT_SAMPLE, 0, 0},
       {6, DAT_SAMPLE, 0, 0},     {7, DAT_SAMPLE, 0, 0},      {8, DAT_SAMPLE, 0, 0},
       {9, DAT_SAMPLE, 0, 0},     {23, DAT_BITMAP, 320, 240}, {24, DAT_BITMAP, 320, 240},
-      {25, DAT_BITMAP, 16, 16},  {26, DAT_BITMAP, 0, 0},     {27, DAT_BITMAP, 16, 16},
+      {25, DAT_BITMAP, 16, 16},  {26, DAT_BITMAP, 640, 164}, {27, DAT_BITMAP, 16, 16},
       {28, DAT_BITMAP, 32, 16},  {29, DAT_BITMAP, 16, 16},   {30, DAT_BITMAP, 16, 16},
-      {31, DAT_BITMAP, 320, 16}, {32, DAT_BITMAP, 0, 0},     {33, DAT_BITMAP, 0, 0},
+      {31, DAT_BITMAP, 320, 16}, {32, DAT_BITMAP, 32, 16},   {33, DAT_BITMAP, 32, 16},
       {35, DAT_BITMAP, 310, 0},  {36, DAT_BITMAP, 320, 240}, {37, DAT_BITMAP, 16, 16},
       {38, DAT_BITMAP, 250, 60},
   };
@@ -106,10 +108,21 @@ TEST_F(BuiltDataFile, EveryObjectHasTheKindAndSizeOfTheTable) {
   for (int unused : {10, 11, 34}) EXPECT_NE(file[unused].dat, nullptr) << "object " << unused;
 }
 
-TEST_F(BuiltDataFile, ShipsAreAbout32By16AndTheLogoLeavesRoomForTheMenu) {
-  for (int ship : {OBJ_SHIP_TILTING, OBJ_SHIP_STEADY}) {
-    EXPECT_NEAR(Bmp(ship)->w, 32, 4) << "ship " << ship;
-    EXPECT_NEAR(Bmp(ship)->h, 16, 4) << "ship " << ship;
+// The world flies the ships and turns the hand with the sizes of its own
+// table: the pictures have them.
+TEST_F(BuiltDataFile, ShipsAndHandHaveTheWorldsSizesAndTheLogoLeavesRoomForTheMenu) {
+  const struct {
+    int picture, w, h;
+  } sizes[] = {{OBJ_SHIP_TILTING, kShipKinds[SHIP_TILTING].w, kShipKinds[SHIP_TILTING].h},
+               {OBJ_SHIP_STEADY, kShipKinds[SHIP_STEADY].w, kShipKinds[SHIP_STEADY].h},
+               {OBJ_HAND, kHandWidth, kHandHeight}};
+  for (const auto &s : sizes) {
+    EXPECT_EQ(Bmp(s.picture)->w, s.w) << "object " << s.picture;
+    EXPECT_EQ(Bmp(s.picture)->h, s.h) << "object " << s.picture;
+  }
+  for (int kind = 0; kind < SHIP_KINDS; kind++) {
+    EXPECT_EQ(Bmp(ShipPicture(kind))->w, kShipKinds[kind].w) << "ship kind " << kind;
+    EXPECT_EQ(Bmp(ShipPicture(kind))->h, kShipKinds[kind].h) << "ship kind " << kind;
   }
   // Drawn at y = 10; the menu items start at y = 115.
   EXPECT_LE(10 + Bmp(OBJ_LOGO)->h, 115);

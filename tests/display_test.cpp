@@ -15,10 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/world/random.h"
 #include "platform/display.h"
 #include "platform/display_internal.h"
 #include "platform/global.h"
-#include "app/main.h"
+#include "platform/settings.h"
+#include "presentation/explosion.h"
 #include "presentation/scalers/scalers.h"
 #include "support/headless.h"
 

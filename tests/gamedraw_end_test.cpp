@@ -12,15 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/display.h"
-#include "core/world/game.h"
-#include "presentation/gamedraw.h"
-#include "gamedraw_testutil.h"
-#include "platform/global.h"
+#include "app/endscreens.h"
 #include "app/hiscore.h"
 #include "app/main.h"
+#include "core/world/game.h"
+#include "gamedraw_testutil.h"
+#include "platform/controls.h"
+#include "platform/display.h"
+#include "platform/global.h"
 #include "platform/music.h"
+#include "presentation/datafile.h"
+#include "presentation/frame.h"
+#include "presentation/text.h"
 #include "support/headless.h"
 
 namespace {
@@ -39,16 +42,13 @@ class EndScreen : public ::testing::Test {
     FillHiScores();
     savedmusic = musicenabled;
     musicenabled = 0;
-    Ship.alive = 0;
-    Ship.score = 50;
-    Ship.deathtime = 10;
-    Ship.deathdistance = 1234;
-    difficulty[DIFF_LEVEL] = 1;
+    w.Ship.alive = 0;
+    w.Ship.score = 50;
+    w.Ship.deathtime = 10;
+    w.Ship.deathdistance = 1234;
   }
   void TearDown() override {
     musicenabled = savedmusic;
-    difficulty[DIFF_LEVEL] = 1;
-    bombwave = 0;
     rendershake = 0;
     FillHiScores();
     ClearKeys();
@@ -63,10 +63,13 @@ class EndScreen : public ::testing::Test {
   bool PromptShown() {
     return TextAt(buffer, DataFont(), kPrompt, (RESX - 288) / 2, 140, makecol(255, 255, 255));
   }
+  // The result screen of the ended game w.
+  void GameOver(const RunRecord *run = nullptr, bool runlost = false) { ::GameOver(w, run, runlost); }
   TempDirGuard dir;  // where the result screen saves the table
   FakeDataGuard fake;
   playtest::ScreenHarness harness;
   int savedmusic = 1;
+  World w{};  // the ended game
 };
 
 // The lines rise one pixel every fifth tick from 40 to 10 when the score
@@ -103,7 +106,7 @@ TEST_F(EndScreen, ARunNotSavedIsSaidAtTheFoot) {
     SCOPED_TRACE(runlost);
     std::remove("scores.dat");
     FillHiScores();
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     int said = 0;
     scripts().frames = 0;
     scripts().frame = [&](int f) {
@@ -117,9 +120,9 @@ TEST_F(EndScreen, ARunNotSavedIsSaidAtTheFoot) {
 }
 
 TEST_F(EndScreen, TheResultLinesShowDistanceSpeedAndScore) {
-  Ship.deathdistance = 1234;
-  Ship.deathtime = 10;
-  Ship.score = 77;
+  w.Ship.deathdistance = 1234;
+  w.Ship.deathtime = 10;
+  w.Ship.score = 77;
   const struct {
     const char *text;
     int y;
@@ -157,7 +160,7 @@ TEST_F(EndScreen, AnEscapeOrEnterHeldFromTheGameWaitsForItsRelease) {
 }
 
 TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
-  Ship.score = 500;
+  w.Ship.score = 500;
   int prompt_from = -1;
   scripts().frame = [&](int f) {
     if (f == 0) {
@@ -188,7 +191,7 @@ TEST_F(EndScreen, AHighScoreRaisesTheLinesThenAsksForTheName) {
 // every frame the 150 ticks of the rise have passed by frame 38 (1 + 4 x 37
 // = 149 ticks before it, 153 with it).
 TEST_F(EndScreen, TheRiseCountsTicksNotFrames) {
-  Ship.score = 500;
+  w.Ship.score = 500;
   int prompt_from = -1;
   scripts().frame = [&](int f) {
     if (prompt_from < 0 && PromptShown()) prompt_from = f;
@@ -201,7 +204,7 @@ TEST_F(EndScreen, TheRiseCountsTicksNotFrames) {
 
 // Types one character a frame from the first frame of the entry, then ends
 // with Enter (or Escape), and returns the stored name.
-std::string EnterName(playtest::Scripts &s, const std::vector<std::pair<int, int>> &keys,
+std::string EnterName(playtest::Scripts &s, World &w, const std::vector<std::pair<int, int>> &keys,
                       int endkey) {
   s.frames = 0;
   s.frame = [&keys, endkey](int f) {
@@ -216,8 +219,8 @@ std::string EnterName(playtest::Scripts &s, const std::vector<std::pair<int, int
       if (endkey == KEY_ENTER) Type(13, KEY_ENTER);
     }
   };
-  Ship.score = 1000;
-  GameOver();
+  w.Ship.score = 1000;
+  GameOver(w);
   ClearKeys();
   EXPECT_EQ(iHiScores[0], 1000);
   return sHiScorers[0];
@@ -233,7 +236,7 @@ std::vector<std::pair<int, int>> Letters(const char *text) {
 // program's end: a crash or a kill later on cannot lose the score.
 TEST_F(EndScreen, TheScoreIsSavedAsSoonAsTheNameIsEntered) {
   testing::internal::CaptureStderr();
-  EXPECT_EQ(EnterName(scripts(), Letters("SAVED"), KEY_ENTER), "SAVED    ");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("SAVED"), KEY_ENTER), "SAVED    ");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   FillHiScores();
   ReadScores();
@@ -253,7 +256,7 @@ bool NotSavedShown(void) {
 // score stays in the table for the save at the program's end.
 TEST_F(EndScreen, AFailedSaveIsShownUntilEnterIsPressedAgain) {
   ASSERT_EQ(mkdir("scores.dat", 0755), 0);
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   int shown = 0;
   scripts().frame = [&](int f) {
     int n = f - ENTRY_FRAME;
@@ -282,7 +285,7 @@ TEST_F(EndScreen, AFailedSaveIsShownUntilEnterIsPressedAgain) {
 // under the results, and a fresh Escape leaves.
 TEST_F(EndScreen, AFailedSaveAfterEscapeDuringTheRise) {
   ASSERT_EQ(mkdir("scores.dat", 0755), 0);
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   int shown = 0;
   scripts().frame = [&](int f) {
     Hold(f, KEY_ESC, 20, 30);
@@ -299,7 +302,7 @@ TEST_F(EndScreen, AFailedSaveAfterEscapeDuringTheRise) {
 }
 
 TEST_F(EndScreen, TypedNamesAreStoredWithTrailingSpaces) {
-  EXPECT_EQ(EnterName(scripts(), Letters("Ab%"), KEY_ENTER), "Ab%      ");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("Ab%"), KEY_ENTER), "Ab%      ");
 }
 
 // Space thrusts in flight and fills the key buffer; none of it reaches the
@@ -313,7 +316,7 @@ TEST_F(EndScreen, KeysFromBeforeTheEntryAreNotTaken) {
     if (f == ENTRY_FRAME + 3) Type('B', KEY_B);
     if (f == ENTRY_FRAME + 5) key[KEY_ESC] = 1;
   };
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   GameOver();
   EXPECT_STREQ(sHiScorers[0], "AB       ");
 }
@@ -323,25 +326,25 @@ TEST_F(EndScreen, OnlySpaceToLowerZIsAccepted) {
       {' ', KEY_SPACE}, {'z', KEY_Z},      {'{', KEY_OPENBRACE}, {'|', KEY_BACKSLASH},
       {'}', KEY_CLOSEBRACE}, {'~', KEY_TILDE}, {127, KEY_DEL},   {3, KEY_C},
       {0, KEY_LEFT},    {'!', KEY_1},      {'0', KEY_0},         {'Z', KEY_Z}};
-  EXPECT_EQ(EnterName(scripts(), keys, KEY_ENTER), " z!0Z    ");
+  EXPECT_EQ(EnterName(scripts(), w, keys, KEY_ENTER), " z!0Z    ");
 }
 
 TEST_F(EndScreen, NinePlacesAreKept) {
-  EXPECT_EQ(EnterName(scripts(), Letters("ABCDEFGHIJK"), KEY_ENTER), "ABCDEFGHI");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("ABCDEFGHIJK"), KEY_ENTER), "ABCDEFGHI");
 }
 
 TEST_F(EndScreen, BackspaceTakesBackTheLastPlaceButNotBeforeTheFirst) {
   std::vector<std::pair<int, int>> keys = {{8, KEY_BACKSPACE}, {'A', KEY_A}, {'B', KEY_B},
                                            {8, KEY_BACKSPACE}, {'C', KEY_C}};
-  EXPECT_EQ(EnterName(scripts(), keys, KEY_ENTER), "AC       ");
+  EXPECT_EQ(EnterName(scripts(), w, keys, KEY_ENTER), "AC       ");
 }
 
 TEST_F(EndScreen, EscapeKeepsWhatWasTyped) {
-  EXPECT_EQ(EnterName(scripts(), Letters("XY"), KEY_ESC), "XY       ");
+  EXPECT_EQ(EnterName(scripts(), w, Letters("XY"), KEY_ESC), "XY       ");
 }
 
 TEST_F(EndScreen, TheTenthCharacterShowsOnTheLastPlace) {
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   bool shown = false;
   scripts().frame = [&](int f) {
     int n = f - ENTRY_FRAME;
@@ -393,7 +396,7 @@ TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
     std::remove("scores.dat");  // each case enters its name into a table of its own
     FillHiScores();
     ClearKeys();
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     scripts().frames = 0;
     scripts().frame = [&c](int f) {
       if (f == ENTRY_FRAME)
@@ -409,7 +412,7 @@ TEST_F(EndScreen, EveryKeyTypedInAFrameIsTakenInOrder) {
 // once let go, a new Enter does.
 TEST_F(EndScreen, AnEnterHeldFromTheGameDoesNotEndTheEntry) {
   key[KEY_ENTER] = 1;
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   scripts().frame = [](int f) {
     int n = f - ENTRY_FRAME;
     if (n == 0) Type('W', KEY_W);
@@ -427,7 +430,7 @@ TEST_F(EndScreen, AnEnterHeldFromTheGameDoesNotEndTheEntry) {
 
 // Enter ends the entry only with a key waiting in the buffer.
 TEST_F(EndScreen, EnterNeedsAKeyPress) {
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   scripts().frame = [](int f) {
     Hold(f, KEY_ENTER, ENTRY_FRAME + 1);
     if (f == ENTRY_FRAME + 30) Type(13, KEY_ENTER);
@@ -437,7 +440,7 @@ TEST_F(EndScreen, EnterNeedsAKeyPress) {
 }
 
 TEST_F(EndScreen, EscapeDuringTheRiseStoresPlayer) {
-  Ship.score = 150;  // equal to place 5's: place 6
+  w.Ship.score = 150;  // equal to place 5's: place 6
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 20); };
   GameOver();
   EXPECT_EQ(scripts().frames, 21);
@@ -447,13 +450,17 @@ TEST_F(EndScreen, EscapeDuringTheRiseStoresPlayer) {
   EXPECT_EQ(iHiScores[7], 140);
 }
 
-TEST_F(EndScreen, TheResultScreenEndsBombsAndShaking) {
-  bombwave = 1;
+// The result screen stops the shaking and leaves the world it shows as the
+// game ended it.
+TEST_F(EndScreen, TheResultScreenEndsTheShakingAndLeavesTheWorld) {
+  w.bombwave = 1;
+  w.Map.scrollx = 777;
+  uint64_t before = WorldHash(w);
   rendershake = 5;
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 1); };
   GameOver();
-  EXPECT_EQ(bombwave, 0);
   EXPECT_EQ(rendershake, 0);
+  EXPECT_EQ(WorldHash(w), before);
 }
 
 // The pad's first button takes the name as it stands; with nothing typed
@@ -482,7 +489,7 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
       if (n >= 0 && n < typed) Type(c.typed[n], KEY_A);
       if (n == typed + 1) HoldPad(c.end);
     };
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     GameOver();
     EXPECT_EQ(scripts().frames, ENTRY_FRAME + typed + 2);
     EXPECT_STREQ(sHiScorers[0], c.stored);
@@ -496,6 +503,7 @@ TEST_F(EndScreen, ThePadAcceptsTheNameOrLeaves) {
 TEST_F(EndScreen, AStopSignalKeepsTheTypedName) {
   for (const char *typed : {"SIG", ""}) {
     SCOPED_TRACE(typed);
+    std::remove("scores.dat");  // each entry goes into a table of its own
     FillHiScores();
     int n = static_cast<int>(std::strlen(typed));
     scripts().frames = 0;
@@ -504,7 +512,7 @@ TEST_F(EndScreen, AStopSignalKeepsTheTypedName) {
       if (i >= 0 && i < n) Type(typed[i], KEY_A);
       if (i == n + 1) quitrequested = 1;
     };
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     GameOver();
     quitrequested = 0;
     EXPECT_EQ(scripts().frames, ENTRY_FRAME + n + 2);
@@ -522,7 +530,7 @@ struct PadPress {
 
 // The name the pad enters letter by letter with the presses from the first
 // frame of the entry, taken with A.
-std::string PadName(playtest::Scripts &s, const std::vector<PadPress> &presses) {
+std::string PadName(playtest::Scripts &s, World &w, const std::vector<PadPress> &presses) {
   std::vector<std::pair<int, Pad>> held;  // from frame, what
   int at = ENTRY_FRAME;
   for (const PadPress &p : presses) {
@@ -536,8 +544,8 @@ std::string PadName(playtest::Scripts &s, const std::vector<PadPress> &presses) 
       if (h.first == f) HoldPad(h.second);
     if (f == at) HoldPad(Pad::A);
   };
-  Ship.score = 1000;
-  GameOver();
+  w.Ship.score = 1000;
+  GameOver(w);
   EXPECT_EQ(s.frames, at + 1);
   ClearKeys();
   return sHiScorers[0];
@@ -580,8 +588,9 @@ TEST_F(EndScreen, ThePadEntersANameLetterByLetter) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    std::remove("scores.dat");  // each entry goes into a table of its own
     FillHiScores();
-    EXPECT_EQ(PadName(scripts(), c.presses), c.stored);
+    EXPECT_EQ(PadName(scripts(), w, c.presses), c.stored);
   }
 }
 
@@ -589,7 +598,7 @@ TEST_F(EndScreen, ThePadEntersANameLetterByLetter) {
 // keyboard moved to the tenth place comes back to the ninth.
 TEST_F(EndScreen, ThePadStepsTypedLetters) {
   FakePadGuard pad;
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   scripts().frame = [](int f) {
     int n = f - ENTRY_FRAME;
     ClearKeys();
@@ -600,6 +609,7 @@ TEST_F(EndScreen, ThePadStepsTypedLetters) {
   };
   GameOver();
   EXPECT_STREQ(sHiScorers[0], "R        ");
+  std::remove("scores.dat");  // each entry goes into a table of its own
   FillHiScores();
   scripts().frames = 0;
   scripts().frame = [](int f) {
@@ -619,7 +629,7 @@ TEST_F(EndScreen, APadDirectionHeldFromTheFlightWaitsForItsRelease) {
   FakePadGuard pad;
   HoldPad(Pad::Up);
   PollControls();
-  Ship.score = 1000;
+  w.Ship.score = 1000;
   scripts().frame = [](int f) {
     if (f == ENTRY_FRAME + 40) HoldPad(Pad::Up, false);
     if (f == ENTRY_FRAME + 42) HoldPad(Pad::Up);
@@ -637,6 +647,7 @@ TEST_F(EndScreen, APadButtonHeldFromBeforeTheEntryWaitsForItsRelease) {
   FakePadGuard pad;
   for (int pressed : {-1, 100}) {
     SCOPED_TRACE(pressed);
+    std::remove("scores.dat");  // each entry goes into a table of its own
     FillHiScores();
     ClearKeys();
     if (pressed < 0) HoldPad(Pad::A);
@@ -647,7 +658,7 @@ TEST_F(EndScreen, APadButtonHeldFromBeforeTheEntryWaitsForItsRelease) {
       if (f == ENTRY_FRAME + 10) HoldPad(Pad::A, false);
       if (f == ENTRY_FRAME + 20) HoldPad(Pad::A);
     };
-    Ship.score = 1000;
+    w.Ship.score = 1000;
     GameOver();
     EXPECT_EQ(scripts().frames, ENTRY_FRAME + 21);
     EXPECT_STREQ(sHiScorers[0], "PLAYER   ");
@@ -673,7 +684,6 @@ TEST_F(EndScreen, WithoutATablePlaceThePadLeavesWithB) {
 // was let go; the first button, like Enter, never ends it.
 TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
   FakePadGuard pad;
-  Map.scrollx = 72800;
   HoldPad(Pad::B);
   PollControls();
   scripts().frame = [](int f) {
@@ -685,22 +695,16 @@ TEST_F(EndScreen, ThePadLeavesTheVictorySceneWithB) {
   EXPECT_EQ(scripts().frames, 301);
 }
 
-// The scene stops the screen's shaking; the result it shows was fixed by
-// the tick that completed the level.
+// The scene stops the screen's shaking.
 TEST_F(EndScreen, TheVictorySceneEndsTheShake) {
-  Map.scrollx = 72800;
   rendershake = 3;
-  Ship.alive = 0;
-  Ship.score = 12345;
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 2); };
   GameWon();
   EXPECT_EQ(rendershake, 0);
-  EXPECT_EQ(Ship.score, 12345);
   EXPECT_EQ(scripts().frames, 3);
 }
 
 TEST_F(EndScreen, EnterNeverEndsTheVictoryScene) {
-  Map.scrollx = 72800;
   scripts().frame = [](int f) {
     Hold(f, KEY_ENTER, 0, 300);
     Hold(f, KEY_ESC, 400);
@@ -710,7 +714,6 @@ TEST_F(EndScreen, EnterNeverEndsTheVictoryScene) {
 }
 
 TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
-  Map.scrollx = 72800;
   key[KEY_ESC] = 1;
   scripts().frame = [](int f) { Hold(f, KEY_ESC, 20, 10); };
   GameWon();
@@ -720,7 +723,6 @@ TEST_F(EndScreen, AnEscapeHeldFromTheGameDoesNotEndTheVictoryScene) {
 // The text rises a pixel every third tick, reaching y = 80 after 480 ticks;
 // every tile is home after at most 639 ticks. Frame f follows tick f + 1.
 TEST_F(EndScreen, ThePictureAssemblesAndTheTextRises) {
-  Map.scrollx = 72800;
   const char *first = "nobody knows how...";
   int x = (RESX - text_length(DataFont(), first)) / 2;
   int white = makecol(255, 255, 255);

@@ -6,44 +6,54 @@
 #include <filesystem>
 #include <string>
 
-#include "presentation/gamedraw.h"
-#include "gamedraw_testutil.h"
+#include "app/gamekeys.h"
+#include "app/gameloop.h"
 #include "app/hiscore.h"
-#include "world_fixture.h"
+#include "app/overlays.h"
+#include "gamedraw_testutil.h"
+#include "platform/display.h"
+#include "presentation/datafile.h"
+#include "presentation/gamedraw.h"
 
 namespace {
 
 using playtest::CountColour;
 using playtest::TextAt;
 
-class GameFrame : public worldtest::WorldTest {
+// The frame of gWorld, the world on screen, whose clock the in-game keys
+// read too.
+void DrawGame(void) { DrawGame(gWorld); }
+
+// A demonstration's frame: the world, then the overlay of its second.
+void DrawDemoFrame(void) {
+  DrawGame(gWorld);
+  DrawDemoOverlay(GameSeconds(gWorld));
+}
+
+class GameFrame : public playtest::WorldScreen {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    StartGame();
+    WorldScreen::SetUp();
+    StartWorld();
     savedsettings = Settings;
     Settings.filter = FILTER_NORMAL;
-    gHiScoreMode = 0;
     filtering = 0;
-    fpson = 0;
     fps_actual = 0;
     FillHiScores();
     FlushMessage();
-    gameticks = 0 * 60;
+    gWorld.gameticks = 0 * 60;
   }
   void TearDown() override {
     ClearKeys();
     FlushMessage();
     Settings = savedsettings;
     filtering = 0;
-    fpson = 0;
-    gHiScoreMode = 0;
-    WorldTest::TearDown();
+    WorldScreen::TearDown();
   }
   // A frame long after any message was set clears it; its keys are read
   // after it, as the loops read them.
   void FlushMessage() {
-    gameticks = 100000 * 60;
+    gWorld.gameticks = 100000 * 60;
     DrawGame();
     GameKeys();
   }
@@ -76,7 +86,7 @@ TEST_F(GameFrame, SmoothingKeysWorkOnlyForNormalAndDouble) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.filter);
     FlushMessage();
-    gameticks = 0 * 60;
+    gWorld.gameticks = 0 * 60;
     Settings.filter = c.filter;
     filtering = 0;
     FrameWithKey(KEY_F9);
@@ -98,14 +108,14 @@ TEST_F(GameFrame, SmoothingKeysWorkOnlyForNormalAndDouble) {
 // Set in second 5, the message shows in seconds 5, 6 and 7; the first frame
 // of second 8 draws it a last time and clears it.
 TEST_F(GameFrame, TheMessageLivesThroughTwoMoreSeconds) {
-  gameticks = 5 * 60;
+  gWorld.gameticks = 5 * 60;
   FrameWithKey(KEY_F9);
   for (int t : {5, 6, 7}) {
-    gameticks = t * 60;
+    gWorld.gameticks = t * 60;
     DrawGame();
     EXPECT_TRUE(MessageShown("Smoothing enabled")) << t;
   }
-  gameticks = 8 * 60;
+  gWorld.gameticks = 8 * 60;
   DrawGame();
   DrawGame();
   EXPECT_FALSE(MessageShown("Smoothing enabled"));
@@ -114,15 +124,15 @@ TEST_F(GameFrame, TheMessageLivesThroughTwoMoreSeconds) {
 TEST_F(GameFrame, HoldingTheKeyRenewsTheMessage) {
   key[KEY_F9] = 1;
   for (int t = 3; t <= 12; t++) {
-    gameticks = t * 60;
+    gWorld.gameticks = t * 60;
     DrawGame();
     GameKeys();
   }
   key[KEY_F9] = 0;
-  gameticks = 14 * 60;
+  gWorld.gameticks = 14 * 60;
   DrawGame();
   EXPECT_TRUE(MessageShown("Smoothing enabled"));
-  gameticks = 15 * 60;
+  gWorld.gameticks = 15 * 60;
   DrawGame();
   DrawGame();
   EXPECT_FALSE(MessageShown("Smoothing enabled"));
@@ -130,16 +140,16 @@ TEST_F(GameFrame, HoldingTheKeyRenewsTheMessage) {
 
 // A clock started again (a new game) clears a message set before it.
 TEST_F(GameFrame, AMessageFromBeforeTheClockWasResetIsCleared) {
-  gameticks = 20 * 60;
+  gWorld.gameticks = 20 * 60;
   FrameWithKey(KEY_F9);
-  gameticks = 0 * 60;
+  gWorld.gameticks = 0 * 60;
   DrawGame();
   DrawGame();
   EXPECT_FALSE(MessageShown("Smoothing enabled"));
 }
 
 TEST_F(GameFrame, F11ShowsTheFrameRateAndF10HidesIt) {
-  fps_actual = 57;
+  framerate = 57;
   int yellow = makecol(255, 255, 0);
   int x = RESX - text_length(DataFont(), "fps: 57");
   FrameWithKey(KEY_F11);
@@ -153,7 +163,7 @@ TEST_F(GameFrame, F11ShowsTheFrameRateAndF10HidesIt) {
 }
 
 TEST_F(GameFrame, QShowsTheVerticalSpeed) {
-  Ship.vy = -1.25;
+  gWorld.Ship.vy = -1.25;
   FrameWithKey(KEY_Q);
   EXPECT_TRUE(TextAt(buffer, font, "-1.250000", 0, 30, makecol(255, 0, 0)));
   DrawGame();
@@ -171,7 +181,7 @@ TEST_F(GameFrame, ProgressIsTheDistanceIn720PixelSteps) {
                            {72800, "101%"}};
   int value = makecol(230, 190, 70);
   for (const HudCase &c : cases) {
-    Map.scrollx = c.scrollx;
+    gWorld.Map.scrollx = c.scrollx;
     DrawGame();
     EXPECT_TRUE(TextAt(buffer, DataFont(), c.progress, 170, RESY - 12, value)) << c.scrollx;
   }
@@ -182,15 +192,15 @@ TEST_F(GameFrame, ProgressIsTheDistanceIn720PixelSteps) {
 
 TEST_F(GameFrame, TimeRunsWhileTheShipFliesAndStopsAtItsLoss) {
   int value = makecol(230, 190, 70);
-  gameticks = 7 * 60;
+  gWorld.gameticks = 7 * 60;
   DrawGame();
   EXPECT_TRUE(TextAt(buffer, DataFont(), "  7", 48, RESY - 12, value));
-  gameticks = 123 * 60;
+  gWorld.gameticks = 123 * 60;
   DrawGame();
   EXPECT_TRUE(TextAt(buffer, DataFont(), "123", 48, RESY - 12, value));
-  Ship.alive = 0;
-  Ship.deathtime = 4;
-  gameticks = 9 * 60;
+  gWorld.Ship.alive = 0;
+  gWorld.Ship.deathtime = 4;
+  gWorld.gameticks = 9 * 60;
   DrawGame();
   EXPECT_TRUE(TextAt(buffer, DataFont(), "  4", 48, RESY - 12, value));
 }
@@ -201,20 +211,20 @@ TEST_F(GameFrame, TheMiniMapMarksTheLivingShipOnly) {
   int red = makecol(255, 0, 0);
   DrawGame();
   EXPECT_EQ(getpixel(buffer, 229, 230), red);
-  Ship.y = 200.0;
+  gWorld.Ship.y = 200.0;
   DrawGame();
   EXPECT_EQ(getpixel(buffer, 229, 237), red);
-  Ship.alive = 0;
+  gWorld.Ship.alive = 0;
   DrawGame();
   EXPECT_NE(getpixel(buffer, 229, 237), red);
-  Ship.alive = 1;
+  gWorld.Ship.alive = 1;
   gDemoMode = 1;
   DrawGame();
   EXPECT_NE(getpixel(buffer, 229, 237), red);
 }
 
 TEST_F(GameFrame, TheDemonstrationShowsNoShip) {
-  int body = getpixel(Ship.sprite, 16, 8);
+  int body = getpixel(DataBitmap(OBJ_SHIP_TILTING), 16, 8);
   DrawGame();
   EXPECT_EQ(CountColour(buffer, 21, 89, 50, 102, body), 30 * 14);
   gDemoMode = 1;
@@ -229,15 +239,15 @@ TEST_F(GameFrame, TheHighScoreOverlayBuildsUpSecondBySecond) {
   gHiScoreMode = 1;
   sHiScorers[0][0] = 'A';  // rank 1 differs from the rest
   iHiScores[0] = 98765;
-  gameticks = 0 * 60;
-  DrawGame();
+  gWorld.gameticks = 0 * 60;
+  DrawDemoFrame();
   int plain = getpixel(buffer, 41, 31);
   int gold = makecol(230, 190, 70);
   int white = makecol(250, 240, 230);
   for (int t = 0; t <= 15; t++) {
     SCOPED_TRACE(t);
-    gameticks = t * 60;
-    DrawGame();
+    gWorld.gameticks = t * 60;
+    DrawDemoFrame();
     EXPECT_EQ(getpixel(buffer, 41, 31) != plain, t >= 2) << "panel";
     EXPECT_EQ(CountColour(buffer, 72, 40, 247, 55, gold) > 0, t >= 3) << "title";
     int rows = t < 4 ? 0 : std::min(10, t - 3);
@@ -259,8 +269,8 @@ TEST_F(GameFrame, TheHighScoreOverlayBuildsUpSecondBySecond) {
 TEST_F(GameFrame, TheBonusGuideShowsOneBonusASecond) {
   gDemoMode = 1;
   gHiScoreMode = 0;
-  gameticks = 0 * 60;
-  DrawGame();
+  gWorld.gameticks = 0 * 60;
+  DrawDemoFrame();
   int plain = getpixel(buffer, 41, 41);
   int gold = makecol(230, 190, 70);
   int red = makecol(190, 0, 30);
@@ -273,8 +283,8 @@ TEST_F(GameFrame, TheBonusGuideShowsOneBonusASecond) {
                  {OBJ_BONUS_REVGRAVITY, 173}};
   for (int t = 0; t <= 12; t++) {
     SCOPED_TRACE(t);
-    gameticks = t * 60;
-    DrawGame();
+    gWorld.gameticks = t * 60;
+    DrawDemoFrame();
     EXPECT_EQ(getpixel(buffer, 41, 41) != plain, t >= 3) << "panel";
     EXPECT_EQ(CountColour(buffer, 72, 50, 247, 65, gold) > 0, t >= 4) << "title";
     for (int e = 0; e < 5; e++) {
@@ -288,15 +298,20 @@ TEST_F(GameFrame, TheBonusGuideShowsOneBonusASecond) {
   }
 }
 
-TEST_F(GameFrame, PlayHasNoOverlay) {
-  gameticks = 0 * 60;
+// The overlays are the demonstration loop's: the frame of the world carries
+// none, in play or in a demonstration, whichever overlay is chosen.
+TEST_F(GameFrame, TheWorldsFrameHasNoOverlay) {
+  gWorld.gameticks = 0 * 60;
   DrawGame();
   int plain = getpixel(buffer, 41, 41);
-  for (int mode : {0, 1}) {
-    gHiScoreMode = mode;
-    gameticks = 12 * 60;
-    DrawGame();
-    EXPECT_EQ(getpixel(buffer, 41, 41), plain);
+  for (int demo : {0, 1}) {
+    for (int mode : {0, 1}) {
+      gDemoMode = demo;
+      gHiScoreMode = mode;
+      gWorld.gameticks = 12 * 60;
+      DrawGame();
+      EXPECT_EQ(getpixel(buffer, 41, 41), plain) << demo << " " << mode;
+    }
   }
 }
 
@@ -365,7 +380,7 @@ TEST_F(Screenshots, AFailedScreenshotIsTold) {
     SCOPED_TRACE(ingame ? "in a game" : "in the menu");
     FlushMessage();
     gScreenshotNo = 2;
-    gameticks = 5 * 60;
+    gWorld.gameticks = 5 * 60;
     testing::internal::CaptureStderr();
     {
       FileSizeLimitGuard full(4096);  // room for the line on stderr, not for the picture
@@ -387,7 +402,7 @@ TEST_F(Screenshots, AFailedScreenshotIsTold) {
           << entry.path() << " is left";
     DrawGame();
     EXPECT_EQ(MessageShown(kShown), ingame);
-    gameticks = 8 * 60;
+    gWorld.gameticks = 8 * 60;
     DrawGame();
     DrawGame();
     EXPECT_FALSE(MessageShown(kShown));

@@ -2,7 +2,8 @@
 // loop one tick each time it sleeps for one, a keyboard driver so that the
 // key buffer can be read, and a frame script that the test runs at every
 // presented frame (through the retrace wait, which RenderScreen calls once
-// per frame while vsync is on).
+// per frame while vsync is on); and a world on screen on the open test
+// level.
 #ifndef VORTANA_TEST_GAMEDRAW_TESTUTIL_H
 #define VORTANA_TEST_GAMEDRAW_TESTUTIL_H
 
@@ -13,9 +14,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
-#include "platform/global.h"
+#include "app/gameloop.h"
+#include "app/level.h"
+#include "app/overlays.h"
 #include "app/main.h"
+#include "core/level/fmpwriter.h"
+#include "core/level/tilemap.h"
+#include "core/run/run.h"
+#include "core/world/game.h"
+#include "platform/global.h"
+#include "platform/settings.h"
+#include "presentation/explosion.h"
+#include "presentation/gamedraw.h"
+#include "presentation/text.h"
+#include "support/headless.h"
+#include "support/testlevel.h"
 
 namespace playtest {
 
@@ -116,6 +131,14 @@ inline int CountColour(BITMAP *bmp, int x1, int y1, int x2, int y2, int c) {
   return n;
 }
 
+// Whether two bitmaps of the same size hold the same pixels everywhere.
+inline bool SameBitmap(BITMAP *a, BITMAP *b) {
+  for (int y = 0; y < a->h; y++)
+    for (int x = 0; x < a->w; x++)
+      if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+  return true;
+}
+
 // Whether text in colour c stands at (x, y) of bmp exactly as the font draws
 // it: every glyph pixel has the colour and no other pixel of its box has.
 inline bool TextAt(BITMAP *bmp, FONT *f, const char *text, int x, int y, int c) {
@@ -152,6 +175,74 @@ inline bool DotTextAt(BITMAP *bmp, FONT *f, const char *text, int x, int y, int 
 
 // Queues a typed character as the keyboard driver would.
 inline void Type(int c, int scancode) { simulate_ukeypress(c, scancode); }
+
+// The level the build ships, read with the given MAPLOAD_* flags; empty
+// (with the reason as a failure) when it cannot be read.
+inline MapStore ShippedLevel(int flags) {
+  MapStore store;
+  MapError error;
+  EXPECT_EQ(MapLoad(VORTANA_GAME_DIR "/Map.FMP", flags, &store, &error), 0) << MapErrorText(error);
+  return store;
+}
+
+// A golden run of the tests (tests/data/runs/NAME.vrun).
+inline RunRecord GoldenRun(const std::string &name) {
+  RunRecord run;
+  std::string why;
+  std::string path = VORTANA_SOURCE_DIR "/tests/data/runs/" + name + ".vrun";
+  EXPECT_TRUE(LoadRun(path.c_str(), &run, &why)) << name << ": " << why;
+  return run;
+}
+
+// The world on screen (gWorld) on the open test level, as the game loop sets
+// it up: the stand-in data file, a temporary folder holding the level as
+// "Map.FMP" (a test may change `level` before it is saved), sound off, the
+// player's settings, the carried state and the presentation's flags at
+// rest before and after.
+class WorldScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearKeys();
+    savedsound = Settings.sound;
+    Settings.sound = 0;
+    Rest();
+  }
+  void TearDown() override {
+    ClearKeys();
+    UnloadGameLevel();
+    gWorld = World{};
+    Rest();
+    Settings.sound = savedsound;
+    gLevelFile = "Map.FMP";
+  }
+  // Writes the level where the game looks for it.
+  void SaveLevel() { ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP")); }
+  // Saves and loads the level with its pictures and sets gWorld up on it
+  // from the player's settings, nothing carried in.
+  void StartWorld(uint64_t seed = 1) {
+    SaveLevel();
+    ASSERT_EQ(LoadGameLevel(), 0) << LevelError();
+    std::string why;
+    ASSERT_EQ(InitWorld(&gWorld, gLevel, gPlayer, seed, CarriedState{}, &why), 0) << why;
+  }
+  FakeDataGuard fake;
+  TempDirGuard dir;
+  fmp::Map level = worldtest::MakeLevel();
+
+ private:
+  static void Rest() {
+    gPlayer = WorldSettings{};
+    gCarried = CarriedState{};
+    gDemoMode = 0;
+    gReplayMode = 0;
+    gHiScoreMode = 0;
+    fpson = 0;
+    framerate = 0;
+    speedreadout = 0;
+    ResetEffects();
+  }
+  int savedsound = 1;
+};
 
 }  // namespace playtest
 

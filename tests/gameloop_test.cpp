@@ -1,39 +1,46 @@
-// The played game and the demonstration as whole loops: how each ends, the
-// result and victory screens that follow, and the pause.
+// The played game, the demonstration and a watched run as whole loops over
+// the world on screen: how each ends, the result and victory screens that
+// follow, the pause, what the frame shows besides the world, and what goes
+// on from one game to the next.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
 
-#include "presentation/gamedraw.h"
-#include "gamedraw_testutil.h"
+#include "app/cave.h"
+#include "app/gameloop.h"
 #include "app/hiscore.h"
+#include "app/level.h"
+#include "app/overlays.h"
+#include "app/runs.h"
+#include "core/run/run.h"
+#include "core/world/gamerun.h"
+#include "gamedraw_testutil.h"
 #include "platform/controls.h"
 #include "platform/music.h"
-#include "core/run/run.h"
-#include "world_fixture.h"
+#include "presentation/datafile.h"
+#include "presentation/frame.h"
+#include "presentation/gamedraw.h"
 
 namespace {
 
 using playtest::CountColour;
 using playtest::Tick;
 
-class LoopTest : public worldtest::WorldTest {
+class LoopTest : public playtest::WorldScreen {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    WorldScreen::SetUp();
     savedmusic = musicenabled;
     musicenabled = 0;
     FillHiScores();
-    ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
+    SaveLevel();
   }
   void TearDown() override {
     musicenabled = savedmusic;
     Settings.flighthint = 1;
-    gHiScoreMode = 0;
-    fpson = 0;
     FillHiScores();
-    WorldTest::TearDown();
+    WorldScreen::TearDown();
   }
   playtest::Scripts &scripts() { return harness.scripts(); }
   // Whether the frame being presented shows a data-file picture as its
@@ -48,8 +55,8 @@ class LoopTest : public worldtest::WorldTest {
     for (int column = 40; column < 50; column++)
       for (int row = 0; row < LEVEL_ROWS; row++)
         worldtest::SetCell(level, column, row, worldtest::TEST_SOLID);
-    ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
-    difficulty[DIFF_LEVEL] = 3;
+    SaveLevel();
+    gPlayer.level = 3;
   }
   playtest::ScreenHarness harness;
   int savedmusic = 1;
@@ -58,17 +65,44 @@ class LoopTest : public worldtest::WorldTest {
 TEST_F(LoopTest, EscapeWhileTheShipFliesReturnsWithoutAResult) {
   key[KEY_ESC] = 1;
   scripts().frame = [](int f) {
-    if (f == 0) {
-      bombwave = 1;
-      rendershake = 4;
-    }
+    if (f == 0) rendershake = 4;
     key[KEY_ESC] = f == 0 || f == 5;  // f == 5 would end a result screen
   };
   EXPECT_EQ(Game(), 0);
   EXPECT_EQ(scripts().frames, 1);
-  EXPECT_EQ(Ship.deathtime, 0);
-  EXPECT_EQ(bombwave, 0);
+  EXPECT_EQ(gWorld.Ship.deathtime, 0);
   EXPECT_EQ(rendershake, 0);
+}
+
+// What a game leaves for the next is its carried state alone: the hand
+// still turning goes on turning, but a bomb wave, the effects and the
+// shaking end with the game.
+TEST_F(LoopTest, OnlyTheCarriedStateGoesOnToTheNextGame) {
+  scripts().frame = [](int f) {
+    if (f == 0) {
+      CreateHand(gWorld);
+      gWorld.bombwave = 1;
+      gWorld.bombwavestart = 0;
+      AddCircle(100, 100, 2, 255, 0, 0, 30, 1);
+      rendershake = 1;
+    }
+    Tick(5);
+    key[KEY_ESC] = f == 3;
+  };
+  ASSERT_EQ(Game(), 0);
+  CarriedState left = CarryOut(gWorld);
+  EXPECT_EQ(gCarried, left);
+  EXPECT_EQ(gCarried[0], 1) << "the hand was still turning";
+  EXPECT_EQ(rendershake, 0);
+  std::vector<int> seen;
+  scripts().frames = 0;
+  scripts().frame = [&](int f) {
+    if (f == 0)
+      seen = {gWorld.vicioushand, gWorld.bombwave, firstcircle != nullptr, rendershake};
+    key[KEY_ESC] = 1;
+  };
+  ASSERT_EQ(Game(), 0);
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 0, 0}));
 }
 
 // The first frame follows the first tick: one step of 3 pixels (level 2's
@@ -79,12 +113,61 @@ TEST_F(LoopTest, TheGameStartsFromTheLevelsBeginningWithoutTheFrameRate) {
   fpson = -1;
   std::vector<int> seen;
   scripts().frame = [&](int f) {
-    if (f == 0) seen = {Map.scrollx, gDemoMode, gHiScoreMode, fpson, Map.speed};
+    if (f == 0) seen = {gWorld.Map.scrollx, gDemoMode, gHiScoreMode, fpson, gWorld.Map.speed};
     key[KEY_ESC] = 1;
   };
-  difficulty[DIFF_LEVEL] = 2;
+  gPlayer.level = 2;
   Game();
   EXPECT_EQ(seen, (std::vector<int>{3, 0, 0, 0, 3}));
+}
+
+// A game, a demonstration and a watched run of a seeded cave name it in the
+// playfield's top right corner, in the HUD's gold; the classic cave's show
+// nothing there.
+TEST_F(LoopTest, TheFrameNamesASeededCave) {
+  const int gold = makecol(230, 190, 70);
+  std::string bytes = ReadFileBytes("Map.FMP");
+  RunRecord run;  // a run of no tick on the level
+  run.levelhash = HashBytes(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+  for (bool seeded : {true, false}) {
+    if (seeded)
+      ChooseSeededCave(31337);
+    else
+      ChooseClassicCave();
+    for (int loop = 0; loop < 3; loop++) {
+      SCOPED_TRACE(std::string(seeded ? "seeded, " : "classic, ") + "loop " + std::to_string(loop));
+      int shown = -1;
+      scripts().frames = 0;
+      scripts().frame = [&](int f) {
+        if (f == 0) shown = CountColour(buffer, 200, 0, RESX - 1, 12, gold);
+        key[KEY_ESC] = 1;
+      };
+      gDemoMode = loop == 1;
+      if (loop == 0) Game();
+      if (loop == 1) Demo();
+      if (loop == 2) WatchRun(run);
+      EXPECT_EQ(shown > 20, seeded) << shown;
+      ClearKeys();
+    }
+  }
+  ChooseClassicCave();
+}
+
+// The frame rate shown (F11) is that of the frames presented in the last
+// second.
+TEST_F(LoopTest, TheFrameRateShownIsThatOfThePresentedFrames) {
+  bool shown = false;
+  scripts().frame = [&](int f) {
+    key[KEY_F11] = f == 1;
+    fps_actual = 42;
+    FONT *f8 = DataFont();
+    if (f == 3)
+      shown = playtest::TextAt(buffer, font, "fps: 42", RESX - text_length(f8, "fps: 42"), 0,
+                               makecol(255, 255, 0));
+    key[KEY_ESC] = f == 3;
+  };
+  EXPECT_EQ(Game(), 0);
+  EXPECT_TRUE(shown);
 }
 
 // The ship meets the wall and the result screen follows once three more
@@ -102,17 +185,17 @@ TEST_F(LoopTest, ACrashEndsOnTheResultScreen) {
     key[KEY_ESC] = resultframe >= 0 && f >= resultframe + 5;
   };
   EXPECT_EQ(Game(), 0);
-  EXPECT_EQ(Ship.alive, 0);
-  EXPECT_EQ(Ship.deathtime, 2);
-  EXPECT_GE(Ship.deathdistance, 588);
-  EXPECT_LT(Ship.deathdistance, 640 + 160);
-  EXPECT_EQ(Ship.score, Ship.deathdistance + Ship.deathdistance / 2);
+  EXPECT_EQ(gWorld.Ship.alive, 0);
+  EXPECT_EQ(gWorld.Ship.deathtime, 2);
+  EXPECT_GE(gWorld.Ship.deathdistance, 588);
+  EXPECT_LT(gWorld.Ship.deathdistance, 640 + 160);
+  EXPECT_EQ(gWorld.Ship.score, gWorld.Ship.deathdistance + gWorld.Ship.deathdistance / 2);
   EXPECT_GT(resultframe, 0);
   // The flight ends once the clock's seconds - 3 > 2: 360 ticks, 36 frames
   // of 10.
   EXPECT_GE(flyingframes, 36);
   EXPECT_LE(flyingframes, 37);
-  EXPECT_EQ(iHiScores[0], Ship.score) << "Escape stores the score under the name PLAYER";
+  EXPECT_EQ(iHiScores[0], gWorld.Ship.score) << "Escape stores the score under the name PLAYER";
   EXPECT_STREQ(sHiScorers[0], "PLAYER   ");
 }
 
@@ -123,24 +206,24 @@ TEST_F(LoopTest, EscapeAfterTheLossGoesStraightToTheResult) {
   int lossframe = -1;
   int resultframe = -1;
   scripts().frame = [&](int f) {
-    if (lossframe < 0 && Ship.alive == 0) lossframe = f;
+    if (lossframe < 0 && gWorld.Ship.alive == 0) lossframe = f;
     if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
     if (lossframe < 0) Tick(10);
     key[KEY_ESC] = (lossframe >= 0 && resultframe < 0) || (resultframe >= 0 && f >= resultframe + 5);
   };
   EXPECT_EQ(Game(), 0);
-  EXPECT_EQ(Ship.deathtime, 2);
+  EXPECT_EQ(gWorld.Ship.deathtime, 2);
   EXPECT_EQ(resultframe, lossframe + 1) << "no waiting for the three seconds";
 }
 
 // The tick that completes the level ends the game loop; the victory scene
 // follows, then the result screen with the winning score.
 TEST_F(LoopTest, CompletingTheLevelShowsTheVictoryThenTheResult) {
-  difficulty[DIFF_LEVEL] = 3;
+  gPlayer.level = 3;
   int victoryframe = -1;
   int resultframe = -1;
   scripts().frame = [&](int f) {
-    if (f == 1) Map.scrollx = 72790;  // the 61 ticks before make a second
+    if (f == 1) gWorld.Map.scrollx = 72790;  // the 61 ticks before make a second
     if (victoryframe < 0 && Shows(OBJ_VICTORY_BG, 2, 2)) victoryframe = f;
     if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
     if (victoryframe < 0) Tick(60);
@@ -151,10 +234,10 @@ TEST_F(LoopTest, CompletingTheLevelShowsTheVictoryThenTheResult) {
   EXPECT_EQ(Game(), 0);
   EXPECT_GT(victoryframe, 0);
   EXPECT_GT(resultframe, victoryframe);
-  EXPECT_EQ(Ship.deathtime, 1);
-  EXPECT_GT(Ship.deathdistance, 72799);
-  EXPECT_EQ(Ship.score, 2 * Ship.deathdistance + 1500);
-  EXPECT_EQ(iHiScores[0], Ship.score);
+  EXPECT_EQ(gWorld.Ship.deathtime, 1);
+  EXPECT_GT(gWorld.Ship.deathdistance, 72799);
+  EXPECT_EQ(gWorld.Ship.score, 2 * gWorld.Ship.deathdistance + 1500);
+  EXPECT_EQ(iHiScores[0], gWorld.Ship.score);
 }
 
 // P in play, held for any length: "PAUSE" zooms in over the frozen picture
@@ -235,12 +318,12 @@ TEST_F(LoopTest, ThePauseOwesNoTicksAndAddsNoSeconds) {
     if (f == 0) Tick(70);
     if (f == 1) key[KEY_P] = 1;
     if (f == 2) {
-      resumed = {GameSeconds(), speed_counter};
+      resumed = {GameSeconds(gWorld), speed_counter};
       key[KEY_ESC] = 1;
     }
   };
   scripts().wait = [&]() {
-    if (paused < 0 && key[KEY_P]) paused = GameSeconds();
+    if (paused < 0 && key[KEY_P]) paused = GameSeconds(gWorld);
     if (scripts().waits == 3) key[KEY_P] = 0;
     if (scripts().waits == 1 + 300) key[KEY_SPACE] = 1;
   };
@@ -347,7 +430,7 @@ TEST_F(LoopTest, ThePadLeavesTheGameAndTheDemonstration) {
     scripts().frame = [back](int f) { HoldPad(back, f == 3); };
     EXPECT_EQ(Game(), 0);
     EXPECT_EQ(scripts().frames, 4);
-    EXPECT_EQ(Ship.deathtime, 0);
+    EXPECT_EQ(gWorld.Ship.deathtime, 0);
     ClearKeys();
     gDemoMode = 1;
     scripts().frames = scripts().waits = 0;
@@ -381,12 +464,8 @@ TEST_F(LoopTest, ADemonstrationRunsThirtyOneSeconds) {
   gHiScoreMode = 1;
   std::vector<int> scroll;
   scripts().frame = [&](int f) {
-    if (f < 2) scroll.push_back(Map.scrollx);
-    if (f == 10) {
-      bombwave = 1;
-      bombwavecounter = 3;
-      rendershake = 9;
-    }
+    if (f < 2) scroll.push_back(gWorld.Map.scrollx);
+    if (f == 10) rendershake = 9;
     Tick(60);
   };
   EXPECT_EQ(Demo(), 0);
@@ -395,9 +474,8 @@ TEST_F(LoopTest, ADemonstrationRunsThirtyOneSeconds) {
   EXPECT_GE(scroll[0], 0);
   EXPECT_LT(scroll[0], 4000);
   EXPECT_EQ(scroll[1] - scroll[0], 60 * 4);
-  EXPECT_EQ(Ship.alive, 1) << "nothing touches the ship in a demonstration";
-  EXPECT_EQ(bombwave, 0);
-  EXPECT_EQ(bombwavecounter, 0);
+  EXPECT_EQ(gWorld.demo, 1);
+  EXPECT_EQ(gWorld.Ship.alive, 1) << "nothing touches the ship in a demonstration";
   EXPECT_EQ(rendershake, 0);
 }
 
@@ -419,13 +497,26 @@ namespace {
 // on the result screen keeps the score under nine spaces.
 class RunLoopTest : public LoopTest {
  protected:
+  // A floor, a ceiling and objects of every kind up to column 1200.
+  void FurnishLevel() {
+    using worldtest::SetCell;
+    for (int column = 0; column < LEVEL_COLUMNS; column++) {
+      SetCell(level, column, 0, worldtest::TEST_SOLID);
+      SetCell(level, column, 13, worldtest::TEST_SOLID);
+    }
+    for (int column = 30; column < 1200; column += 23) {
+      int code = SPAWN_PLATFORM_DOWN + (column / 23) % 5;
+      SetCell(level, column, 2 + column % 10, worldtest::SpawnBlock(code));
+      SetCell(level, column + 11, 4 + column % 7, worldtest::BonusBlock(1 + column % 5));
+    }
+  }
   void FlyAGame() {
-    worldtest::FurnishLevel(level);
+    FurnishLevel();
     for (int row = 0; row < LEVEL_ROWS; row++) worldtest::SetCell(level, 200, row, worldtest::TEST_SOLID);
-    ASSERT_TRUE(fmp::SaveMap(level, dir.path + "/Map.FMP"));
+    SaveLevel();
     int resultframe = -1;
     scripts().frame = [&](int f) {
-      key[KEY_SPACE] = Ship.y > 110;
+      key[KEY_SPACE] = gWorld.Ship.y > 110;
       key[KEY_RIGHT] = (f / 40) % 3 == 0;
       key[KEY_5] = f % 97 == 0;
       if (resultframe < 0 && Shows(OBJ_GAMEOVER_BG, 3, 3)) resultframe = f;
@@ -443,27 +534,30 @@ TEST_F(RunLoopTest, ThePlayedGameIsRecordedAndFliesAgainTheSame) {
   std::string why;
   ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &run, &why)) << why;
   EXPECT_EQ(run.end, RUN_CRASHED);
-  EXPECT_EQ(run.score, Ship.score);
-  EXPECT_EQ(run.distance, Ship.deathdistance);
-  EXPECT_EQ(run.seconds, Ship.deathtime);
+  EXPECT_EQ(run.score, gWorld.Ship.score);
+  EXPECT_EQ(run.distance, gWorld.Ship.deathdistance);
+  EXPECT_EQ(run.seconds, gWorld.Ship.deathtime);
   EXPECT_EQ(run.version, GameVersion());
-  EXPECT_EQ(run.level, difficulty[DIFF_LEVEL]);
+  EXPECT_EQ(run.level, gPlayer.level);
+  EXPECT_EQ(run.levelhash, gLevelHash);
+  EXPECT_EQ(run.checkpoints.size(), run.inputs.size() / 600);
   int held = 0;
   for (uint8_t input : run.inputs) held |= input;
   EXPECT_EQ(held, INPUT_THRUST | INPUT_FASTER | INPUT_HAND);
   RunRecord flown;
-  ASSERT_EQ(SimulateRun(run, &flown), 0);
+  ASSERT_EQ(SimulateRun(run, gLevel, &flown, &why), 0) << why;
   EXPECT_EQ(flown, run);
+  EXPECT_EQ(RunDifferences(run, flown), "");
   // The same run with no control held ever is flown to another end.
   std::fill(run.inputs.begin(), run.inputs.end(), 0);
-  ASSERT_EQ(SimulateRun(run, &flown), 0);
+  ASSERT_EQ(SimulateRun(run, gLevel, &flown, &why), 0) << why;
   EXPECT_NE(flown, run);
 }
 
 // The new entry of the table keeps its run.
 TEST_F(RunLoopTest, TheNewHighScoreKeepsItsRun) {
   FlyAGame();
-  ASSERT_EQ(iHiScores[0], Ship.score);
+  ASSERT_EQ(iHiScores[0], gWorld.Ship.score);
   RunRecord last, kept;
   std::string why;
   ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &last, &why)) << why;
@@ -472,49 +566,65 @@ TEST_F(RunLoopTest, TheNewHighScoreKeepsItsRun) {
   EXPECT_EQ(PruneEntryRuns("classic"), 0);
 }
 
-// Watching the run shows it to its end with the REPLAY mark, and puts the
-// settings back as they were.
+// Watching the run shows it to its end with the REPLAY mark and the ship,
+// and leaves the player's settings and the carried state as they were; a
+// run watched from the high-score demonstration shows its ship too.
 TEST_F(RunLoopTest, WatchingARunShowsItToItsEndAndChangesNoSetting) {
   FlyAGame();
   RunRecord run;
   std::string why;
   ASSERT_TRUE(LoadRun(RUN_LAST_PATH, &run, &why)) << why;
-  difficulty[DIFF_LEVEL] = 3;
-  difficulty[DIFF_GRAVITY] = 2;
-  Ship.sprite = DataBitmap(OBJ_SHIP_STEADY);
-  Ship.tilts = 0;
-  int marks = 0;
-  scripts().frames = 0;
-  scripts().frame = [&](int f) {
-    FONT *font = DataFont();
-    if (playtest::TextAt(buffer, font, "REPLAY", (RESX - text_length(font, "REPLAY")) / 2, 4,
-                         makecol(255, 80, 60)))
-      marks++;
-    Tick(f % 3);
-  };
-  ASSERT_EQ(WatchRun(run), 0);
-  EXPECT_EQ(Ship.deathdistance, run.distance);
-  EXPECT_EQ(Ship.score, run.score);
-  EXPECT_GT(marks, scripts().frames / 2);
-  EXPECT_EQ(difficulty[DIFF_LEVEL], 3);
-  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
-  EXPECT_EQ(Ship.sprite, DataBitmap(OBJ_SHIP_STEADY));
-  EXPECT_EQ(Ship.tilts, 0);
-  EXPECT_EQ(gReplayMode, 0);
+  for (int demo : {0, 1}) {
+    SCOPED_TRACE(demo ? "from the demonstration" : "from the menu");
+    gPlayer = WorldSettings{3, 2, SHIP_STEADY, 0};
+    CarriedState carried{};
+    carried[9] = 7;
+    gCarried = carried;
+    gDemoMode = demo;
+    int marks = 0;
+    int ships = 0;
+    scripts().frames = 0;
+    scripts().frame = [&](int f) {
+      FONT *font = DataFont();
+      if (playtest::TextAt(buffer, font, "REPLAY", (RESX - text_length(font, "REPLAY")) / 2, 4,
+                           makecol(255, 80, 60)))
+        marks++;
+      int body = getpixel(DataBitmap(OBJ_SHIP_TILTING), 16, 8);
+      int x = static_cast<int>(gWorld.Ship.x), y = static_cast<int>(gWorld.Ship.y);
+      if (gWorld.Ship.alive && gWorld.Ship.tilt == 0 && gWorld.Ship.bonus == EFFECT_NONE &&
+          CountColour(buffer, x + 1, y + 1, x + 30, y + 14, body) == 30 * 14)
+        ships++;
+      Tick(f % 3);
+    };
+    ASSERT_EQ(WatchRun(run), 0);
+    EXPECT_EQ(gWorld.Ship.deathdistance, run.distance);
+    EXPECT_EQ(gWorld.Ship.score, run.score);
+    EXPECT_GT(marks, scripts().frames / 2);
+    EXPECT_GT(ships, 0) << "the ship of the run is drawn";
+    EXPECT_EQ(gPlayer.level, 3);
+    EXPECT_EQ(gPlayer.gravity, 2);
+    EXPECT_EQ(gPlayer.ship, SHIP_STEADY);
+    EXPECT_EQ(gCarried, carried);
+    EXPECT_EQ(gReplayMode, 0);
+    EXPECT_EQ(gDemoMode, demo);
+  }
 }
 
 // A run flown to the end of the open level at level 3, all the way with
 // the faster control held: its inputs as far as the tick that completed
 // it, and its result.
 RunRecord CompletedRun(void) {
-  difficulty[DIFF_LEVEL] = 3;
-  RunRecord run;
+  EXPECT_EQ(LoadGameLevel(), 0) << LevelError();
+  WorldSettings settings;
+  settings.level = 3;
+  World w{};
   std::string why;
-  EXPECT_EQ(InitGame(7), 0);
-  EXPECT_TRUE(BeginRun(&run, 7, &why)) << why;
+  EXPECT_EQ(InitWorld(&w, gLevel, settings, 7, CarriedState{}, &why), 0) << why;
+  RunRecord run;
+  BeginGameRun(&run, w, 7);
   run.inputs.assign(40000, INPUT_FASTER);
   RunRecord flown;
-  EXPECT_EQ(SimulateRun(run, &flown), 0);
+  EXPECT_EQ(SimulateRun(run, gLevel, &flown, &why), 0) << why;
   EXPECT_EQ(flown.end, RUN_COMPLETED);
   return flown;
 }
@@ -537,7 +647,7 @@ TEST_F(RunLoopTest, AWatchedRunThatCompletesTheCaveShowsTheVictory) {
   EXPECT_EQ(scripts().frames, victoryframe + 11);
   EXPECT_FALSE(result);
   EXPECT_EQ(gReplayMode, 0);
-  EXPECT_EQ(Ship.score, run.score);
+  EXPECT_EQ(gWorld.Ship.score, run.score);
 }
 
 // Whether the high-score table's notice says the title.

@@ -18,6 +18,8 @@
 #include "app/main.h"
 #include "app/menu.h"
 #include "app/menu_internal.h"
+#include "app/gameloop.h"
+#include "presentation/datafile.h"
 #include "platform/music.h"
 #include "support/headless.h"
 
@@ -58,16 +60,11 @@ class MenuTest : public ::testing::Test {
   void SetUp() override {
     ClearKeys();
     set_add_blender(255, 128, 64, 128);  // the bar's blender, as start-up leaves it
-    Ship.sprite = DataBitmap(OBJ_SHIP_TILTING);
-    Ship.tilts = 1;
-    difficulty[DIFF_LEVEL] = 1;
-    difficulty[DIFF_GRAVITY] = 0;
+    gPlayer = WorldSettings{};
   }
   void TearDown() override {
     ClearKeys();
-    Ship.sprite = nullptr;
-    difficulty[DIFF_LEVEL] = 1;
-    difficulty[DIFF_GRAVITY] = 0;
+    gPlayer = WorldSettings{};
   }
   playtest::Scripts &scripts() { return harness.scripts(); }
   // Each press holds its key for three frames; one tick passes per frame.
@@ -362,13 +359,13 @@ TEST_F(OptionsTest, RightMovesTheLevelForwardAndWraps) {
   Script({{2, KEY_DOWN}, {10, KEY_RIGHT}, {20, KEY_RIGHT}, {30, KEY_RIGHT}, {40, KEY_RIGHT},
           {50, KEY_DOWN}, {60, KEY_ESC}},
          [&](int f) {
-           if (f % 10 == 8 && f < 50) levels.push_back(difficulty[DIFF_LEVEL]);
-           if (f == 55) shown.push_back(ItemShows(names[difficulty[DIFF_LEVEL]], 120));
+           if (f % 10 == 8 && f < 50) levels.push_back(gPlayer.level);
+           if (f == 55) shown.push_back(ItemShows(names[gPlayer.level], 120));
          });
   OptionsMenu();
   EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 0, 1}));
   EXPECT_EQ(shown, std::vector<bool>{true});
-  EXPECT_EQ(difficulty[DIFF_LEVEL], 1);
+  EXPECT_EQ(gPlayer.level, 1);
 }
 
 TEST_F(OptionsTest, LeftMovesTheGravityBackFromLightToStrong) {
@@ -378,7 +375,7 @@ TEST_F(OptionsTest, LeftMovesTheGravityBackFromLightToStrong) {
            if (f == 25) shown = ItemShows("gravity: strong", 145);
          });
   OptionsMenu();
-  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
+  EXPECT_EQ(gPlayer.gravity, 2);
   EXPECT_TRUE(shown);
 }
 
@@ -387,31 +384,26 @@ TEST_F(OptionsTest, ThreeStepsOfGravityAndLevelBothWays) {
           {22, KEY_DOWN},  {27, KEY_RIGHT}, {32, KEY_RIGHT}, {37, KEY_RIGHT},
           {42, KEY_LEFT},  {50, KEY_ESC}});
   OptionsMenu();
-  EXPECT_EQ(difficulty[DIFF_LEVEL], 0) << "easy, back to yawn and hard, forward to yawn";
-  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2) << "light, three forward to light, back to strong";
+  EXPECT_EQ(gPlayer.level, 0) << "easy, back to yawn and hard, forward to yawn";
+  EXPECT_EQ(gPlayer.gravity, 2) << "light, three forward to light, back to strong";
 }
 
 // The ship is selected in the middle row (y 145), its picture after "ship: ".
 TEST_F(OptionsTest, SwappingTheShipTwiceRestoresTheFirst) {
-  std::vector<BITMAP *> ships;
-  std::vector<int> tilts;
+  std::vector<int> ships;
   std::vector<bool> pictured;
   Script({{2, KEY_DOWN}, {7, KEY_DOWN}, {12, KEY_DOWN}, {20, KEY_RIGHT}, {30, KEY_LEFT},
           {40, KEY_ESC}},
          [&](int f) {
            if (f == 18 || f == 28 || f == 38) {
-             ships.push_back(Ship.sprite);
-             tilts.push_back(Ship.tilts);
+             ships.push_back(gPlayer.ship);
              // The picture stands at ((320 - 128) / 2 + 48 + 48, 155 - 16 / 2).
-             int body = getpixel(Ship.sprite, 16, 8);
+             int body = getpixel(DataBitmap(ShipPicture(gPlayer.ship)), 16, 8);
              pictured.push_back(CountColour(buffer, 193, 148, 222, 161, body) == 30 * 14);
            }
          });
   OptionsMenu();
-  EXPECT_EQ(ships, (std::vector<BITMAP *>{DataBitmap(OBJ_SHIP_TILTING),
-                                          DataBitmap(OBJ_SHIP_STEADY),
-                                          DataBitmap(OBJ_SHIP_TILTING)}));
-  EXPECT_EQ(tilts, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(ships, (std::vector<int>{SHIP_TILTING, SHIP_STEADY, SHIP_TILTING}));
   EXPECT_EQ(pictured, (std::vector<bool>{true, true, true}));
 }
 
@@ -422,7 +414,7 @@ TEST_F(OptionsTest, HoldingRightChangesTheLevelOnce) {
     key[KEY_ESC] = f >= 90;
   };
   OptionsMenu();
-  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+  EXPECT_EQ(gPlayer.level, 2);
 }
 
 TEST_F(OptionsTest, RightBeforeLeftWhenBothAreHeld) {
@@ -432,7 +424,7 @@ TEST_F(OptionsTest, RightBeforeLeftWhenBothAreHeld) {
     key[KEY_ESC] = f >= 30;
   };
   OptionsMenu();
-  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+  EXPECT_EQ(gPlayer.level, 2);
 }
 
 // "return", the last item, by Space or Right leaves; Left on it does
@@ -660,8 +652,8 @@ TEST_F(OptionsTest, ThePadChangesTheOptions) {
                         {97, Pad::A}});  // "return"
   OptionsMenu();
   EXPECT_EQ(scripts().frames, 99);
-  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
-  EXPECT_EQ(difficulty[DIFF_GRAVITY], 2);
+  EXPECT_EQ(gPlayer.level, 2);
+  EXPECT_EQ(gPlayer.gravity, 2);
   EXPECT_EQ(Settings.filter, FILTER_DOUBLESLOW);
   EXPECT_EQ(Settings.music, 0);
   EXPECT_EQ(musicenabled, 0);
@@ -688,7 +680,7 @@ TEST_F(OptionsTest, MenuReturnsToAFreshMainMenu) {
           {70, KEY_ESC}});
   EXPECT_EQ(Menu(), MENU_PLAY);
   EXPECT_EQ(scripts().frames, 37);
-  EXPECT_EQ(difficulty[DIFF_LEVEL], 2);
+  EXPECT_EQ(gPlayer.level, 2);
 }
 
 // The cave item, the fifth: Right and Left step through the classic cave,

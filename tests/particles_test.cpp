@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/display.h"
 #include "presentation/explosion.h"
+#include "presentation/frame.h"
 
 namespace {
 
@@ -16,7 +16,6 @@ class ParticlesTest : public ::testing::Test {
     rendershake = 0;
   }
   void TearDown() override {
-    SetEffectsMade(true);
     InitParticles();
     InitParticleGenerators();
     rendershake = 0;
@@ -205,30 +204,6 @@ TEST_F(ParticlesTest, GeneratorLeavingTheLeftEdgeStops) {
   ScrollParticleGenerators(2, 0);
   ProcessParticleGenerators();
   EXPECT_EQ(generators[0].active, 0);
-}
-
-// Switched off, as while a run is only re-simulated, no effect starts and
-// the screen does not shake; switched on again, they all do.
-TEST_F(ParticlesTest, EffectsSwitchedOffAddNothing) {
-  auto make = [] {
-    AddDot(1, 10);
-    AddCircle(5, 5, 1, 0, 0, 0, 4, 1);
-    CreateExplosion(50, 50, 5);
-    CreateFountain(100, 100, 7, 3);
-  };
-  SetEffectsMade(false);
-  make();
-  EXPECT_FALSE(EffectsMade());
-  EXPECT_TRUE(ParticleList().empty());
-  EXPECT_TRUE(CircleList().empty());
-  EXPECT_EQ(rendershake, 0);
-  for (const ParticleGenerator &gen : generators) EXPECT_EQ(gen.active, 0);
-  SetEffectsMade(true);
-  make();
-  EXPECT_EQ(ParticleList().size(), 1u + 5u);
-  EXPECT_EQ(CircleList().size(), 1u + 5u);
-  EXPECT_EQ(rendershake, 1);
-  EXPECT_EQ(generators[0].active, 1);
 }
 
 // CreateExplosion(x, y, count) makes count debris particles and as many

@@ -1,10 +1,9 @@
-// The text utilities: dot lettering, outlined text and sign.
+// The text utilities: dot lettering and outlined text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/display.h"
-#include "platform/global.h"
+#include "presentation/text.h"
 #include "support/headless.h"
 
 namespace {
@@ -114,12 +113,6 @@ TEST(OutlineText, OutlineSurroundsTheText) {
   // The background stays untouched (transparent text background).
   EXPECT_EQ(getpixel(target.bmp, 0, 0), makecol(0, 0, 0));
   EXPECT_EQ(getpixel(target.bmp, 39, 19), makecol(0, 0, 0));
-}
-
-TEST(Sign, ZeroCountsAsNegative) {
-  EXPECT_EQ(sign(5), 1);
-  EXPECT_EQ(sign(0), -1);
-  EXPECT_EQ(sign(-3), -1);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ today=$(date -u +%F)
 expect 200 .day "$today"
 cave=$(field .cave)
 [ "$cave" = "cave$(field .seed)" ] || fail "the cave $cave is not cave and its seed"
-expect 200 .generator 1
+expect 200 .generator 2
 api GET "/v1/daily?day=$(date -u -d tomorrow +%F)"
 expect 404
 api GET "/v1/daily?day=$(date -u -d yesterday +%F)"

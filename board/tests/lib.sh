@@ -130,9 +130,9 @@ record() {
   shift 3
   local line
   if [ "${1:-}" = "--autopilot" ]; then
-    line=$("$BOARD_RUNMAKER" --game "$VORTANA_GAME_DIR" --caves "$WORK/caves" --cave "$cave" --seed "$seed" --out "$out" "$@")
+    line=$("$BOARD_RUNMAKER" --game "$VORTANA_GAME_DIR" --cave "$cave" --seed "$seed" --out "$out" "$@")
   else
-    line=$("$BOARD_RUNMAKER" --game "$VORTANA_GAME_DIR" --caves "$WORK/caves" --cave "$cave" --seed "$seed" --out "$out" \
+    line=$("$BOARD_RUNMAKER" --game "$VORTANA_GAME_DIR" --cave "$cave" --seed "$seed" --out "$out" \
       --inputs "$GOLDEN/hard-complete.vrun" --ticks "${1:-120}")
   fi
   TICKS=$(echo "$line" | sed -n 's/.* ticks \([0-9]*\)$/\1/p')

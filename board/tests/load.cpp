@@ -176,12 +176,12 @@ bool Record(const Options &o, std::vector<Run> *runs) {
       list << caveseed << " " << (*runs)[r].seed << " " << (*runs)[r].file << "\n";
     }
     list.close();
-    std::string ticks = std::to_string(o.ticks), caves = o.work + "/caves" + std::to_string(j);
+    std::string ticks = std::to_string(o.ticks);
     pid_t child = fork();
     if (child == 0) {
       freopen("/dev/null", "w", stdout);
       execl(o.runmaker.c_str(), o.runmaker.c_str(), "--game", o.game.c_str(), "--inputs", o.inputs.c_str(),
-            "--ticks", ticks.c_str(), "--caves", caves.c_str(), "--batch", batch.c_str(), nullptr);
+            "--ticks", ticks.c_str(), "--batch", batch.c_str(), nullptr);
       _exit(127);
     }
     children.push_back(child);

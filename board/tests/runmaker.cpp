@@ -16,34 +16,30 @@
 // change it, its recorded result kept: the thrust of tick T turned over, or
 // another cave or world seed claimed. The status is 0 when every run was
 // written.
-#include <unistd.h>
-
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "app/cave.h"
+#include "core/cave/carve.h"
 #include "core/run/run.h"
 #include "core/world/game.h"
-#include "core/world/map.h"
+#include "core/world/gamerun.h"
 #include "pilot.h"
-#include "presentation/explosion.h"
-#include "session.h"
 
 namespace {
 
 struct Options {
-  std::string game = ".", cave = "classic", out, inputs, batch, caves, edit;
+  std::string game = ".", cave = "classic", out, inputs, batch, edit;
   uint64_t seed = 1;
   long ticks = -1, flip = -1;
   bool autopilot = false, intoplatform = false, seedgiven = false, cavegiven = false;
   int level = 3, gravity = 2, ship = 0;
 };
-
-std::string levelpath;  // what gLevelFile points at
 
 bool ParseSeed(const std::string &text, uint64_t *seed) {
   char *end = nullptr;
@@ -54,76 +50,111 @@ bool ParseSeed(const std::string &text, uint64_t *seed) {
   return true;
 }
 
-// Makes the cave ready as the game does; false with a line on stderr.
-bool ChooseCave(const Options &o, const std::string &cave) {
-  if (cave == "classic") {
-    ChooseClassicCave();
-    levelpath = o.game + "/Map.FMP";
-  } else {
-    uint64_t seed = 0;
-    if (!ParseSeed(cave, &seed) || seed > CAVE_SEED_MAX) {
-      std::fprintf(stderr, "board_runmaker: no cave %s\n", cave.c_str());
-      return false;
-    }
-    ChooseSeededCave(static_cast<uint32_t>(seed));
-    if (PrepareCave(nullptr) != 0) return false;
-    levelpath = gLevelFile;
-  }
-  gLevelFile = levelpath.c_str();
-  return true;
-}
+// The cave's level, as the game flies it, and what a run records of it.
+struct Cave {
+  pilot::Level level;
+  int kind = RUN_CAVE_CLASSIC;
+  uint32_t seed = 0;
+  uint32_t generator = 0;
+};
 
-// The inputs of the source run, then none until the game ends.
-bool FlyInputs(const RunRecord &source, long ticks, uint64_t seed, RunRecord *run) {
-  RunRecord start = source;
-  start.seed = seed;
-  if (StartRun(start) != 0) return false;
+// Reads the classic cave or carves a seeded one as the game does; false
+// with a line on stderr.
+bool ReadCave(const Options &o, const std::string &name, Cave *cave) {
   std::string why;
-  if (!BeginRun(run, seed, &why)) {
+  if (name == "classic") {
+    if (pilot::ReadLevel((o.game + "/Map.FMP").c_str(), &cave->level, &why)) return true;
     std::fprintf(stderr, "board_runmaker: %s\n", why.c_str());
     return false;
   }
+  uint64_t seed = 0;
+  if (!ParseSeed(name, &seed) || seed > level::kSeedMax) {
+    std::fprintf(stderr, "board_runmaker: no cave %s\n", name.c_str());
+    return false;
+  }
+  cave->kind = RUN_CAVE_SEEDED;
+  cave->seed = static_cast<uint32_t>(seed);
+  cave->generator = level::kGeneratorVersion;
+  if (pilot::CarveLevel(cave->seed, &cave->level, &why)) return true;
+  std::fprintf(stderr, "board_runmaker: %s\n", why.c_str());
+  return false;
+}
+
+// What the run records of the game and its cave, as the game fills it in.
+void NameCave(const Cave &cave, RunRecord *run) {
+  run->version = VORTANA_VERSION;
+  run->cave = cave.kind;
+  run->caveseed = cave.seed;
+  run->generator = cave.generator;
+  run->levelhash = cave.level.hash;
+}
+
+// The inputs of the source run, then none until the game ends.
+bool FlyInputs(const Cave &cave, const RunRecord &source, long ticks, uint64_t seed, RunRecord *run) {
+  RunRecord start = source;
+  start.seed = seed;
+  World w;
+  std::string why;
+  if (StartRun(&w, start, cave.level.store, &why) != 0) {
+    std::fprintf(stderr, "board_runmaker: %s\n", why.c_str());
+    return false;
+  }
+  *run = RunRecord{};
+  NameCave(cave, run);
+  BeginRun(run, w, seed);
   size_t held = ticks < 0 ? source.inputs.size() : std::min<size_t>(source.inputs.size(), ticks);
   int result = TICK_GOING;
   while (result == TICK_GOING && run->inputs.size() < RUN_MAX_TICKS) {
     size_t tick = run->inputs.size();
     int input = tick < held ? source.inputs[tick] : 0;
     run->inputs.push_back(static_cast<uint8_t>(input));
-    result = PlayTick(input);
+    result = PlayTick(w, input, nullptr);
+    RecordCheckpoint(run, w);
   }
-  EndRun(run, result);
+  EndRun(run, w, result);
   return true;
 }
 
-bool FlyAutopilot(const Options &o, uint64_t seed, RunRecord *run) {
+bool FlyAutopilot(const Options &o, const Cave &cave, uint64_t seed, RunRecord *run) {
   pilot::RunSetup setup;
   setup.level = o.level;
   setup.gravity = o.gravity;
   setup.ship = o.ship;
   setup.seed = seed;
-  setup.levelfile = gLevelFile;
+  setup.map = &cave.level;
   setup.record = run;
   setup.intoplatform = o.intoplatform;
   pilot::RunResult result;
-  return pilot::FlyGame(setup, &result) == 0;
+  World w;
+  if (pilot::FlyGame(setup, &result, &w) != 0) return false;
+  NameCave(cave, run);
+  return true;
 }
 
-bool Record(const Options &o, const RunRecord *source, const std::string &cave, uint64_t seed,
+bool WriteRun(const std::string &path, const RunRecord &run) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  std::FILE *file = nullptr;
+  bool ok = EncodeRun(run, &bytes, &why) && (file = std::fopen(path.c_str(), "wb")) &&
+            std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file && std::fclose(file) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "board_runmaker: %s: %s\n", path.c_str(), why.empty() ? "cannot be written" : why.c_str());
+  return ok;
+}
+
+bool Record(const Options &o, const RunRecord *source, const std::string &name, uint64_t seed,
             const std::string &out) {
-  if (!ChooseCave(o, cave)) return false;
+  Cave cave;
+  if (!ReadCave(o, name, &cave)) return false;
   RunRecord run;
-  bool flown = source ? FlyInputs(*source, o.ticks, seed, &run) : FlyAutopilot(o, seed, &run);
+  bool flown = source ? FlyInputs(cave, *source, o.ticks, seed, &run) : FlyAutopilot(o, cave, seed, &run);
   if (!flown) return false;
   if (run.end == RUN_LEFT) {
-    std::fprintf(stderr, "board_runmaker: the game in %s did not end\n", cave.c_str());
+    std::fprintf(stderr, "board_runmaker: the game in %s did not end\n", name.c_str());
     return false;
   }
-  std::string why;
-  if (!SaveRun(out.c_str(), run, &why)) {
-    std::fprintf(stderr, "board_runmaker: %s: %s\n", out.c_str(), why.c_str());
-    return false;
-  }
-  std::printf("%s: cave %s seed %" PRIu64 " score %d ticks %zu\n", out.c_str(), cave.c_str(), seed,
+  if (!WriteRun(out, run)) return false;
+  std::printf("%s: cave %s seed %" PRIu64 " score %d ticks %zu\n", out.c_str(), name.c_str(), seed,
               run.score, run.inputs.size());
   return true;
 }
@@ -157,7 +188,6 @@ bool ParseOptions(int argc, char **argv, Options *o) {
     else if (name == "--inputs") o->inputs = value;
     else if (name == "--ticks") o->ticks = std::atol(value.c_str());
     else if (name == "--batch") o->batch = value;
-    else if (name == "--caves") o->caves = value;
     else if (name == "--level") o->level = std::atoi(value.c_str());
     else if (name == "--gravity") o->gravity = std::atoi(value.c_str());
     else if (name == "--ship") o->ship = std::atoi(value.c_str());
@@ -180,13 +210,9 @@ int Edit(const Options &o) {
   if (o.cavegiven) {
     run.cave = o.cave == "classic" ? RUN_CAVE_CLASSIC : RUN_CAVE_SEEDED;
     run.caveseed = o.cave == "classic" ? 0 : static_cast<uint32_t>(std::strtoul(o.cave.c_str(), nullptr, 10));
-    run.generator = o.cave == "classic" ? 0 : 1;
+    run.generator = o.cave == "classic" ? 0 : level::kGeneratorVersion;
   }
-  if (!SaveRun(o.out.c_str(), run, &why)) {
-    std::fprintf(stderr, "board_runmaker: %s: %s\n", o.out.c_str(), why.c_str());
-    return 1;
-  }
-  return 0;
+  return WriteRun(o.out, run) ? 0 : 1;
 }
 
 }  // namespace
@@ -202,20 +228,13 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (!o.edit.empty()) return Edit(o);
-  std::string caves = o.caves.empty() ? "/tmp/board-runmaker-caves-" + std::to_string(getuid()) : o.caves;
-  gCaveFolder = caves.c_str();
   RunRecord source;
   std::string why;
   if (!o.inputs.empty() && !LoadRun(o.inputs.c_str(), &source, &why)) {
     std::fprintf(stderr, "board_runmaker: %s: %s\n", o.inputs.c_str(), why.c_str());
     return 1;
   }
-  pilot::OpenSession(o.game);
-  SetEffectsMade(false);
   bool ok = o.batch.empty() ? Record(o, o.autopilot ? nullptr : &source, o.cave, o.seed, o.out)
                             : RecordBatch(o, source);
-  SetEffectsMade(true);
-  pilot::CloseSession();
-  ReleaseCave();
   return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/board_screens.h"
 #include "app/cave.h"
 #include "app/endscreens.h"
 #include "app/hiscore.h"
@@ -92,6 +93,8 @@ void DrawResultLines(int texty, int from) {
   std::snprintf(line, sizeof line, "score = %d", result->score);
   DrawCentred(line, texty + 80, 2, 0, colour);
   if (CaveIsSeeded()) DrawCentred(CaveLabel(), texty + 100, 2, 0, colour);
+  // Once the name is asked for, its question stands under one line.
+  DrawBoardResult(texty + 120, texty == 10 ? 1 : 3);
 }
 
 // A typed character takes the cursor's place; after the ninth place the

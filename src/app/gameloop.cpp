@@ -9,6 +9,8 @@
 
 #include "app/gameloop.h"
 
+#include "app/board_client.h"
+#include "app/board_screens.h"
 #include "app/cave.h"
 #include "app/endscreens.h"
 #include "app/ends.h"
@@ -94,7 +96,8 @@ void DemoTicks(void) {
 }
 
 // The level loaded and the world set up on it from the player's settings
-// and what the last game left: 0, or 1 with the reason on stderr.
+// and what the last game left, its frame naming the chosen cave: 0, or 1
+// with the reason on stderr.
 int StartWorld(uint64_t seed, int demo) {
   if (LoadGameLevel() != 0) {
     std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
@@ -109,6 +112,7 @@ int StartWorld(uint64_t seed, int demo) {
   }
   ResetEffects();
   fpson = 0;
+  gCaveLabel = CaveLabel();
   return 0;
 }
 
@@ -149,8 +153,10 @@ struct EntryPicker {
 // The player asked for the screen of where the games ended.
 const int CHOSE_ENDS = -2;
 
-// The table's entries whose runs are kept.
+// The table's entries whose runs are kept; the world table's whose runs the
+// board has.
 unsigned KeptRuns(void) {
+  if (WorldTableShown()) return WorldTableRuns();
   unsigned runs = 0;
   for (int place = 0; place < HISCORE_PLACES; place++)
     if (access(EntryRunPath(CaveTableId(), place).c_str(), R_OK) == 0) runs |= 1u << place;
@@ -167,6 +173,7 @@ int NextRun(int from, int step) {
 // The table that comes back after a watched run has the bar on that run's
 // entry, or on the first with a run when it is gone.
 EntryPicker StartPicker(int pick) {
+  if (WorldTableShown()) AskWorldTable();
   gHiScoreRuns = gHiScoreMode ? KeptRuns() : 0;
   gHiScorePick = -1;
   if (pick >= 0 && gHiScoreRuns)
@@ -188,6 +195,8 @@ bool BackPressed(EntryPicker *p) {
 }
 
 void PickEntry(EntryPicker *p) {
+  // The world table's rows come while it is shown.
+  if (WorldTableShown()) gHiScoreRuns = WorldTableRuns();
   if (!gHiScoreRuns) return;
   bool up = SelectUpHeld(), down = SelectDownHeld();
   bool take = ChooseHeld() || key[KEY_ENTER];
@@ -210,7 +219,9 @@ void TellUnwatchable(int place, const std::string &why) {
 void WatchEntry(int place) {
   RunRecord run;
   std::string why;
-  if (!LoadRun(EntryRunPath(CaveTableId(), place).c_str(), &run, &why) ||
+  std::string path = WorldTableShown() ? FetchWorldRun(place) : EntryRunPath(CaveTableId(), place);
+  if (path.empty() && WorldTableShown()) return;
+  if (!LoadRun(path.c_str(), &run, &why) ||
       !(why = PrepareRunCave(run)).empty()) {
     TellUnwatchable(place, why);
     return;
@@ -286,10 +297,11 @@ namespace {
 // level could not be loaded. The loop ends at the tick that ends the game or
 // at Back; a won level shows the victory scene, and a game that lasted a
 // second or more the result screen, where *again says that the player asked
-// to race this game at once.
+// to race this game at once. A practice game is no attempt on the board's
+// cave: it takes a seed of its own and its run is not sent.
 int PlayGame(int start, const RunRecord *raced, RunRecord *run, bool *again) {
   *again = false;
-  uint64_t seed = FreshSeed();
+  uint64_t seed = start ? FreshSeed() : BoardSeedFor(FreshSeed());
   if (StartWorld(seed, 0) != 0) return 1;
   if (start) StartPractice(gWorld, start);
   BeginGameRun(run, gWorld, seed, start);
@@ -318,6 +330,7 @@ int PlayGame(int start, const RunRecord *raced, RunRecord *run, bool *again) {
   EndRun(run, gWorld, result);
   bool saved = SaveLastRun(*run);
   KeepGame(*run, race);
+  if (!start) BoardGameEnded(*run);
   NoteFlight(*run);
   if (result == TICK_WON) GameWon();
   RaceResult raceresult = ResultOf(race, gWorld);
@@ -474,6 +487,11 @@ int WatchRun(const RunRecord &run, const RunRecord *ghost) {
   Race race;
   StartWatchRace(&race, run, ghost);
   gReplayMode = 1;
+  gCaveLabel = CaveLabel();
+  // Watched from the high-score demonstration, the run is still a game: its
+  // ship is drawn and the pause works.
+  int demomode = gDemoMode;
+  gDemoMode = 0;
   StartGameKeys();
   InstallGameTimer();
   PlayCue(EngineCue(gWorld));
@@ -499,6 +517,7 @@ int WatchRun(const RunRecord &run, const RunRecord *ghost) {
   StopSamples();
   if (result == TICK_WON) GameWon();
   gReplayMode = 0;
+  gDemoMode = demomode;
   return 0;
 }
 

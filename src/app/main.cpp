@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/board_client.h"
+#include "app/board_screens.h"
 #include "app/cave.h"
 #include "app/config_controls.h"
 #include "app/ends.h"
@@ -142,6 +144,10 @@ int Init(void) {
   gControls = DefaultControls();
   RequireRegularFile(kConfigFile);
   ReadCFG();
+  if (const char *fault = BoardChoiceFault()) {
+    std::fprintf(stderr, "vortana: --cave board: %s\n", fault);
+    std::exit(2);
+  }
   musicenabled = Settings.music;
   char summary[96];
   std::snprintf(summary, sizeof summary, "Filter = %d\nVSync = %d\nFullscreen = %d",
@@ -198,6 +204,7 @@ void MainLoop(void) {
     }
     int failed = 0;
     if (choice == MENU_PLAY || choice == MENU_PRACTICE) {
+      if (choice == MENU_PLAY && BoardGameGate() != 0) continue;
       StopMusic();
       if (PrepareCave(ShowCarving) != 0) {
         StartMusic();
@@ -250,8 +257,10 @@ int VortanaMain(int argc, char **argv) {
   RESX = 320;
   RESY = 240;
   Init();
+  OpenBoard();
   StartMusic();
   MainLoop();
+  CloseBoard();
   Shutdown();
   return exitstatus;
 }
@@ -330,6 +339,7 @@ struct ConfigReading {
   std::vector<Stray> strays;  // the first kStraysNamed
   size_t straycount = 0;
   ControlsReading controls;
+  BoardReading board;
 };
 
 // Reads the next token, at most 255 characters of it; *toolong tells that
@@ -394,12 +404,19 @@ bool LooksLikeKey(const char *word) {
 // its setting, "=" is only a separator; anything else is a stray.
 void ApplyToken(const char *token, bool toolong, ConfigReading *r) {
   const ConfigKey *key = toolong ? nullptr : FindKey(token);
-  if (key || LooksLikeKey(token)) EndControlLine(&r->controls);
+  if (key || LooksLikeKey(token)) {
+    EndControlLine(&r->controls);
+    EndBoardLine(&r->board);
+  }
   if (key) {
     r->key = key;
     return;
   }
   if (!toolong && std::strcmp(token, "=") == 0) return;
+  if (TakeBoardWord(token, toolong, &r->board)) {
+    r->key = &kNoKey;
+    return;
+  }
   if (TakeControlWord(token, toolong, &r->controls)) {
     r->key = &kNoKey;
     return;
@@ -440,7 +457,7 @@ std::string ConfigText(void) {
     const char *word = SettingWord(key);
     if (word) text += std::string(key.word) + " = " + word + "\n";
   }
-  return text + ControlsConfigText();
+  return text + BoardConfigText() + ControlsConfigText();
 }
 
 }  // namespace
@@ -460,6 +477,7 @@ void ReadCFG(void) {
     std::fprintf(stderr, "vortana: %s: %zu more unknown words ignored\n", kConfigFile,
                  reading.straycount - reading.strays.size());
   FinishControls(&reading.controls, kConfigFile);
+  FinishBoard(reading.board, kConfigFile);
 }
 
 int WriteCFG(void) {

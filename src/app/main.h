@@ -54,11 +54,13 @@ void LoadDataFile(void);
 int VerifyRuns(int count, char **paths);
 int ReplayRunFile(const char *path);
 // The run file to race as a ghost (--ghost): one this game can fly
-// (COMMAND_RUN), or status 2 with the reason on stderr. Beside a replay it
-// is held to the replayed run's cave when that is read; otherwise the
-// ghost's cave becomes the chosen one, and a ghost of another cave than the
-// one --cave chose (caveasked) is refused.
-int TakeGhostFile(const char *path, bool replaying, bool caveasked);
+// (COMMAND_RUN), or status 2 with the reason on stderr. When the cave is
+// known only later (cavelater: a replay's, held to the replayed run's cave
+// once that is read, or the board's, raced on it only when it is the
+// ghost's) the ghost chooses none; otherwise its cave becomes the chosen
+// one, and a ghost of another cave than the one --cave chose (caveasked) is
+// refused.
+int TakeGhostFile(const char *path, bool cavelater, bool caveasked);
 // The main function's body: the command line, Init, music, MainLoop,
 // Shutdown. Returns 1 when a game could not start, the display was lost or a
 // file could not be saved, 2 for a command line it does not take.

@@ -2,7 +2,9 @@
 // line of help and the function that takes it.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "app/board_client.h"
 #include "app/cave.h"
 #include "app/main.h"
 
@@ -22,9 +24,15 @@ struct CommandOption {
 const char *replay = nullptr;
 const char *ghost = nullptr;
 bool caveasked = false;
+bool boardcave = false;  // the board's cave, known once the configuration is read
 
 int TakeCave(const char *value) {
   char why[192];
+  // The board and its day's cave are known only once the configuration is
+  // read; start-up holds the choice to them.
+  ChooseBoardCave(std::strcmp(value, "board") == 0);
+  boardcave = std::strcmp(value, "board") == 0;
+  if (boardcave) return COMMAND_RUN;
   if (ChooseCaveByName(value, why, sizeof why) != 0) {
     std::fprintf(stderr, "vortana: --cave: %s\n", why);
     return 2;
@@ -46,13 +54,26 @@ int TakeGhost(const char *value) {
   return COMMAND_RUN;
 }
 
+int TakeBoard(const char *value) {
+  std::string why;
+  if (SetBoardOption(value, &why) == 0) return COMMAND_RUN;
+  std::fprintf(stderr, "vortana: --board: %s\n", why.c_str());
+  return 2;
+}
+
 int TakeHelp(const char *);
 
 const CommandOption kOptions[] = {
-    {"--cave", "classic|today|random|SEED",
+    {"--cave", "classic|today|random|board|SEED",
      "the cave to fly: the shipped one (the default), today's (seed YYYYMMDD of\n"
-     "      the UTC date), a new one, or the one carved from SEED (0 to 99999999)",
+     "      the UTC date), a new one, the board's cave of the day (see --board), or\n"
+     "      the one carved from SEED (0 to 99999999)",
      TakeCave, nullptr},
+    {"--board", "URL",
+     "the board (http:// or https://) whose cave of the day is played for the\n"
+     "      world table and where the runs of its games are sent, for this run\n"
+     "      instead of vortana.cfg's [BOARD]; without either the game talks to nobody",
+     TakeBoard, nullptr},
     {"--replay", "FILE",
      "watch a recorded run (runs/last.vrun is the last game) in the window, then\n"
      "      quit; F or the pad's first button held plays it four times as fast,\n"
@@ -114,7 +135,7 @@ int ReadCommandLine(int argc, char **argv) {
     if (status != COMMAND_RUN) return status;
   }
   if (ghost) {
-    int status = TakeGhostFile(ghost, replay != nullptr, caveasked);
+    int status = TakeGhostFile(ghost, replay != nullptr || boardcave, caveasked);
     if (status != COMMAND_RUN) return status;
   }
   return replay ? ReplayRunFile(replay) : COMMAND_RUN;

@@ -133,19 +133,19 @@ int ReplayRunFile(const char *path) {
   return status;
 }
 
-int TakeGhostFile(const char *path, bool replaying, bool caveasked) {
+int TakeGhostFile(const char *path, bool cavelater, bool caveasked) {
   RunRecord run;
   std::string why, shown = ShownFileName(path);
   if (LoadRun(path, &run, &why)) why = RunHeaderFault(run);
   if (why.empty()) why = RunCaveFault(run);
-  if (why.empty() && caveasked && !replaying && !ChosenCaveIs(run))
+  if (why.empty() && caveasked && !cavelater && !ChosenCaveIs(run))
     why = "it was flown in " + CaveOf(run) + ", not in the cave --cave chose";
   if (!why.empty()) {
     std::fprintf(stderr, "vortana: --ghost %s: %s\n", shown.c_str(), why.c_str());
     return 2;
   }
   gGhostFile = path;
-  if (replaying || caveasked) return COMMAND_RUN;
+  if (cavelater || caveasked) return COMMAND_RUN;
   if (run.cave == RUN_CAVE_SEEDED)
     ChooseSeededCaveOfVersion(run.caveseed, static_cast<int>(run.generator));
   else

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/board_client.h"
+#include "app/board_screens.h"
 #include "app/gamekeys.h"
 #include "app/gameloop.h"
 #include "app/main.h"
@@ -116,7 +118,9 @@ void DrawMainMenu(int selected, BITMAP *dot) {
     if (i == MAIN_PRACTICE) PracticeText(line, sizeof line);
     DrawItem(line, kMainTop + kMainSpacing * i, dot, i == selected);
   }
-  if (selected == MAIN_PRACTICE) DrawPracticeHint();
+  // The board's note, when it has one, takes the row of the practice hint.
+  if (selected == MAIN_PRACTICE && !BoardNote()) DrawPracticeHint();
+  DrawBoardNote();
 }
 
 int MainMenuKeys(int *selected, int *latch, int result) {

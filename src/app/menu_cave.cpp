@@ -1,8 +1,9 @@
-// The options menu's cave item: the classic cave, the cave of the day, or a
-// seed, new or typed by the player.
+// The options menu's cave item: the classic cave, the cave of the day, a
+// seed, new or typed by the player, or a board's cave of the day.
 //
 // The pad cannot type, so Right and Left reach every kind of cave: the
-// classic one, today's and a new seed, shown so that it can be shared. On the
+// classic one, today's, a new seed, shown so that it can be shared, and the
+// board's when a board is set. On the
 // keyboard digits make a seed of the player's own, chosen with Enter.
 #include <allegro.h>
 
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/board_client.h"
+#include "app/board_screens.h"
 #include "app/cave.h"
 #include "platform/display.h"
 #include "platform/global.h"
@@ -22,7 +25,10 @@
 
 namespace {
 
-enum CaveKind { KIND_CLASSIC, KIND_TODAY, KIND_SEED, KINDS };
+// The board's cave of the day is offered only while a board is set.
+enum CaveKind { KIND_CLASSIC, KIND_TODAY, KIND_SEED, KIND_BOARD, KINDS };
+
+int KindCount(void) { return BoardSet() ? KINDS : KIND_BOARD; }
 
 // The seed being typed, or -1 while none is.
 int64_t draft = -1;
@@ -32,6 +38,7 @@ uint32_t TodaysSeed(void) { return CaveSeedOfDay(std::time(nullptr)); }
 // A seed that happens to be today's date is today's cave, however it was
 // chosen; after midnight the cave chosen as today's is just its seed.
 CaveKind ChosenKind(void) {
+  if (Board().cavechosen && BoardSet()) return KIND_BOARD;
   if (!CaveIsSeeded()) return KIND_CLASSIC;
   return CaveSeed() == TodaysSeed() ? KIND_TODAY : KIND_SEED;
 }
@@ -54,24 +61,28 @@ void CaveText(char *line, size_t size) {
   switch (ChosenKind()) {
     case KIND_CLASSIC: std::snprintf(line, size, "cave: classic"); break;
     case KIND_TODAY: std::snprintf(line, size, "cave: today"); break;
+    case KIND_BOARD: std::snprintf(line, size, "cave: board daily"); break;
     default: std::snprintf(line, size, "cave: %" PRIu32, CaveSeed()); break;
   }
 }
 
 void ChangeCave(int step) {
-  int kind = ((ChosenKind() + step) % KINDS + KINDS) % KINDS;
+  int kind = ((ChosenKind() + step) % KindCount() + KindCount()) % KindCount();
+  ChooseBoardCave(kind == KIND_BOARD);
   if (kind == KIND_CLASSIC)
     ChooseClassicCave();
   else if (kind == KIND_TODAY)
     ChooseSeededCave(TodaysSeed());
-  else
+  else if (kind == KIND_SEED)
     ChooseSeededCave(NewCaveSeed());
   TakeCaveTable();
 }
 
 void DrawCaveHint(void) {
   char hint[48];
-  if (draft >= 0)
+  if (ChosenKind() == KIND_BOARD && draft < 0)
+    std::snprintf(hint, sizeof hint, "%s", BoardCaveHint().c_str());
+  else if (draft >= 0)
     std::snprintf(hint, sizeof hint, "Enter chooses it, Escape drops it");
   else if (ChosenKind() == KIND_CLASSIC)
     std::snprintf(hint, sizeof hint, "the shipped cave, or type a seed");
@@ -103,6 +114,7 @@ bool CaveTyping(void) { return draft >= 0; }
 
 void EndCaveTyping(bool choose) {
   if (choose && draft >= 0) {
+    ChooseBoardCave(false);
     ChooseSeededCave(static_cast<uint32_t>(draft));
     TakeCaveTable();
   }

@@ -5,11 +5,12 @@
 
 #include <cstddef>
 
-// The item's text: "cave: classic", "cave: today", "cave: 31337", or the
-// seed being typed with its cursor ("cave: 42_").
+// The item's text: "cave: classic", "cave: today", "cave: 31337", "cave:
+// board daily", or the seed being typed with its cursor ("cave: 42_").
 void CaveText(char *line, size_t size);
-// Right (+1) and Left (-1) step through the classic cave, today's and a new
-// seed, around; the chosen cave's table becomes the one in use.
+// Right (+1) and Left (-1) step through the classic cave, today's, a new
+// seed and, with a board set, the board's cave of the day, around; the
+// chosen cave's table becomes the one in use.
 void ChangeCave(int step);
 // The line under the items while the cave item is selected: what the
 // choice is, how to share a seed, what the keys do while one is typed.

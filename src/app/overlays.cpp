@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/board_screens.h"
 #include "app/cave.h"
 #include "app/ends_screen.h"
 #include "app/hiscore.h"
@@ -82,6 +83,7 @@ void DrawHiScoreRows(int rows) {
 // its cave under the rows; the hint to pick shows below the panel when there
 // is a run to watch.
 void DrawHiScoreOverlay(int t) {
+  if (WorldTableShown()) return DrawWorldTable(t);
   bool picking = gHiScorePick >= 0;
   if (t >= 2 || picking) DrawPanel(40, 30, RESX - 40, RESY - 30, makecol(64, 64, 240));
   if (t >= 3 || picking) DrawTitle("HIGH SCORES", 40);

@@ -225,11 +225,11 @@ std::string TemporaryName(const char *name) {
 // Creates a temporary file beside name in the folder. O_EXCL refuses every
 // existing name, a link included: a link planted there is never written
 // through, and a file left by a killed run is never taken over.
-int CreateBeside(int folder, const char *name, std::string *temp) {
+int CreateBeside(int folder, const char *name, mode_t mode, std::string *temp) {
   for (int n = 0; n < kTemporaryTries; n++) {
     *temp = TemporaryName(name);
     int fd = openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
+                    mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -270,8 +270,9 @@ void SyncFolder(int folder) { fsync(folder); }
 // The bytes in a new file beside name, flushed to the disk; its name in
 // temp. Returns 0, or the errno value of the failed step (the file is then
 // gone).
-int WriteBeside(int folder, const char *name, const void *bytes, size_t size, std::string *temp) {
-  int fd = CreateBeside(folder, name, temp);
+int WriteBeside(int folder, const char *name, const void *bytes, size_t size, std::string *temp,
+                mode_t mode = 0666) {
+  int fd = CreateBeside(folder, name, mode, temp);
   if (fd < 0) return errno;
   int error = 0;
   if (!WriteAll(fd, static_cast<const unsigned char *>(bytes), size) || fsync(fd) != 0)
@@ -354,9 +355,11 @@ struct FolderFd {
 
 }  // namespace
 
-int ReplaceFileAt(int folder, const char *name, const void *bytes, size_t size) {
+namespace {
+
+int ReplaceWithMode(int folder, const char *name, const void *bytes, size_t size, mode_t mode) {
   std::string temp;
-  int error = WriteBeside(folder, name, bytes, size, &temp);
+  int error = WriteBeside(folder, name, bytes, size, &temp, mode);
   if (error) return error;
   if (renameat(folder, temp.c_str(), folder, name) != 0) {
     error = errno;
@@ -366,6 +369,16 @@ int ReplaceFileAt(int folder, const char *name, const void *bytes, size_t size) 
   SyncFolder(folder);
   RemoveStaleTemporaries(folder, name);
   return 0;
+}
+
+}  // namespace
+
+int ReplaceFileAt(int folder, const char *name, const void *bytes, size_t size) {
+  return ReplaceWithMode(folder, name, bytes, size, 0666);
+}
+
+int ReplacePrivateFileAt(int folder, const char *name, const void *bytes, size_t size) {
+  return ReplaceWithMode(folder, name, bytes, size, 0600);
 }
 
 int ReplaceFile(const char *path, const void *bytes, size_t size) {

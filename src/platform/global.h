@@ -88,6 +88,9 @@ int ReplaceFile(const char *path, const void *bytes, size_t size);
 // The same for the file name inside an open folder, so that a caller that has
 // made sure of the folder (no link to another one) works only inside it.
 int ReplaceFileAt(int folder, const char *name, const void *bytes, size_t size);
+// The same for a file that holds a secret: it is made readable and writable
+// by its owner alone (mode 0600) before a byte is written to it.
+int ReplacePrivateFileAt(int folder, const char *name, const void *bytes, size_t size);
 // Saves size bytes under the first name that pattern (holding one %d) gives
 // for *number, *number + 1, ... that no file or folder has yet, never
 // replacing one, even one that appears meanwhile: the bytes are written and

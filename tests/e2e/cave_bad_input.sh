@@ -1,6 +1,7 @@
 #!/bin/bash
 # What goes wrong around seeded caves. A --cave the program does not take
-# (letters, a seed beyond eight digits, none at all) and an unknown option
+# (letters, a seed beyond eight digits, none at all, the board's cave with
+# no board), a --board that is no board's address and an unknown option
 # end it at once with a message and status 2, before any window opens. A
 # damaged kept cave is carved again. A table of a seeded cave that is no
 # table is set aside as scores.dat is. A cave folder that cannot be written
@@ -28,8 +29,14 @@ refused 'beyond 99999999' --cave 99999999999999999999999
 refused 'is no cave' --cave -3
 refused '--cave needs' --cave
 refused 'unknown option' --caves 7
+# A board's address that is none, and the board's cave with no board.
+refused '--board: ' --board ftp://board.example.org
+refused '--board: ' --board 'http://user:secret@board.example.org'
+refused '--board needs URL' --board
+refused '--cave board: ' --cave board
 DISPLAY='' "$VORTANA_BIN" --help >out.txt 2>err.txt || e2e_fail "--help exited with $?"
-grep -q -- '--cave classic|today|random|SEED' out.txt || e2e_fail "--help does not show --cave: $(cat out.txt)"
+grep -q -- '--cave classic|today|random|board|SEED' out.txt || e2e_fail "--help does not show --cave: $(cat out.txt)"
+grep -q -- '--board URL' out.txt || e2e_fail "--help does not show --board: $(cat out.txt)"
 [ ! -e scores.dat ] && [ ! -e caves ] || e2e_fail "a refused command line left files"
 
 e2e_start_x

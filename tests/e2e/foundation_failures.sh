@@ -1,7 +1,8 @@
 #!/bin/bash
 # Start-up failures end with one clear line on stderr and status 1: no
 # display, an unreachable one, a data file that is missing, empty, not one,
-# a directory, cut short, or lacks objects.
+# a directory, cut short, lacks objects, or has a ship of another size than
+# the world's.
 . "$(dirname "$0")/lib.sh"
 e2e_setup
 
@@ -57,4 +58,21 @@ dat -d short.dat $names >/dev/null 2>&1
 rm data.dat
 cp short.dat data.dat
 expect_failure '^vortana: data.dat: object 12 (enemy frame 1) is missing'
+
+# A data file whose second ship (object 33) has another size than the one
+# the world flies it with: a 40 x 16 piece of the HUD strip (object 31) in
+# its place, under its name (made from a file name, as dat makes them), the
+# order of the objects kept.
+cp "$VORTANA_GAME_DIR/data.dat" ships.dat
+object_name() { dat -n0 -l ships.dat 2>/dev/null | sed -n 's/^- [A-Z]* *- \([^ ]*\) .*/\1/p' | sed -n "$(($1 + 1))p"; }
+ship=$(object_name 33)
+hud=$(object_name 31)
+[ -n "$ship" ] && [ -n "$hud" ] || e2e_fail "cannot read the object names of data.dat"
+file=$(printf '%s' "$ship" | tr 'A-Z' 'a-z' | sed 's/_bmp$/.bmp/')
+dat -e -o "$file" ships.dat "$hud" >/dev/null 2>&1 || e2e_fail "dat cannot extract the HUD strip"
+dat -n0 -a -t BMP -bpp 16 -g 0 0 40 16 ships.dat "$file" >/dev/null 2>&1 ||
+  e2e_fail "dat cannot replace object 33"
+rm data.dat
+cp ships.dat data.dat
+expect_failure '^vortana: data.dat: object 33 (second ship) is 40x16, expected 32x16$'
 echo "PASS"

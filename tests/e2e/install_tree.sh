@@ -61,8 +61,8 @@ MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$MANPAGE" >/dev/null 2>man-war
 [ ! -s man-warnings.txt ] || e2e_fail "man warns: $(cat man-warnings.txt)"
 MANWIDTH=200 man -l "$MANPAGE" >man.txt 2>/dev/null
 for text in '^NAME' '^SYNOPSIS' '^DESCRIPTION' '^FILES' '\[FILTER\]' '\[VSYNC\]' '\[FULLSCREEN\]' \
-  '\[SOUND\]' '\[MUSIC\]' '\[WINDOWSCALE\]' '\[JOYSTICK\]' 'DOUBLESLOW' '^OPTIONS' '--cave classic|today|random|SEED' \
-  '--replay FILE' '--verify FILE' '^RUNS' "$SHARED/\$"; do
+  '\[SOUND\]' '\[MUSIC\]' '\[WINDOWSCALE\]' '\[JOYSTICK\]' 'DOUBLESLOW' '^OPTIONS' '--cave classic|today|random|board|SEED' \
+  '--board URL' '^BOARDS' '\[BOARD\]' '--replay FILE' '--verify FILE' '^RUNS' "$SHARED/\$"; do
   grep -q -- "$text" man.txt || e2e_fail "the man page lacks '$text'"
 done
 

@@ -28,6 +28,7 @@ e2e_setup() {
 e2e_cleanup() {
   e2e_stop_busy_loops
   e2e_stop "${E2E_PID:-}"
+  e2e_stop "${E2E_BOARD_PID:-}"
   e2e_stop "${E2E_XVFB_PID:-}"
   cd / && rm -rf "$E2E_DIR"
 }
@@ -746,9 +747,12 @@ e2e_options_text_at() {
     [ "$x" -ge $(( $1 - 4 )) ] && [ "$x" -le $(( $1 + 4 )) ]
 }
 
-# Run files (docs/run-format.md). e2e_run_ticks FILE: the tick count of
-# its header.
+# Run files (docs/run-format.md). e2e_run_format FILE: its format version;
+# e2e_run_ticks FILE: the tick count of its header; e2e_run_inputs_at FILE:
+# where its inputs begin, after the header of its format.
+e2e_run_format() { od -An -tu2 --endian=little -j 4 -N 2 "$1" | tr -d ' '; }
 e2e_run_ticks() { od -An -tu4 --endian=little -j 94 -N 4 "$1" | tr -d ' '; }
+e2e_run_inputs_at() { if [ "$(e2e_run_format "$1")" = 2 ]; then echo 103; else echo 99; fi; }
 
 # e2e_run_result FILE: the result it records, as "END DISTANCE SCORE
 # SECONDS": the file's last 13 bytes in format 1; in format 2 the 13 before
@@ -757,9 +761,7 @@ e2e_run_result() {
   local size at
   size=$(stat -c %s "$1") || return 1
   at=$(( size - 13 ))
-  if [ "$(od -An -tu2 --endian=little -j 4 -N 2 "$1" | tr -d ' ')" = 2 ]; then
-    at=$(( at - 4 - 4 * ($(e2e_run_ticks "$1") / 600) ))
-  fi
+  [ "$(e2e_run_format "$1")" = 2 ] && at=$(( at - 4 - 4 * ($(e2e_run_ticks "$1") / 600) ))
   echo $(od -An -tu1 -j "$at" -N 1 "$1") \
     $(od -An -tu4 --endian=little -j $(( at + 1 )) -N 12 "$1")
 }
@@ -845,4 +847,75 @@ e2e_check_entry_run() {
   cmp -s verify.txt expected.txt || e2e_fail "--verify said: $(cat verify.txt verify.err)"
   [ ! -s verify.err ] || e2e_fail "--verify wrote to stderr: $(cat verify.err)"
   E2E_RUN_SUMMARY="score $score over $distance m in $seconds s and $(e2e_run_ticks runs/last.vrun) ticks"
+}
+
+# Boards (VORTANA_BOARD_BIN, set when the server is built): the real server
+# on loopback with its store in the test's folder. e2e_board_needed skips a
+# test without it.
+e2e_board_needed() {
+  if [ ! -x "${VORTANA_BOARD_BIN:-}" ]; then
+    echo "SKIP: the board server vortana-board is not built"
+    exit 77
+  fi
+  command -v jq >/dev/null && command -v curl >/dev/null || e2e_fail "jq and curl are needed: scripts/deps.sh --test"
+}
+
+# e2e_board_start [OPTION]...: starts the server with its store in
+# $E2E_DIR/board/, its log in board.log, on a free port unless --listen is
+# given; sets E2E_BOARD_PID, E2E_BOARD_PORT and E2E_BOARD_URL.
+e2e_board_start() {
+  local listen=(--listen 127.0.0.1:0)
+  case " $* " in *" --listen "*) listen=() ;; esac
+  mkdir -p "$E2E_DIR/board"
+  local lines
+  lines=$(cat "$E2E_DIR/board.log" 2>/dev/null | wc -l)
+  TMPDIR="$E2E_DIR/board" "$VORTANA_BOARD_BIN" "${listen[@]}" --db "$E2E_DIR/board/board.sqlite" \
+    --game "$VORTANA_GAME_DIR" "$@" >>"$E2E_DIR/board.log" 2>&1 &
+  E2E_BOARD_PID=$!
+  e2e_wait 30 e2e_board_listening "$lines" || e2e_fail "the board did not start: $(cat "$E2E_DIR/board.log")"
+  E2E_BOARD_PORT=$(tail -n +"$(( lines + 1 ))" "$E2E_DIR/board.log" |
+    sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' | tail -1)
+  E2E_BOARD_URL="http://127.0.0.1:$E2E_BOARD_PORT"
+}
+e2e_board_listening() { tail -n +"$(( $1 + 1 ))" "$E2E_DIR/board.log" | grep -q "listening on"; }
+
+# e2e_board_stop: ends the server and waits for it.
+e2e_board_stop() {
+  e2e_stop "$E2E_BOARD_PID"
+  E2E_BOARD_PID=""
+}
+
+# e2e_board_get PATH: the server's answer to a GET, on standard output.
+e2e_board_get() { curl -sf --max-time 10 "$E2E_BOARD_URL$1"; }
+
+# What the board's screens show, in the logical 320 x 240 (each grabs
+# now.png): the gold question of the name for the world table, and the
+# result screen's line about the run in the colour of its outcome (blue
+# ranked, gold not sent or not ranked).
+e2e_board_name_asked() { e2e_picture now && [ "$(e2e_count_colour now.png 20 98 280 10 250 200 60)" -gt 40 ]; }
+e2e_board_result_says() {
+  e2e_picture now && e2e_shows_result now.png && [ "$(e2e_count_colour now.png 0 120 320 80 "$@")" -gt 30 ]
+}
+e2e_board_ranked() { e2e_board_result_says 120 200 255; }
+e2e_board_not_sent() { e2e_board_result_says 250 200 60; }
+e2e_board_at_menu() { [ "$(e2e_screen_now)" = menu ]; }
+
+# e2e_board_first_game KEY...: from the menu with the board's cave chosen
+# and no player yet, Space until the name is asked for, the name typed with
+# the keys and entered, then a game lost until its run's world rank shows
+# on the result screen (it is left as it is).
+e2e_board_first_game() {
+  local k
+  e2e_hold space 60 e2e_board_name_asked || e2e_fail "no name was asked for the board"
+  for k in "$@"; do e2e_key "$k"; done
+  e2e_key Return
+  e2e_lose_game 90
+  e2e_wait 60 e2e_board_ranked || e2e_fail "the result screen did not show the run's world rank"
+}
+
+# e2e_keep PNG NAME: a copy of a picture the test looked at, in
+# $E2E_KEEP_DIR when it is set, for a person to look at too.
+e2e_keep() {
+  [ -n "${E2E_KEEP_DIR:-}" ] && cp "$1" "$E2E_KEEP_DIR/$2.png"
+  return 0
 }

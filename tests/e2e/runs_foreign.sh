@@ -86,7 +86,7 @@ took=$(( SECONDS - start ))
 grep -qx 'foreign/beyond.vrun: not verified: the cave seed 100000000 is beyond 99999999' verify.txt &&
   grep -qx 'foreign/largest.vrun: not verified: the cave seed 4294967295 is beyond 99999999' verify.txt &&
   grep -q '^foreign/generator.vrun: not verified: unknown cave generator version 9 ' verify.txt &&
-  grep -q '^foreign/carried.vrun: not verified: impossible carried state: the block-animation tick 2147483647' verify.txt ||
+  grep -qx 'foreign/carried.vrun: not verified: it starts from a block animation tick past its ten' verify.txt ||
   e2e_fail "a header no game records was not refused: $(grep -v 'carved here' verify.txt)"
 grep -qx '"foreign/new\\nline.vrun": not verified: the cave 4243 carved here is not the one it was flown in' verify.txt ||
   e2e_fail "the name with a newline: $(grep -n 'line' verify.txt)"

@@ -25,10 +25,10 @@ changed() {
   cp good.vrun "$1"
   printf "\\$(printf %03o $(( byte ^ $3 )))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
-# The first input is the first byte after the 99 of the header: bit 0 is
-# the thrust, in either encoding of the inputs. The level hash begins at 34,
-# the carried state at 50 with the hand's flag.
-changed input.vrun 99 1
+# The first input is the first byte after the header: bit 0 is the thrust,
+# in either encoding of the inputs. The level hash begins at 34, the carried
+# state at 50 with the hand's flag.
+changed input.vrun "$(e2e_run_inputs_at good.vrun)" 1
 changed level.vrun 34 1
 changed carry.vrun 50 2
 head -c 120 good.vrun > cut.vrun

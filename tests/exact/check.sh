@@ -73,7 +73,7 @@ report() {
 # The native build's report and caves, the reference of every other build.
 reference() {
   report "$work/reference" "$build/tests/exact/vortana_corecheck"
-  same_files "the classic cave" "$work/reference/caves/cave-1.fmp" "$build/game/Map.FMP"
+  same_files "the classic cave" "$work/reference/caves/cave-1-v1.fmp" "$build/game/Map.FMP"
 }
 
 sounds_of() {  # sounds_of WAVDIR MODULEDIR: pairs with the native build's
@@ -102,8 +102,8 @@ project() {
   # shellcheck disable=SC2086
   report "$dir" "$dir/vortana_corecheck" $emulator
   diff -u "$work/reference/report" "$dir/report" || differs "$name: its report"
-  for seed in $seeds; do
-    same_files "$name: cave $seed" "$dir/caves/cave-$seed.fmp" "$work/reference/caves/cave-$seed.fmp"
+  for cave in "$work"/reference/caves/*.fmp; do
+    same_files "$name: ${cave##*/}" "$dir/caves/${cave##*/}" "$cave"
   done
   # shellcheck disable=SC2046
   same_files "$name: sounds" $(sounds_of "$dir/sfx/wav" "$dir/game")
@@ -146,9 +146,13 @@ flags() {
   for file in Map.FMP data.dat; do same_files "$name" "$dir/game/$file" "$build/game/$file"; done
   # shellcheck disable=SC2046
   same_files "$name: sounds" $(sounds_of "$dir/tools/sfx/wav" "$dir/game")
-  for seed in $seeds; do
-    "$dir/tools/level/vortana_level" --seed "$seed" --out "$dir/cave.fmp" >/dev/null
-    same_files "$name: cave $seed" "$dir/cave.fmp" "$work/reference/caves/cave-$seed.fmp"
+  for cave in "$work"/reference/caves/*.fmp; do
+    seed=${cave##*/cave-}
+    version=${seed##*-v}
+    version=${version%.fmp}
+    seed=${seed%-v*}
+    "$dir/tools/level/vortana_level" --seed "$seed" --version "$version" --out "$dir/cave.fmp" >/dev/null
+    same_files "$name: cave $seed of version $version" "$dir/cave.fmp" "$cave"
   done
   verified "$dir"
   echo "$name: built in ${built}s, carved, verified and compared in $(since "$start")s"

@@ -5,10 +5,11 @@
 // does.
 //
 //   vortana_corecheck caves [--out DIR] SEED...
-//       carves the cave of each seed (seed 1 is the classic cave, Map.FMP):
-//       "cave SEED: carved from SEED', BYTES bytes, level hash HASH", the
+//       carves the cave of each seed by every version of the generator
+//       (seed 1 of version 1 is the classic cave, Map.FMP): "cave SEED
+//       version V: carved from SEED', BYTES bytes, level hash HASH", the
 //       hash being the one a run of that cave records; with --out, also
-//       writes each cave as DIR/cave-SEED.fmp.
+//       writes each cave as DIR/cave-SEED-vV.fmp.
 //   vortana_corecheck runs LEVEL RUN...
 //       flies each run file on the level file (a classic run on Map.FMP): its
 //       result and whether it matches, and the world's whole hash after its
@@ -63,19 +64,21 @@ int Caves(int argc, char **argv) {
   }
   int status = 0;
   for (uint64_t seed : seeds) {
-    level::Carving cave = level::CarveCave(seed);
-    if (cave.bytes.empty()) {
-      std::printf("cave %" PRIu64 ": refused, %s\n", seed, cave.verdict.why.c_str());
-      status = 1;
-      continue;
-    }
-    uint64_t hash = HashBytes(cave.bytes.data(), cave.bytes.size());
-    std::printf("cave %" PRIu64 ": carved from %" PRIu64 ", %zu bytes, level hash %016" PRIx64 "\n", seed,
-                cave.carved, cave.bytes.size(), hash);
-    std::string path = out + "/cave-" + std::to_string(seed) + ".fmp";
-    if (!out.empty() && !fmp::SaveBytes(cave.bytes, path)) {
-      std::fprintf(stderr, "vortana_corecheck: cannot write %s\n", path.c_str());
-      return 1;
+    for (int version = 1; version <= level::kGeneratorVersion; version++) {
+      level::Carving cave = level::CarveCave(seed, version);
+      if (cave.bytes.empty()) {
+        std::printf("cave %" PRIu64 " version %d: refused, %s\n", seed, version, cave.verdict.why.c_str());
+        status = 1;
+        continue;
+      }
+      uint64_t hash = HashBytes(cave.bytes.data(), cave.bytes.size());
+      std::printf("cave %" PRIu64 " version %d: carved from %" PRIu64 ", %zu bytes, level hash %016" PRIx64
+                  "\n", seed, version, cave.carved, cave.bytes.size(), hash);
+      std::string path = out + "/cave-" + std::to_string(seed) + "-v" + std::to_string(version) + ".fmp";
+      if (!out.empty() && !fmp::SaveBytes(cave.bytes, path)) {
+        std::fprintf(stderr, "vortana_corecheck: cannot write %s\n", path.c_str());
+        return 1;
+      }
     }
   }
   return status;

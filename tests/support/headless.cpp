@@ -11,9 +11,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/world/game.h"
 #include "platform/display.h"
-#include "app/main.h"
 #include "presentation/datafile.h"
+#include "presentation/frame.h"
 
 namespace {
 
@@ -31,12 +32,27 @@ struct FakeObject {
   int w, h;
 };
 
-// The sizes of the real data file's bitmaps (the table of the data file).
+// The sizes of the real data file's bitmaps (the table of the data file);
+// the ships and the hand have the sizes the world's rules give them.
 const FakeObject kFakeBitmaps[] = {
-    {10, 8, 8},    {11, 8, 8},    {23, 320, 240}, {24, 320, 240}, {25, 16, 16},
-    {26, 160, 120}, {27, 16, 16}, {28, 32, 16},   {29, 16, 16},   {30, 16, 16},
-    {31, 320, 16}, {32, 32, 16},  {33, 32, 16},   {34, 8, 8},     {35, 310, 100},
-    {36, 320, 240}, {37, 16, 16}, {38, 250, 60},
+    {10, 8, 8},
+    {11, 8, 8},
+    {OBJ_GAMEOVER_BG, 320, 240},
+    {OBJ_VICTORY_BG, 320, 240},
+    {OBJ_BONUS_TRANSPARENCY, 16, 16},
+    {OBJ_HAND, kHandWidth, kHandHeight},
+    {OBJ_BONUS_NOGRAVITY, 16, 16},
+    {OBJ_PLATFORM, 32, 16},
+    {OBJ_BONUS_SHIELD, 16, 16},
+    {OBJ_BONUS_REVGRAVITY, 16, 16},
+    {OBJ_HUD, 320, 16},
+    {OBJ_SHIP_TILTING, kShipKinds[SHIP_TILTING].w, kShipKinds[SHIP_TILTING].h},
+    {OBJ_SHIP_STEADY, kShipKinds[SHIP_STEADY].w, kShipKinds[SHIP_STEADY].h},
+    {34, 8, 8},
+    {OBJ_LOGO, 310, 100},
+    {OBJ_MENU_BG, 320, 240},
+    {OBJ_BONUS_INVINCIBILITY, 16, 16},
+    {OBJ_VICTORY_PICTURE, 250, 60},
 };
 
 BITMAP *MakeFakeBitmap(int index, int w, int h) {

@@ -29,7 +29,7 @@ void OpenSession(const std::string &gamedir) {
   }
   if (loaded) unload_datafile(loaded);
   loaded = nullptr;
-  std::fprintf(stderr, "autopilot: %s not used (%s); flying with stand-in objects of the same sizes\n",
+  std::fprintf(stderr, "autopilot: %s not used (%s); drawing with stand-in objects of the same sizes\n",
                path.c_str(), why);
   standin = MakeFakeDataFile();
   data = standin;

@@ -1,19 +1,22 @@
-// vortana_soak: the autopilot flies whole levels while every tick is drawn
-// and presented into memory bitmaps (DrawGame, RenderScreen), the filters
-// taken in turn with the smoothing pass on and off and the in-game keys
-// pressed now and then; after each game a demonstration is drawn. Built
-// under AddressSanitizer and LeakSanitizer, it shows that none of this reads
-// or writes out of bounds or leaks; after every game it prints the heap in
-// use, which must not grow from game to game.
+// vortana_soak: the autopilot flies whole levels while every tick's events
+// are presented (PresentEvents) and every tick is drawn and presented into
+// memory bitmaps (DrawGame, RenderScreen), the filters taken in turn with
+// the smoothing pass on and off and the in-game keys pressed now and then;
+// after each game a demonstration is drawn with its overlay. Built under
+// AddressSanitizer and LeakSanitizer, it shows that none of this reads or
+// writes out of bounds or leaks; after every game it prints the heap in
+// use, which must not grow from game to game. Each game's run, flown again
+// undrawn, must end as the drawn flight did with the same world at every
+// checkpoint: drawing never changes the world.
 //
 //   vortana_soak [--dir DIR] [--map FILE] [--games N] [--ticks N]
 //
 // Game g flies level g mod 4 at gravity (g / 4) mod 3 with seed g + 1,
 // each carrying on what the game before left. The level is loaded with its
 // pictures as the game loads it; the flights themselves are the autopilot's.
-// The status is 0 when the heap did not grow, 1 when it did, 2 on a usage
-// error or a level that cannot be loaded (a sanitizer's finding ends the
-// program with its own status).
+// The status is 0 when the heap did not grow and every run flew again as it
+// was drawn, 1 otherwise, 2 on a usage error or a level that cannot be
+// loaded (a sanitizer's finding ends the program with its own status).
 #include <allegro.h>
 
 #include <malloc.h>
@@ -27,7 +30,9 @@
 #include "app/gamekeys.h"
 #include "app/level.h"
 #include "app/overlays.h"
+#include "core/run/run.h"
 #include "core/world/game.h"
+#include "core/world/gamerun.h"
 #include "options.h"
 #include "pilot.h"
 #include "platform/display.h"
@@ -120,6 +125,7 @@ void DrawFrame(const World &w, const Events &events) {
   TurnFilters();
   PressFrameKeys();
   DrawGame(w);
+  if (gDemoMode) DrawDemoOverlay(GameSeconds(w));
   RenderScreen();
   GameKeys();
   frame += 1;
@@ -147,8 +153,17 @@ void DrawDemonstration(World &w, CarriedState *carry, int hiscores) {
   gHiScoreMode = 0;
 }
 
+// The drawn game's run flown again without a picture: "" when it ends as
+// the drawn flight did, with the same world at every checkpoint.
+std::string FlownUndrawn(const RunRecord &run, const pilot::Level &level) {
+  RunRecord outcome;
+  std::string why;
+  if (SimulateRun(run, level.store, &outcome, &why) != 0) return why;
+  return RunDifferences(run, outcome);
+}
+
 // Flies and draws the games; 0 when the heap did not grow from the first game
-// to the last.
+// to the last and every run flew again undrawn as it was drawn.
 int Soak(const Options &o, const pilot::Level &level) {
   long first = 0;
   int status = 0;
@@ -163,9 +178,16 @@ int Soak(const Options &o, const pilot::Level &level) {
     setup.carry = carry;
     setup.ticklimit = static_cast<int>(o.ticks);
     setup.frame = DrawFrame;
+    RunRecord run;
+    setup.record = &run;
     pilot::RunResult result;
     ResetEffects();
     if (pilot::FlyGame(setup, &result, world.get()) != 0) return 2;
+    std::string differs = FlownUndrawn(run, level);
+    if (!differs.empty()) {
+      std::printf("  flown undrawn, the run parts from its drawn flight: %s\n", differs.c_str());
+      status = 1;
+    }
     carry = CarryOut(*world);
     rendershake = 0;
     DrawDemonstration(*world, &carry, static_cast<int>(g % 2));
