@@ -92,8 +92,9 @@ TEST_F(MenuTest, TheItemsAndTheirKeys) {
       {{{5, KEY_SPACE}}, MENU_PLAY},
       {{{5, KEY_RIGHT}}, MENU_PLAY},
       {{{5, KEY_DOWN}, {10, KEY_SPACE}}, MENU_OPTIONS},
-      {{{5, KEY_DOWN}, {10, KEY_DOWN}, {15, KEY_SPACE}}, MENU_QUIT},
-      {{{5, KEY_DOWN}, {10, KEY_DOWN}, {15, KEY_DOWN}, {20, KEY_UP}, {25, KEY_SPACE}},
+      {{{5, KEY_DOWN}, {10, KEY_DOWN}, {15, KEY_DOWN}, {20, KEY_SPACE}}, MENU_QUIT},
+      {{{5, KEY_DOWN}, {10, KEY_DOWN}, {15, KEY_DOWN}, {20, KEY_DOWN}, {25, KEY_UP}, {30, KEY_UP},
+        {35, KEY_SPACE}},
        MENU_OPTIONS},
       {{{5, KEY_UP}, {10, KEY_SPACE}}, MENU_PLAY},
       {{{5, KEY_ESC}}, MENU_QUIT},
@@ -123,8 +124,9 @@ TEST_F(MenuTest, ThePadDrivesTheMainMenu) {
       {{{5, Pad::Right}}, MENU_PLAY},
       {{{5, Pad::DPadRight}}, MENU_PLAY},
       {{{5, Pad::Down}, {10, Pad::A}}, MENU_OPTIONS},
-      {{{5, Pad::DPadDown}, {10, Pad::DPadDown}, {15, Pad::A}}, MENU_QUIT},
-      {{{5, Pad::Down}, {10, Pad::Down}, {15, Pad::Down}, {20, Pad::Up}, {25, Pad::A}},
+      {{{5, Pad::DPadDown}, {10, Pad::DPadDown}, {15, Pad::DPadDown}, {20, Pad::A}}, MENU_QUIT},
+      {{{5, Pad::Down}, {10, Pad::Down}, {15, Pad::Down}, {20, Pad::Down}, {25, Pad::Up},
+        {30, Pad::Up}, {35, Pad::A}},
        MENU_OPTIONS},
       {{{5, Pad::DPadDown}, {10, Pad::DPadUp}, {15, Pad::A}}, MENU_PLAY},
       {{{5, Pad::B}}, MENU_QUIT},
@@ -430,7 +432,7 @@ TEST_F(OptionsTest, RightBeforeLeftWhenBothAreHeld) {
 TEST_F(OptionsTest, ReturnLeavesOnSpaceOrRightOnly) {
   for (int leave : {KEY_SPACE, KEY_RIGHT}) {
     SCOPED_TRACE(leave);
-    Script(Then(Downs(2, 11), {{60, KEY_LEFT}, {70, leave}}));
+    Script(Then(Downs(2, 12), {{60, KEY_LEFT}, {70, leave}}));
     OptionsMenu();
     EXPECT_EQ(scripts().frames, 72);
     ClearKeys();
@@ -451,8 +453,9 @@ TEST_F(OptionsTest, TheListScrollsWithTheSelection) {
       {3, {"level: easy", "gravity: light", "ship:   ", "cave: classic", "filter: normal"}, 2, true, true},
       {7, {"filter: normal", "window: 1x", "sound: off", "music: on", "volume: 5"}, 2, true, true},
       {8, {"window: 1x", "sound: off", "music: on", "volume: 5", "controls"}, 2, true, true},
-      {9, {"sound: off", "music: on", "volume: 5", "controls", "return"}, 2, true, false},
-      {11, {"sound: off", "music: on", "volume: 5", "controls", "return"}, 4, true, false},
+      {9, {"sound: off", "music: on", "volume: 5", "controls", "ghost: off"}, 2, true, true},
+      {10, {"music: on", "volume: 5", "controls", "ghost: off", "return"}, 2, true, false},
+      {12, {"music: on", "volume: 5", "controls", "ghost: off", "return"}, 4, true, false},
   };
   Settings.fullscreen = 1;
   Settings.windowscale = 1;
@@ -644,10 +647,11 @@ TEST_F(OptionsTest, ThePadChangesTheOptions) {
                         {72, Pad::Down},
                         {77, Pad::Left},  // volume: 4
                         {82, Pad::Down},  // "controls"
-                        {87, Pad::Down},
-                        {92, Pad::A}});  // "return"
+                        {87, Pad::Down},  // "ghost: off"
+                        {92, Pad::Down},
+                        {97, Pad::A}});  // "return"
   OptionsMenu();
-  EXPECT_EQ(scripts().frames, 94);
+  EXPECT_EQ(scripts().frames, 99);
   EXPECT_EQ(gPlayer.level, 2);
   EXPECT_EQ(gPlayer.gravity, 2);
   EXPECT_EQ(Settings.filter, FILTER_DOUBLESLOW);

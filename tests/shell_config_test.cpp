@@ -210,7 +210,7 @@ TEST_F(ConfigFile, WritesOneLineASetting) {
     Settings = c.settings;
     WriteCFG();
     EXPECT_EQ(ReadFileBytes("vortana.cfg"),
-              std::string(c.text) + "[FLIGHTHINT] = YES\n" + kDefaultControlLines);
+              std::string(c.text) + "[GHOST] = OFF\n[FLIGHTHINT] = YES\n" + kDefaultControlLines);
   }
   Settings.flighthint = 0;
   WriteCFG();

@@ -10,6 +10,7 @@
 #include "app/endscreens.h"
 #include "app/hiscore.h"
 #include "app/main.h"
+#include "app/race.h"
 #include "app/runs.h"
 #include "platform/controls.h"
 #include "platform/display.h"
@@ -46,6 +47,9 @@ struct ResultScreen {
   int step = 0;       // the letter step held (PadStep), acting once and then repeating
   int stepticks = 0;  // ticks it has been held
   int steplatch = 0;  // it was held from before the entry: not a new press
+  const RaceResult *race = nullptr;  // the game's race, shown under the result
+  bool accepted = false;             // the name was taken with Enter or A, not left with Back
+  bool again = false;                // the player took the offer to race this game
 };
 
 // The pad's letter by letter: up and down step through these around, right
@@ -75,13 +79,16 @@ void DrawCentred(const char *text, int y, int scale, int jitter, int colour) {
            colour);
 }
 
-void DrawResultLines(int texty) {
+// The distance and speed are those flown from where the game started: a
+// practice game starts far into the cave.
+void DrawResultLines(int texty, int from) {
   char line[64];
   int colour = makecol(255, 128, 64);
+  int flown = result->deathdistance - from;
   DrawCentred("GAME OVER", texty, 3, 2, makecol(255, 32, 32));
-  std::snprintf(line, sizeof line, "distance = %dm", result->deathdistance);
+  std::snprintf(line, sizeof line, "distance = %dm", flown);
   DrawCentred(line, texty + 40, 2, 0, colour);
-  std::snprintf(line, sizeof line, "speed = %dm/s", result->deathdistance / result->deathtime);
+  std::snprintf(line, sizeof line, "speed = %dm/s", flown / result->deathtime);
   DrawCentred(line, texty + 60, 2, 0, colour);
   std::snprintf(line, sizeof line, "score = %d", result->score);
   DrawCentred(line, texty + 80, 2, 0, colour);
@@ -109,6 +116,7 @@ void TakeTypedKeys(ResultScreen *s) {
       if (gameoverpressed) continue;
       s->name[NAME_PLACES - 1] = '\0';
       s->done = 1;
+      s->accepted = true;
     } else if (scancode == KEY_BACKSPACE) {
       if (s->cursor == 0) continue;
       s->cursor -= 1;
@@ -181,6 +189,7 @@ void SlideLines(ResultScreen *s) {
 void AcceptPadName(ResultScreen *s) {
   s->name[NAME_PLACES - 1] = '\0';
   s->done = 1;
+  s->accepted = true;
 }
 
 // What the table keeps of the name: its nine places, and "PLAYER", padded
@@ -247,13 +256,33 @@ void PadAccept(ResultScreen *s) {
   s->acceptlatch = held;
 }
 
+// The race under the result lines: whole, or in one line while the name is
+// asked for (the entry takes the room); nothing over a failed save.
+void DrawRaceLines(const ResultScreen *s) {
+  if (!s->race || s->failure[0]) return;
+  bool asking = s->scorepos != -1 && s->texty == 10;
+  DrawRaceResult(*s->race, asking ? 127 : s->texty + 118, asking, s->scorepos == -1);
+}
+
+// A beaten ghost is offered to be raced again with this game: once no name
+// is asked for, Enter (or the pad's first button) takes the offer.
+void RaceOfferKeys(ResultScreen *s) {
+  bool offered = s->race && s->race->beaten && !s->failure[0] && s->scorepos == -1;
+  bool take = (key[KEY_ENTER] && !gameoverpressed) || (PadAcceptHeld() && !s->acceptlatch);
+  if (offered && take) {
+    s->again = true;
+    s->done = 1;
+  }
+}
+
 // One frame of the result screen: the lines rise by the ticks owed, then the
 // name is taken. After a failed save the screen stays, with the failure,
 // until Escape or Enter is pressed anew.
 void ResultFrame(ResultScreen *s) {
   int ticks = speed_counter.exchange(0);
   blit(Background(s->background, OBJ_GAMEOVER_BG), buffer, 0, 0, 0, 0, RESX, RESY);
-  DrawResultLines(s->texty);
+  DrawResultLines(s->texty, s->race ? s->race->startdistance : 0);
+  DrawRaceLines(s);
   if (s->runlost) DrawRunLost();
   bool asking = !s->failure[0] && s->scorepos != -1;
   if (s->failure[0]) {
@@ -265,6 +294,7 @@ void ResultFrame(ResultScreen *s) {
   RenderScreen();
   PollControls();
   if (asking && s->texty == 10) PadLetters(s, ticks);
+  RaceOfferKeys(s);
   PadAccept(s);
   if (!BackHeld() && !key[KEY_ENTER]) gameoverpressed = 0;
   bool leave = BackHeld() || (s->failure[0] && key[KEY_ENTER]);
@@ -400,22 +430,38 @@ void VictoryFrame(VictoryScreen *s) {
 
 }  // namespace
 
+// After the name is entered (not left with Back, which leaves the screen),
+// a beaten ghost is offered on the screen without the entry, Enter held
+// from the entry not taken for it.
+void OfferRace(ResultScreen *s) {
+  if (!s->race || !s->race->beaten || !s->accepted || s->failure[0] || quitrequested) return;
+  s->scorepos = -1;
+  s->done = 0;
+  gameoverpressed = 1;
+  RunResultScreen(s);
+}
+
 // The result of the ended game and, for a place in the table, the name entry.
-void GameOver(const World &w, const RunRecord *run, bool runlost) {
+bool GameOver(const World &w, const RunRecord *run, bool runlost, const RaceResult *race) {
   result = &w.Ship;
   rendershake = 0;
   StopSamples();
   ResultScreen s{CopyPicture(OBJ_GAMEOVER_BG), -1, "         ", 0, 40, 0, 0, "", runlost, 1};
   s.steplatch = HeldStep() != STEP_NONE;
+  s.race = race;
   if (BackHeld() || key[KEY_ENTER]) gameoverpressed = 1;
-  s.scorepos = CheckScore(result->score);
+  s.scorepos = race && race->practice ? -1 : CheckScore(result->score);
   char note[48];
   std::snprintf(note, sizeof note, "Gameover - scorepos is %d", s.scorepos);
   ToLog(note);
   InstallGameTimer();
   RunResultScreen(&s);
-  if (s.scorepos != -1) EnterScore(&s, run);
+  if (s.scorepos != -1) {
+    EnterScore(&s, run);
+    OfferRace(&s);
+  }
   StopGameTimer();
+  return s.again;
 }
 
 // The victory scene: the picture assembles itself while the text rises, to

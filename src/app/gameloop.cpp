@@ -2,6 +2,7 @@
 // pause screen and the silencing of the game's samples.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -12,10 +13,13 @@
 #include "app/board_screens.h"
 #include "app/cave.h"
 #include "app/endscreens.h"
+#include "app/ends.h"
+#include "app/ends_screen.h"
 #include "app/gamekeys.h"
 #include "app/hiscore.h"
 #include "app/level.h"
 #include "app/overlays.h"
+#include "app/race.h"
 #include "app/runs.h"
 #include "core/world/gamerun.h"
 #include "platform/controls.h"
@@ -49,14 +53,15 @@ int ShowTick(int input) {
 
 // Runs the owed ticks of a played game, each with the controls as they are
 // when it runs; stops at the tick that ends the game and returns what it
-// ended in (TICK_*).
-int PlayTicks(RunRecord *run) {
+// ended in (TICK_*). The race looks on after each tick.
+int PlayTicks(RunRecord *run, Race *race) {
   while (speed_counter > 0) {
     speed_counter -= 1;
     int input = TickInput();
     run->inputs.push_back(static_cast<uint8_t>(input));
     int result = ShowTick(input);
     RecordCheckpoint(run, gWorld);
+    RaceTick(race, gWorld, result);
     if (result != TICK_GOING) return result;
   }
   return TICK_GOING;
@@ -141,9 +146,12 @@ void WaitForResume(bool held) {
 // control takes it.
 struct EntryPicker {
   int latch;      // a control held from before, not a new press
-  int chosen;     // the place whose run is to be watched, or -1
+  int chosen;     // the place whose run is to be watched, -1, or CHOSE_ENDS
   int backlatch;  // Back held from the run watched before: not a new press
+  int endslatch;  // the ends screen's key held from before
 };
+// The player asked for the screen of where the games ended.
+const int CHOSE_ENDS = -2;
 
 // The table's entries whose runs are kept; the world table's whose runs the
 // board has.
@@ -170,7 +178,13 @@ EntryPicker StartPicker(int pick) {
   gHiScorePick = -1;
   if (pick >= 0 && gHiScoreRuns)
     gHiScorePick = (gHiScoreRuns & (1u << pick)) ? pick : NextRun(-1, 1);
-  return {MenuControlHeld() || key[KEY_ENTER], -1, pick >= 0 && BackHeld()};
+  return {MenuControlHeld() || key[KEY_ENTER], -1, pick >= 0 && BackHeld(), EndsKeyHeld()};
+}
+
+// The key of the ends screen, a press.
+void PickEnds(EntryPicker *p) {
+  if (EndsKeyHeld() && !p->endslatch) p->chosen = CHOSE_ENDS;
+  p->endslatch = EndsKeyHeld();
 }
 
 // Back ends the demonstration, but not a Back still held from the run
@@ -226,33 +240,84 @@ void EndWorld(void) {
   gCarried = CarryOut(gWorld);
 }
 
-// A frame of the world on screen, ready to be presented.
-void ShowFrame(void) {
+// A frame of the world on screen, ready to be presented; a game's or a
+// watched run's race over it.
+void ShowFrame(const Race *race = nullptr, const RaceHud *hud = nullptr) {
   framerate = fps_actual;
-  DrawGame(gWorld);
+  GhostSight ghost;
+  if (race) ghost = GhostAt(*race, gWorld);
+  DrawGame(gWorld, ghost.alpha > 0 ? &ghost : nullptr);
+  if (hud) DrawRaceHud(*hud);
   if (!gReplayMode) DrawFlightHint(gWorld);
+}
+
+// The race of a game just set up: against the run given (a game's "race
+// it"), or the ghost the player chose. A ghost that cannot race is said on
+// stderr and on the status line.
+void StartGameRace(Race *race, int start, const RunRecord *raced) {
+  RunRecord ghost;
+  std::string label, why;
+  bool racing = raced != nullptr;
+  if (raced) {
+    ghost = *raced;
+    label = GhostLabel(ghost, gPlayer);
+  } else {
+    racing = ChooseGhost(&ghost, &label, &why);
+  }
+  if (!why.empty()) {
+    std::fprintf(stderr, "vortana: no ghost races: %s\n", why.c_str());
+    ShowStatus(("no ghost: " + why).c_str(), 0);
+  }
+  StartRace(race, gWorld, start, racing ? &ghost : nullptr, label);
+}
+
+// What a played game leaves: the cave's last run, and where it ended with
+// the sections it flew for the cave's record.
+void KeepGame(const RunRecord &run, const Race &race) {
+  std::string why;
+  if (!KeepCaveLastRun(CaveTableId(), run, &why))
+    std::fprintf(stderr, "vortana: cannot keep the run as the cave's last: %s\n", why.c_str());
+  GameEnd end;
+  end.distance = run.distance;
+  end.y = static_cast<int>(gWorld.Ship.y);
+  end.end = run.end;
+  end.start = run.start;
+  end.level = run.level;
+  end.gravity = run.gravity;
+  end.ship = run.ship;
+  RecordEnd(CaveTableId(), end, RaceSectionTimes(race));
 }
 
 }  // namespace
 
-// One played game; 0 when it ran, 1 when the level could not be loaded. The
-// loop ends at the tick that ends the game or at Back; a won level shows the
-// victory scene, and a game that lasted a second or more the result screen.
-int Game(void) {
-  uint64_t seed = BoardSeedFor(FreshSeed());
+namespace {
+
+// One played game from the start column (0, or a practice game's section)
+// against the run raced (or the chosen ghost); 0 when it ran, 1 when the
+// level could not be loaded. The loop ends at the tick that ends the game or
+// at Back; a won level shows the victory scene, and a game that lasted a
+// second or more the result screen, where *again says that the player asked
+// to race this game at once. A practice game is no attempt on the board's
+// cave: it takes a seed of its own and its run is not sent.
+int PlayGame(int start, const RunRecord *raced, RunRecord *run, bool *again) {
+  *again = false;
+  uint64_t seed = start ? FreshSeed() : BoardSeedFor(FreshSeed());
   if (StartWorld(seed, 0) != 0) return 1;
-  RunRecord run;
-  BeginGameRun(&run, gWorld, seed);
+  if (start) StartPractice(gWorld, start);
+  BeginGameRun(run, gWorld, seed, start);
   gDemoMode = 0;
   gHiScoreMode = 0;
+  Race race;
+  StartGameRace(&race, start, raced);
   StartGameKeys();
   InstallGameTimer();
   PlayCue(EngineCue(gWorld));
   int result = TICK_GOING;
   while (result == TICK_GOING) {
     WaitForTick();
-    result = PlayTicks(&run);
-    ShowFrame();
+    result = PlayTicks(run, &race);
+    RaceHud hud = HudOf(race, gWorld);
+    ShowFrame(&race, &hud);
     RenderScreen();
     PollControls();
     if (result != TICK_GOING) break;
@@ -262,12 +327,28 @@ int Game(void) {
   EndWorld();
   StopGameTimer();
   StopSamples();
-  EndRun(&run, gWorld, result);
-  bool saved = SaveLastRun(run);
-  BoardGameEnded(run);
-  NoteFlight(run);
+  EndRun(run, gWorld, result);
+  bool saved = SaveLastRun(*run);
+  KeepGame(*run, race);
+  if (!start) BoardGameEnded(*run);
+  NoteFlight(*run);
   if (result == TICK_WON) GameWon();
-  if (gWorld.Ship.deathtime > 0) GameOver(gWorld, &run, !saved);
+  RaceResult raceresult = ResultOf(race, gWorld);
+  if (gWorld.Ship.deathtime > 0) *again = GameOver(gWorld, run, !saved, &raceresult);
+  return 0;
+}
+
+}  // namespace
+
+// A game raced again at once when the player asks for it on the result
+// screen, against the game just flown.
+int Game(int start) {
+  RunRecord raced, run;
+  bool again = false;
+  do {
+    if (PlayGame(start, again ? &raced : nullptr, &run, &again) != 0) return 1;
+    raced = run;
+  } while (again && !quitrequested);
   return 0;
 }
 
@@ -292,7 +373,8 @@ int RunDemo(int pick, int *chosen) {
     PollMusic();
     GameKeys();
     if (gHiScoreMode) PickEntry(&picker);
-  } while (!BackPressed(&picker) && !quitrequested && picker.chosen < 0 &&
+    if (gHiScoreMode) PickEnds(&picker);
+  } while (!BackPressed(&picker) && !quitrequested && picker.chosen == -1 &&
            (GameSeconds(gWorld) <= 30 || gHiScorePick >= 0));
   EndWorld();
   StopGameTimer();
@@ -303,14 +385,20 @@ int RunDemo(int pick, int *chosen) {
 
 }  // namespace
 
-// A run watched from the high-score table returns to the table, its bar on
-// the run's entry, until the player leaves it.
+// A run watched from the high-score table, and the screen of where the
+// games ended, return to the table (the bar on the run's entry) until the
+// player leaves it.
 int Demo(void) {
   int chosen = -1;
   for (;;) {
     if (RunDemo(chosen, &chosen) != 0) return 1;
-    if (chosen < 0 || quitrequested) return 0;
-    WatchEntry(chosen);
+    if (chosen == -1 || quitrequested) return 0;
+    if (chosen == CHOSE_ENDS) {
+      ShowEndsScreen();
+      chosen = -1;
+    } else {
+      WatchEntry(chosen);
+    }
     if (quitrequested) return 0;
     gDemoMode = 1;
     gHiScoreMode = 1;
@@ -335,9 +423,57 @@ int WatchTicks(const RunRecord &run, size_t *next) {
 
 }  // namespace
 
+namespace {
+
+const int kJumpTicks = 10 * 60;
+// The keys of watching are told over its first seconds.
+const int kWatchHintTicks = 4 * 60;
+
+// Flies the watched run on to its tick target, without pictures or sounds:
+// from its start again when the target lies behind. Stops at the tick that
+// ends the game; returns what it ended in (TICK_*).
+int FlyTo(const RunRecord &run, size_t target, size_t *next) {
+  std::string why;
+  if (target < *next) {
+    StartRun(&gWorld, run, gLevel, &why);
+    *next = 0;
+  }
+  int result = TICK_GOING;
+  while (*next < target && result == TICK_GOING) result = PlayTick(gWorld, run.inputs[(*next)++], nullptr);
+  return result;
+}
+
+// Left and Right jump 10 s back and on, a press each; the picture goes on
+// from there with its effects and sounds started afresh.
+int JumpKeys(const RunRecord &run, size_t *next, bool *latch) {
+  bool back = ChangeBackHeld(), on = NextPlaceHeld();
+  bool pressed = (back || on) && !*latch;
+  *latch = back || on;
+  if (!pressed) return TICK_GOING;
+  size_t target = back ? (*next > kJumpTicks ? *next - kJumpTicks : 0)
+                       : std::min(run.inputs.size(), *next + kJumpTicks);
+  int result = FlyTo(run, target, next);
+  StopSamples();
+  ResetEffects();
+  PlayCue(EngineCue(gWorld));
+  return result;
+}
+
+// The watched run's race: its own splits, flown ahead, and the ghost.
+void StartWatchRace(Race *race, const RunRecord &run, const RunRecord *ghost) {
+  Track watched;
+  std::string why;
+  FlyTrack(run, gLevel, &watched, &why);
+  WorldSettings flown{run.level, run.gravity, run.ship, 0};
+  StartRace(race, gWorld, run.start, ghost, ghost ? GhostLabel(*ghost, flown) : "");
+  TakeSplits(race, watched);
+}
+
+}  // namespace
+
 // A watched run starts the world from the run's own start: the player's
 // settings and carried state are not touched.
-int WatchRun(const RunRecord &run) {
+int WatchRun(const RunRecord &run, const RunRecord *ghost) {
   std::string why;
   if (LoadGameLevel() != 0) {
     std::fprintf(stderr, "vortana: cannot load the level %s: %s\n", gLevelFile, LevelError());
@@ -348,6 +484,8 @@ int WatchRun(const RunRecord &run) {
     return 1;
   }
   ResetEffects();
+  Race race;
+  StartWatchRace(&race, run, ghost);
   gReplayMode = 1;
   gCaveLabel = CaveLabel();
   // Watched from the high-score demonstration, the run is still a game: its
@@ -358,15 +496,21 @@ int WatchRun(const RunRecord &run) {
   InstallGameTimer();
   PlayCue(EngineCue(gWorld));
   size_t next = 0;
+  bool latch = ChangeBackHeld() || NextPlaceHeld();
   int result = TICK_GOING;
   while (result == TICK_GOING) {
     WaitForTick();
     result = WatchTicks(run, &next);
-    ShowFrame();
+    RaceHud hud = HudOf(race, gWorld);
+    hud.watched = static_cast<int>(next);
+    hud.watchlength = static_cast<int>(run.inputs.size());
+    hud.watchhint = next < static_cast<size_t>(kWatchHintTicks);
+    ShowFrame(&race, &hud);
     RenderScreen();
     PollControls();
     GameKeys();
     if (BackHeld() || quitrequested) break;
+    if (result == TICK_GOING) result = JumpKeys(run, &next, &latch);
   }
   rendershake = 0;
   StopGameTimer();

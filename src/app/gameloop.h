@@ -20,14 +20,18 @@ extern CarriedState gCarried;
 extern World gWorld;
 
 // Both return 0 when they ran and 1 when the level could not be loaded (the
-// reason is on stderr).
-int Game(void);
+// reason is on stderr). A game starts at the level column start: 0, or the
+// first column of a section for a practice game, recorded as such and never
+// entered in a table.
+int Game(int start = 0);
 int Demo(void);
 // Shows a run as it was flown, from its start, with a "REPLAY" mark; the
 // pause works, Back leaves, the fast control plays four ticks a tick. 0
 // when it ran; 1 when its level could not be loaded or it cannot start
 // there (the reason is on stderr).
-int WatchRun(const RunRecord &run);
+// A ghost, when given, races beside it (its cave is the run's). Left and
+// Right jump 10 s back and on: the world is flown again from the start.
+int WatchRun(const RunRecord &run, const RunRecord *ghost = nullptr);
 // The pause screen (POSIX already owns the name pause).
 void PauseGame(void);
 

@@ -15,11 +15,13 @@
 #include "app/board_screens.h"
 #include "app/cave.h"
 #include "app/config_controls.h"
+#include "app/ends.h"
 #include "app/gameloop.h"
 #include "app/hiscore.h"
 #include "app/level.h"
 #include "app/menu.h"
 #include "app/overlays.h"
+#include "app/race.h"
 #include "platform/controls.h"
 #include "platform/display.h"
 #include "platform/global.h"
@@ -201,14 +203,14 @@ void MainLoop(void) {
       return;
     }
     int failed = 0;
-    if (choice == MENU_PLAY) {
-      if (BoardGameGate() != 0) continue;
+    if (choice == MENU_PLAY || choice == MENU_PRACTICE) {
+      if (choice == MENU_PLAY && BoardGameGate() != 0) continue;
       StopMusic();
       if (PrepareCave(ShowCarving) != 0) {
         StartMusic();
         continue;
       }
-      failed = Game();
+      failed = Game(choice == MENU_PRACTICE ? PracticeColumn() : 0);
       StartMusic();
     } else if (choice == MENU_BONUS_GUIDE || choice == MENU_HIGH_SCORES) {
       if (PrepareCave(ShowCarving) != 0) continue;
@@ -244,6 +246,7 @@ void Shutdown(void) {
   ReleaseAll();
   bool lost = WriteCFG() != 0;
   if (WriteScores() != 0) lost = true;
+  if (SaveEndsLeft() != 0) lost = true;
   if (lost) exitstatus = 1;
   allegro_exit();
 }
@@ -285,6 +288,8 @@ static_assert(sizeof kScaleValues / sizeof *kScaleValues == WINDOWSCALE_MAX + 1,
 const ConfigValue kVolumeValues[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},  {"5", 5},
                                      {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}, {"10", 10}};
 static_assert(sizeof kVolumeValues / sizeof *kVolumeValues == VOLUME_MAX + 1, "a word a level");
+const ConfigValue kGhostValues[] = {
+    {"OFF", GHOST_OFF}, {"BEST", GHOST_BEST}, {"TOP", GHOST_TOP}, {"LAST", GHOST_LAST}};
 
 // A key of the file: its word, the setting it sets and the values it takes.
 struct ConfigKey {
@@ -310,6 +315,7 @@ const ConfigKey kConfigKeys[] = {
     Key("[MUSIC]", &SettingsRecord::music, kYesNoValues),
     Key("[VOLUME]", &SettingsRecord::volume, kVolumeValues),
     Key("[JOYSTICK]", &SettingsRecord::joystick, kYesNoValues),
+    Key("[GHOST]", &SettingsRecord::ghost, kGhostValues),
     Key("[FLIGHTHINT]", &SettingsRecord::flighthint, kYesNoValues),
 };
 

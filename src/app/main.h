@@ -27,6 +27,7 @@ enum {
   MENU_OPTIONS = 2,
   MENU_BONUS_GUIDE = 3,
   MENU_HIGH_SCORES = 4,
+  MENU_PRACTICE = 5,  // a practice game from the section chosen (PracticeColumn)
   MENU_QUIT = -1,
 };
 
@@ -46,10 +47,20 @@ void LoadDataFile(void);
 // The run commands of the command line. VerifyRuns flies each run file
 // again without a window or sound and prints one line per file: its score,
 // distance and ticks, and "matches" or what differs; 0 only when every file
-// matches. ReplayRunFile shows one run in the window, until it ends or Back;
-// 1 with a message when the file is no run of this game and level.
+// matches. With "--splits" first, the time of each section of the run's cave
+// follows each line. ReplayRunFile shows one run in the window, until it
+// ends or Back, beside the ghost given with --ghost; 1 with a message when a
+// file is no run of this game and level.
 int VerifyRuns(int count, char **paths);
 int ReplayRunFile(const char *path);
+// The run file to race as a ghost (--ghost): one this game can fly
+// (COMMAND_RUN), or status 2 with the reason on stderr. When the cave is
+// known only later (cavelater: a replay's, held to the replayed run's cave
+// once that is read, or the board's, raced on it only when it is the
+// ghost's) the ghost chooses none; otherwise its cave becomes the chosen
+// one, and a ghost of another cave than the one --cave chose (caveasked) is
+// refused.
+int TakeGhostFile(const char *path, bool cavelater, bool caveasked);
 // The main function's body: the command line, Init, music, MainLoop,
 // Shutdown. Returns 1 when a game could not start, the display was lost or a
 // file could not be saved, 2 for a command line it does not take.

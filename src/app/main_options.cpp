@@ -19,19 +19,38 @@ struct CommandOption {
   int (*takeall)(int count, char **words);
 };
 
+// What the options chose that is done once they are all read: the run to
+// watch, the ghost to race, and whether a cave was chosen.
+const char *replay = nullptr;
+const char *ghost = nullptr;
+bool caveasked = false;
+bool boardcave = false;  // the board's cave, known once the configuration is read
+
 int TakeCave(const char *value) {
   char why[192];
   // The board and its day's cave are known only once the configuration is
   // read; start-up holds the choice to them.
   ChooseBoardCave(std::strcmp(value, "board") == 0);
-  if (std::strcmp(value, "board") == 0) return COMMAND_RUN;
+  boardcave = std::strcmp(value, "board") == 0;
+  if (boardcave) return COMMAND_RUN;
   if (ChooseCaveByName(value, why, sizeof why) != 0) {
     std::fprintf(stderr, "vortana: --cave: %s\n", why);
     return 2;
   }
+  caveasked = true;
   if (std::strcmp(value, "random") == 0)
     std::printf("vortana: flying cave %u (vortana --cave %u flies it again)\n",
                 static_cast<unsigned>(CaveSeed()), static_cast<unsigned>(CaveSeed()));
+  return COMMAND_RUN;
+}
+
+int TakeReplay(const char *value) {
+  replay = value;
+  return COMMAND_RUN;
+}
+
+int TakeGhost(const char *value) {
+  ghost = value;
   return COMMAND_RUN;
 }
 
@@ -57,11 +76,17 @@ const CommandOption kOptions[] = {
      TakeBoard, nullptr},
     {"--replay", "FILE",
      "watch a recorded run (runs/last.vrun is the last game) in the window, then\n"
-     "      quit; F or the pad's first button held plays it four times as fast",
-     ReplayRunFile, nullptr},
+     "      quit; F or the pad's first button held plays it four times as fast,\n"
+     "      Left and Right jump 10 s back and on",
+     TakeReplay, nullptr},
+    {"--ghost", "FILE",
+     "race the run in FILE as a ghost in every game on its cave (chosen with it\n"
+     "      unless --cave chooses the same); with --replay, show both runs together",
+     TakeGhost, nullptr},
     {"--verify", "FILE...",
      "fly recorded runs again without a window or sound and say for each whether\n"
-     "      it comes to the score it recorded; the status is 0 when all do",
+     "      it comes to the score it recorded; the status is 0 when all do; with\n"
+     "      --splits before the files, also the time of each section of the cave",
      nullptr, VerifyRuns},
     {"--help", nullptr, "print this help and quit", TakeHelp, nullptr},
 };
@@ -109,5 +134,9 @@ int ReadCommandLine(int argc, char **argv) {
     int status = option->take(value);
     if (status != COMMAND_RUN) return status;
   }
-  return COMMAND_RUN;
+  if (ghost) {
+    int status = TakeGhostFile(ghost, replay != nullptr || boardcave, caveasked);
+    if (status != COMMAND_RUN) return status;
+  }
+  return replay ? ReplayRunFile(replay) : COMMAND_RUN;
 }

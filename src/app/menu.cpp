@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/board_client.h"
 #include "app/board_screens.h"
 #include "app/gamekeys.h"
 #include "app/gameloop.h"
@@ -22,14 +23,17 @@ namespace {
 
 const char kVersion[] = "v" VORTANA_VERSION;
 const char kCredit[] = "by the Vortana developers";
-const char *const kMainItems[] = {"start game", "options", "exit to os"};
+const char *const kMainItems[] = {"start game", "options", "practice", "exit to os"};
 const char *const kLevelNames[] = {"yawn", "easy", "medium", "hard"};
 const char *const kGravityNames[] = {"light", "medium", "strong"};
 const char *const kFilterNames[] = {"?", "normal", "saix2", "eagle", "double", "doubleslow"};
 // The window scales in the order the option steps through them.
 const int kScales[] = {1, 2, 3, 4, 5, 6, 7, 8, WINDOWSCALE_AUTO};
 
-enum { MAIN_ITEMS = 3 };
+enum { MAIN_ITEMS = 4, MAIN_PRACTICE = 2 };
+// Where the main menu's items lie.
+const int kMainTop = 120;
+const int kMainSpacing = 25;
 
 // The big pixel the item texts are drawn with: an outlined 4 x 4 square.
 BitmapPtr MakeDot(int outline, int inner) {
@@ -107,16 +111,27 @@ void DrawMainMenu(int selected, BITMAP *dot) {
   OutlineText(kCredit, buffer, f, 0, 0, makecol(64, 192, 64), makecol(0, 0, 0));
   DrawText(help, buffer, f, (RESX - text_length(f, help)) / 2, RESY - text_height(f), 1, 2,
            nullptr, makecol(128, 224, 92));
-  DrawTransBar(selected, 30, 115);
-  for (int i = 0; i < MAIN_ITEMS; i++) DrawItem(kMainItems[i], 120 + 30 * i, dot, i == selected);
+  DrawTransBar(selected, kMainSpacing, kMainTop - 5);
+  for (int i = 0; i < MAIN_ITEMS; i++) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%s", kMainItems[i]);
+    if (i == MAIN_PRACTICE) PracticeText(line, sizeof line);
+    DrawItem(line, kMainTop + kMainSpacing * i, dot, i == selected);
+  }
+  // The board's note, when it has one, takes the row of the practice hint.
+  if (selected == MAIN_PRACTICE && !BoardNote()) DrawPracticeHint();
   DrawBoardNote();
 }
 
 int MainMenuKeys(int *selected, int *latch, int result) {
-  static const int kChoices[MAIN_ITEMS] = {MENU_PLAY, MENU_OPTIONS, MENU_QUIT};
+  static const int kChoices[MAIN_ITEMS] = {MENU_PLAY, MENU_OPTIONS, MENU_PRACTICE, MENU_QUIT};
   MoveSelection(selected, latch, MAIN_ITEMS - 1);
   if (BackHeld() && !*latch) result = MENU_QUIT;
-  if (ChooseHeld() && !*latch) result = kChoices[*selected];
+  if (*selected == MAIN_PRACTICE) {
+    if (PracticeKeys(latch)) result = MENU_PRACTICE;
+  } else if (ChooseHeld() && !*latch) {
+    result = kChoices[*selected];
+  }
   ReleaseLatch(latch);
   return result;
 }
@@ -265,6 +280,7 @@ const OptionItem kOptions[] = {
     {MusicText, ChangeMusic, nullptr},
     {VolumeText, ChangeVolume, nullptr},
     {ControlsText, OpenControls, nullptr},
+    {GhostText, ChangeGhost, nullptr},
     {ReturnText, nullptr, nullptr},
 };
 const int kOptionCount = sizeof kOptions / sizeof *kOptions;
@@ -422,5 +438,8 @@ void OptionsMenu(void) {
   dot.reset();
   StopGameTimer();
 }
+
+const char *LevelName(int level) { return NameOf(kLevelNames, level); }
+const char *GravityName(int gravity) { return NameOf(kGravityNames, gravity); }
 
 void SetDisplayReopen(int (*reopen)(void)) { reopendisplay = reopen ? reopen : InitScreen; }

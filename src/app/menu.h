@@ -16,6 +16,12 @@ int Menu(void);
 // that scrolls. Leaves on
 // Escape or "return". A new cave makes its table the one in use.
 void OptionsMenu(void);
+// The first column of the section the main menu's practice item chose
+// (MENU_PRACTICE), 0 when it offers none.
+int PracticeColumn(void);
+// The names the options give a level (0 to 3) and a gravity (0 to 2).
+const char *LevelName(int level);
+const char *GravityName(int gravity);
 // What opens the display anew when the options change it: InitScreen, or a
 // test's stand-in (nullptr: InitScreen again).
 void SetDisplayReopen(int (*reopen)(void));

@@ -23,6 +23,22 @@ bool CaveTyping(void);
 // Ends the typing: the typed seed is chosen (true) or dropped (false).
 void EndCaveTyping(bool choose);
 
+// The options' ghost item: "ghost: off", "best", "top", "last", Right and
+// Left stepping through them around.
+void GhostText(char *line, size_t size);
+void ChangeGhost(int step);
+
+// The main menu's practice item: "practice: 5", the section of the chosen
+// cave a practice game starts at, among those a game has reached (Left and
+// Right, the pad's left and right, step through them); "practice" alone
+// while no game has gone past the first section. PracticeKeys: 1 when Space
+// (or the pad's first button) starts the practice, stepping the section
+// (and setting the latch) on Left and Right. The line under the items
+// while it is selected.
+void PracticeText(char *line, size_t size);
+int PracticeKeys(int *latch);
+void DrawPracticeHint(void);
+
 // The controls screen: each control's keys and pad button, the next key or
 // button pressed on one taking its place (Escape or B keeps the old one, a
 // key another control has is refused with a line saying so), "defaults"

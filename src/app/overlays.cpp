@@ -10,6 +10,7 @@
 
 #include "app/board_screens.h"
 #include "app/cave.h"
+#include "app/ends_screen.h"
 #include "app/hiscore.h"
 #include "platform/controls.h"
 #include "platform/settings.h"
@@ -96,6 +97,7 @@ void DrawHiScoreOverlay(int t) {
     OutlineText(hint, buffer, f, (RESX - text_length(f, hint)) / 2, 213, makecol(250, 200, 60),
                 makecol(20, 20, 20));
   }
+  DrawEndsKeyHint(picking ? 3 : t);
 }
 
 // An icon and its label, right-aligned, sparkling white under red.

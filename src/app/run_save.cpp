@@ -230,6 +230,17 @@ bool KeepLastRun(const RunRecord &run, std::string *reason) {
   return false;
 }
 
+std::string CaveLastRunPath(const char *tableid) {
+  if (!ValidTableId(tableid)) return "";
+  return std::string(RUN_FOLDER) + "/" + tableid + "-last" + kSuffix;
+}
+
+bool KeepCaveLastRun(const char *tableid, const RunRecord &run, std::string *reason) {
+  if (!ValidTableId(tableid)) return Fail(reason, "no such table");
+  std::vector<uint8_t> bytes;
+  return SaveInRunFolder((std::string(tableid) + "-last" + kSuffix).c_str(), run, &bytes, reason);
+}
+
 std::string EntryRunPath(const char *tableid, int place) {
   if (!ValidTableId(tableid) || place < 0 || place >= HISCORE_PLACES) return "";
   return std::string(RUN_FOLDER) + "/" + EntryFileName(tableid, place);

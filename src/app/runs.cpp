@@ -15,7 +15,7 @@ const char kGameVersion[] = VORTANA_VERSION;
 
 const char *GameVersion(void) { return kGameVersion; }
 
-void BeginGameRun(RunRecord *run, const World &w, uint64_t seed) {
+void BeginGameRun(RunRecord *run, const World &w, uint64_t seed, int start) {
   *run = RunRecord{};
   run->version = kGameVersion;
   if (CaveIsSeeded()) {
@@ -24,7 +24,7 @@ void BeginGameRun(RunRecord *run, const World &w, uint64_t seed) {
     run->generator = static_cast<uint32_t>(CaveGenerator());
   }
   run->levelhash = gLevelHash;
-  BeginRun(run, w, seed);
+  BeginRun(run, w, seed, start);
 }
 
 std::string RunCaveFault(const RunRecord &run) {

@@ -17,8 +17,9 @@
 const char *GameVersion(void);
 // A run of a game just set up on the chosen cave: the game's version, the
 // cave (the level's hash, a seeded cave's seed and generator version) and
-// what core/world/gamerun.h's BeginRun records.
-void BeginGameRun(RunRecord *run, const World &w, uint64_t seed);
+// what core/world/gamerun.h's BeginRun records (start: a practice game's
+// column, 0 for a game from the start).
+void BeginGameRun(RunRecord *run, const World &w, uint64_t seed, int start = 0);
 // Why a run cannot be flown again by this game, or "" when it can: another
 // version of the game or of the cave generator.
 std::string RunCaveFault(const RunRecord &run);
@@ -42,6 +43,11 @@ bool SaveRun(const char *path, const RunRecord &run, std::string *reason);
 // When it cannot be saved, the run of an earlier game is removed, so that it
 // never passes for this one; false with a reason.
 bool KeepLastRun(const RunRecord &run, std::string *reason);
+
+// The last game on the cave of a table, practice or not, kept beside the
+// runs of its entries as RUN_FOLDER/ID-last.vrun: the ghost "last".
+std::string CaveLastRunPath(const char *tableid);
+bool KeepCaveLastRun(const char *tableid, const RunRecord &run, std::string *reason);
 
 // The runs of a high-score table's entries. A table is the one held in
 // sHiScorers/iHiScores, named by its id (lower-case letters and digits, for

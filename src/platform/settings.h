@@ -40,6 +40,8 @@ struct SettingsRecord {
   // 1 until the player has flown a game for a second: the first seconds of
   // a game tell how to thrust.
   int flighthint = 1;
+  // The ghost raced in a game (the application's GHOST_* choices): 0, none.
+  int ghost = 0;
 };
 extern SettingsRecord Settings;
 

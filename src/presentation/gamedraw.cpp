@@ -133,4 +133,5 @@ void ReleaseLevelPictures(void) {
   mappanel = nullptr;
   if (shipscratch) destroy_bitmap(shipscratch);
   shipscratch = nullptr;
+  ReleaseGhostPicture();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/world/game.h"
+#include "presentation/race.h"
 #include "presentation/tiles.h"
 
 // What the frame shows besides the world, set by the application.
@@ -38,8 +39,9 @@ void DrawPlayer(const World &w);
 void DrawObjects(const World &w);
 void DrawHand(const World &w);
 // Composes one frame of play or demonstration: everything but the
-// application's overlays.
-void DrawGame(const World &w);
+// application's overlays; a ghost, when one races, over the cave and under
+// everything else.
+void DrawGame(const World &w, const GhostSight *ghost = nullptr);
 // The seeded cave's name over the frame of play; nothing for the classic
 // cave.
 void DrawCaveLabel(void);

@@ -110,8 +110,9 @@ void DrawCaveLabel(void) {
 }
 
 // One frame of play or demonstration into buffer.
-void DrawGame(const World &w) {
+void DrawGame(const World &w, const GhostSight *ghost) {
   DrawMap(w);
+  if (ghost) DrawGhost(*ghost);
   DrawParticles();
   DrawCircles();
   if (!gDemoMode) DrawPlayer(w);

@@ -275,10 +275,10 @@ e2e_has_window_of_size() {
 e2e_quit() { e2e_press_exit Escape; }
 e2e_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
 
-# The lines that end a vortana.cfg written with the flight hint still on
-# and the default controls.
+# The lines that end a vortana.cfg written with no ghost, the flight hint
+# still on and the default controls.
 e2e_default_cfg_tail() {
-  printf '%s\n' '[FLIGHTHINT] = YES' \
+  printf '%s\n' '[GHOST] = OFF' '[FLIGHTHINT] = YES' \
     '[KEY_THRUST] = SPACE UP' '[PAD_THRUST] = A' '[KEY_SLOWER] = LEFT' '[PAD_SLOWER] = NONE' \
     '[KEY_FASTER] = RIGHT' '[PAD_FASTER] = NONE' '[KEY_DOWN] = DOWN' '[PAD_DOWN] = NONE' \
     '[KEY_HAND] = 5' '[PAD_HAND] = NONE' '[KEY_PAUSE] = P' '[PAD_PAUSE] = START' \
@@ -615,7 +615,7 @@ e2e_menu_bar() {
       END { best = 0; for (r = 1; r < rows; r++) if (sum[r] > sum[best]) best = r; print best }'
 }
 # The main menu's bar, by the band under each item's text.
-e2e_main_menu_bar() { e2e_menu_bar "$1" 137 30 3 7; }
+e2e_main_menu_bar() { e2e_menu_bar "$1" 137 25 4 3; }
 # The options menu's bar among its five rows.
 e2e_options_bar() { e2e_menu_bar "$1" 96 25 5 15; }
 
@@ -825,7 +825,8 @@ e2e_result_now() { [ "$(e2e_screen_now)" = result ]; }
 # e2e_check_entry_run NAME: after a lost game whose score took place 1 of
 # the classic table under NAME (padded to nine places), and the program has
 # ended: runs/last.vrun records a crash and the score of the table, the
-# entry's run is the same file and the only other one in runs/, and
+# entry's run and the cave's last run (runs/classic-last.vrun) are the same
+# file and the only others in runs/, and
 # vortana --verify, without a display, flies both again to that score,
 # distance and tick count. Sets E2E_RUN_SUMMARY.
 e2e_check_entry_run() {
@@ -838,7 +839,8 @@ e2e_check_entry_run() {
   [ "$recorded" = "$score" ] || e2e_fail "runs/last.vrun records the score $recorded, the table holds $score"
   entry=$(e2e_entry_run scores.dat classic 0)
   cmp -s runs/last.vrun "$entry" || e2e_fail "the entry's run $entry is not the game's: $(ls runs)"
-  [ "$(ls runs | wc -l)" = 2 ] || e2e_fail "runs/ holds more than the two runs: $(ls runs)"
+  cmp -s runs/last.vrun runs/classic-last.vrun || e2e_fail "the cave's last run is not the game's"
+  [ "$(ls runs | wc -l)" = 3 ] || e2e_fail "runs/ holds more than the three runs: $(ls runs)"
   env -u DISPLAY "$VORTANA_BIN" --verify runs/last.vrun "$entry" >verify.txt 2>verify.err ||
     e2e_fail "--verify exit status $? ($(cat verify.txt verify.err))"
   printf '%s\n%s\n' "$(e2e_verify_line runs/last.vrun)" "$(e2e_verify_line "$entry")" > expected.txt

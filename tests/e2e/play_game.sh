@@ -22,9 +22,10 @@ e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name
 # Typed as quickly as a typist can, several keys a frame: all of them count.
 xdotool type --delay 10 "Quick E2E"
 e2e_hold Return 10 is_menu || e2e_fail "Enter did not end the name entry"
-# Down until the bar, a lighter band, lies over the left end of the third
-# item's row (compared with that row while the bar is on the first item).
-row_light() { convert seen.png -crop 20x20+22+178 +repage -format '%[fx:mean]' info:; }
+# Down until the bar, a lighter band, lies over the left end of the last
+# item's row, below the bar of the item above it (compared with that row
+# while the bar is on the first item).
+row_light() { convert seen.png -crop 20x14+22+200 +repage -format '%[fx:mean]' info:; }
 unlit=$(row_light)
 in_demo() { e2e_shows_play seen.png; }
 in_demo_now() { e2e_shot seen && in_demo; }

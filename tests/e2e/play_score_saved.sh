@@ -27,7 +27,7 @@ score=$(e2e_table_field scores.dat 1)
 [ "$score" -gt 10 ] 2>/dev/null || e2e_fail "place 1 holds the score '$score' after the kill"
 [ "$(e2e_table_field scores.dat 2)/$(e2e_table_field scores.dat 3)" = "PLY1/10" ] ||
   e2e_fail "place 2 is not the old first place"
-leftover=$(ls -A | grep '^scores\.dat\.' | grep -vx -e 'scores\.dat\.lock' -e 'scores\.dat\.runs' || true)
+leftover=$(ls -A | grep '^scores\.dat\.' | grep -vx -e 'scores\.dat\.lock' -e 'scores\.dat\.runs' -e 'scores\.dat\.ends' || true)
 [ -z "$leftover" ] || e2e_fail "left beside the table: $leftover"
 
 # The next run takes the saved table as it is: quitting writes it back

@@ -73,7 +73,7 @@ for p in $a $b; do
   [ "$recorded" = "$score" ] || e2e_fail "the run $run records $recorded, the entry holds $score"
   runs+=("$run")
 done
-[ "$(ls runs | wc -l)" = 3 ] || e2e_fail "runs/ holds other runs than the two entries' and the last: $(ls runs)"
+[ "$(ls runs | wc -l)" = 4 ] || e2e_fail "runs/ holds other runs than the two entries', the last and the cave's last: $(ls runs)"
 env -u DISPLAY "$VORTANA_BIN" --verify "${runs[@]}" >verify.txt 2>verify.err ||
   e2e_fail "--verify exit status $? ($(cat verify.txt verify.err))"
 printf '%s\n%s\n' "$(e2e_verify_line "${runs[0]}")" "$(e2e_verify_line "${runs[1]}")" > expected.txt

@@ -67,7 +67,7 @@ printf 'a friend' > victim
 ln -s ../victim "runs/$(basename "$(e2e_entry_run scores.dat classic 8)")"
 printf 'mine' > runs/classic7-100-41-1.vrun
 printf 'notes' > runs/notes.txt
-listing runs | grep -v '^last.vrun ' > before.txt
+listing runs | grep -v -e '^last.vrun ' -e '^classic-last.vrun ' > before.txt
 
 play_entry lose_recorded shift+b
 in_table "B        " || e2e_fail "B is not in the table"

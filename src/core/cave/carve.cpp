@@ -76,6 +76,19 @@ PassageVerdict ChooseLayout(uint64_t seed, int version, PassageCheck check, uint
   return verdict;
 }
 
+std::vector<int> SectionColumns(uint64_t seed, int version) {
+  std::vector<int> columns;
+  if (version == kClassicVersion) {
+    for (int s = 0; s < kSections; s++) columns.push_back(SectionStart(s));
+    return columns;
+  }
+  uint64_t carved = 0;
+  Layout layout;
+  ChooseLayout(seed, version, CheckPassage, &carved, &layout);
+  for (const Leg &leg : layout.legs) columns.push_back(leg.start);
+  return columns;
+}
+
 // The passage is proven on the layout; the map assembled from it must offer
 // the very same open cells and platforms, so that the proof holds for it.
 Carving CarveCave(uint64_t seed, int version, CarveProgress progress, void *context) {

@@ -60,6 +60,13 @@ Carving CarveCave(uint64_t seed, int version, CarveProgress progress = nullptr, 
 // The layout of a seed by a known version, its sections named.
 Layout MakeLayoutOf(uint64_t seed, int version);
 
+// The first column of each section of the cave a seed carves with a known
+// version, in order: the ten of the classic cave for version 1 (and so for
+// the shipped cave), the journey's own for version 2. Decided on the layout
+// alone, as CarveCave chooses it, without the art or the map: about a tenth
+// of a second for version 2, at once for version 1.
+std::vector<int> SectionColumns(uint64_t seed, int version);
+
 // The seed of attempt n of a seed's carving: the seed itself for 0.
 uint64_t AttemptSeed(uint64_t seed, int attempt);
 
