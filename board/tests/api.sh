@@ -72,7 +72,13 @@ api POST /v1/runs "$ace_token" "@$WORK/other.vrun"
 expect_reason 409 "already used"
 attempt "$ace_token" "$cave"
 record "${cave#cave}" "$SEED" "$WORK/changed.vrun" 150
-"$BOARD_RUNMAKER" --edit "$WORK/changed.vrun" --out "$WORK/changed.vrun" --flip-input 60
+# Tick 5, while the ship flies in every cave: a thrust turned over after a
+# crash changes nothing, and some caves end the short flight within a second.
+"$BOARD_RUNMAKER" --edit "$WORK/changed.vrun" --out "$WORK/changed.vrun" --flip-input 5
+mkdir "$WORK/check"
+if (cd "$WORK/check" && "$VORTANA_BIN" --verify "$WORK/changed.vrun" >/dev/null); then
+  fail "the changed run still flies to its recorded result"
+fi
 changed_at=$ATTEMPT_AT changed_ticks=$TICKS
 attempt "$ace_token" classic
 record "${cave#cave}" "$SEED" "$WORK/wrongcave.vrun" 150
