@@ -21,10 +21,12 @@ wait_for_line "$WORK/load.txt" "accepted 250" 300
 kill -KILL "$PID"
 wait "$PID" 2>/dev/null || true
 note "killed the server after $(grep -c "accepted" "$WORK/one.log") accepted runs"
+# The server comes back only once a player has met it gone, as the game's
+# outbox would: started again at once, it could be back before anyone asks.
+wait_for_line "$WORK/load.txt" "a request found no server" 120
 board_start two --db "$db" --listen "127.0.0.1:$port" "${limits[@]}"
 wait "$load" || { cat "$WORK/load.txt" "$WORK/load.err"; fail "the load did not end with every run accepted once"; }
 cat "$WORK/load.txt"
-grep -q "unreachable [1-9]" "$WORK/load.txt" || fail "no request met the killed server"
 "$BOARD_BIN" check --db "$db" | tee "$WORK/check.txt"
 grep -q "runs accepted $runs, refused 0" "$WORK/check.txt" || fail "the store does not hold the $runs runs once each"
 [ "$(sqlite3 "$db" "PRAGMA integrity_check")" = ok ] || fail "the SQLite file is damaged"

@@ -87,7 +87,12 @@ int Ask(const Options &o, int server, const std::string &method, const std::stri
     httplib::Result result = method == "GET" ? client->Get(path.c_str(), headers)
                                              : client->Post(path.c_str(), headers, body, type.c_str());
     if (!result) {
-      if (tally) tally->unreachable += 1;
+      // The first is told at once: a test that kills the server waits for it
+      // before it starts the server again.
+      if (tally && tally->unreachable.fetch_add(1) == 0) {
+        std::printf("a request found no server\n");
+        std::fflush(stdout);
+      }
       Pause(0.2);
       client = Client(o.urls[server % o.urls.size()]);
       continue;
