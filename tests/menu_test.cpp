@@ -277,8 +277,8 @@ TEST_F(MenuTest, F3SavesAScreenshotOfThePresentedMenu) {
 // Options: the level, the gravity and the ship, by Right and Left.
 //
 // The items in order: 0 fullscreen, 1 level, 2 gravity, 3 ship, 4 cave,
-// 5 filter, 6 window, 7 sound, 8 music, 9 volume, 10 return; five rows show
-// at a time.
+// 5 filter, 6 window, 7 sound, 8 music, 9 volume, 10 controls, 11 ghost,
+// 12 return; five rows show at a time.
 // The display is opened anew through a stand-in that records the setting it
 // was asked for and can fail.
 class OptionsTest : public MenuTest {
@@ -466,8 +466,10 @@ TEST_F(OptionsTest, TheListScrollsWithTheSelection) {
     std::vector<bool> shown;
     bool up = false, down = false;
     int bar = -1;
-    Script(Then(Downs(2, c.selected), {{60, KEY_ESC}}), [&](int f) {
-      if (f != 58) return;
+    // Escape comes after the last Down is let go: the menu takes no key
+    // while one taken before is held.
+    Script(Then(Downs(2, c.selected), {{70, KEY_ESC}}), [&](int f) {
+      if (f != 68) return;
       for (int row = 0; row < 5; row++)
         if (row != c.barrow) shown.push_back(ItemShows(c.rows[row], 95 + 25 * row));
       up = ArrowUp();
