@@ -161,14 +161,24 @@ pg_start() {
   [ "$(id -u)" = 0 ] && chown postgres "$WORK/pg"
   "${as[@]}" "$bin/initdb" -D "$WORK/pg/data" -U board --auth=trust -E UTF8 > "$WORK/pg/initdb.log" 2>&1 ||
     { cat "$WORK/pg/initdb.log"; fail "initdb"; }
-  local port
-  for _ in $(seq 1 50); do
-    port=$(( 20000 + RANDOM % 40000 ))
-    (echo > "/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+  # A port nobody listens on may still be another socket's own end, or be
+  # taken by a test beside this one before the server binds it: another
+  # port is tried when the server cannot bind.
+  local port tries=0
+  until
+    for _ in $(seq 1 50); do
+      port=$(( 20000 + RANDOM % 40000 ))
+      (echo > "/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+    done
+    "${as[@]}" "$bin/pg_ctl" -D "$WORK/pg/data" -l "$WORK/pg/server.log" -w -t 60 \
+      -o "-p $port -k $WORK/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start > "$WORK/pg/pg_ctl.log" 2>&1
+  do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 5 ] || ! grep -q "could not bind\|could not create any TCP/IP sockets" "$WORK/pg/server.log"; then
+      cat "$WORK/pg/pg_ctl.log" "$WORK/pg/server.log"
+      fail "PostgreSQL did not start"
+    fi
   done
-  "${as[@]}" "$bin/pg_ctl" -D "$WORK/pg/data" -l "$WORK/pg/server.log" -w -t 60 \
-    -o "-p $port -k $WORK/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start > /dev/null ||
-    { cat "$WORK/pg/server.log"; fail "PostgreSQL did not start"; }
   PG_STOP=("${as[@]}" "$bin/pg_ctl" -D "$WORK/pg/data" -m immediate stop)
   "$bin/createdb" -h 127.0.0.1 -p "$port" -U board board
   PG_URL="postgresql://board@127.0.0.1:$port/board"
