@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "presentation/datafile.h"
 #include "presentation/gamedraw.h"
+#include "presentation/race.h"
 
 namespace {
 
@@ -313,6 +314,29 @@ TEST_F(GameFrame, TheWorldsFrameHasNoOverlay) {
       EXPECT_EQ(getpixel(buffer, 41, 41), plain) << demo << " " << mode;
     }
   }
+}
+
+// A ghost of three other settings has the longest label: it stays on the
+// screen, broken after a comma, clear of the watch hint's row.
+TEST_F(GameFrame, TheGhostsLongestLabelStaysOnTheScreen) {
+  GhostSight ghost;
+  ghost.x = -1000;  // far behind: only its mark at the left edge, low down
+  ghost.y = 180;
+  ghost.alpha = 255;
+  ghost.ahead = -500;
+  ghost.label = "ghost: medium, medium gravity, tilting ship";
+  clear_to_color(buffer, 0);
+  DrawGhost(ghost);
+  auto drawn = [](int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) n += getpixel(buffer, x, y) != 0;
+    return n;
+  };
+  EXPECT_EQ(drawn(RESX - 3, RESX - 1, 0, 60), 0) << "the label runs off the right edge";
+  EXPECT_EQ(drawn(0, RESX - 1, 14, 26), 0) << "the label covers the watch hint's row";
+  EXPECT_GT(drawn(0, RESX / 2, 28, 37), 0) << "no first line";
+  EXPECT_GT(drawn(0, RESX / 2, 38, 47), 0) << "no second line";
 }
 
 // Screenshots take the first number from gScreenshotNo on that no file or

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "presentation/datafile.h"
 #include "presentation/frame.h"
@@ -127,6 +128,31 @@ void DrawWatchBar(const RaceHud &hud) {
               makecol(0, 0, 0));
 }
 
+// The label at the left, under the watch hint, broken after a comma where
+// a line would run off the screen: a ghost of three other settings is
+// wider than the playfield.
+void DrawGhostLabel(const std::string &label) {
+  FONT *f = DataFont();
+  int colour = makecol(kGhostColour[0], kGhostColour[1], kGhostColour[2]);
+  std::string line;
+  int y = 28;
+  size_t from = 0;
+  while (from < label.size()) {
+    size_t comma = label.find(", ", from);
+    size_t end = comma == std::string::npos ? label.size() : comma + 1;
+    std::string part = label.substr(from, end - from);
+    std::string longer = line.empty() ? part : line + " " + part;
+    if (!line.empty() && text_length(f, longer.c_str()) > RESX - 4) {
+      OutlineText(line.c_str(), buffer, f, 2, y, colour, makecol(0, 0, 0));
+      y += 10;
+      longer = "  " + part;
+    }
+    line = longer;
+    from = comma == std::string::npos ? label.size() : comma + 2;
+  }
+  OutlineText(line.c_str(), buffer, f, 2, y, colour, makecol(0, 0, 0));
+}
+
 }  // namespace
 
 void DrawGhost(const GhostSight &g) {
@@ -136,9 +162,7 @@ void DrawGhost(const GhostSight &g) {
     DrawGhostMark(g, ship->h);
   else
     DrawGhostShip(g, ship);
-  if (!g.label.empty())
-    OutlineText(g.label.c_str(), buffer, DataFont(), 2, 12,
-                makecol(kGhostColour[0], kGhostColour[1], kGhostColour[2]), makecol(0, 0, 0));
+  if (!g.label.empty()) DrawGhostLabel(g.label);
 }
 
 void ReleaseGhostPicture(void) {

@@ -28,7 +28,7 @@ struct GhostSight {
 // The translucent ship over the cave (drawn before the effects and the
 // player's ship, which it never hides), or at the edge it is beyond a small
 // mark with how far ahead or behind it is ("+412m", "-37m"); its label at
-// the top left.
+// the top left under the watch hint, on two lines where one would not fit.
 void DrawGhost(const GhostSight &ghost);
 // Lets go of the ghost's pictures (with the level's).
 void ReleaseGhostPicture(void);
