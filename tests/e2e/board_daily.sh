@@ -13,7 +13,6 @@ e2e_board_start
 printf '[FULLSCREEN] = NO\n[BOARD] = %s\n' "$E2E_BOARD_URL" > vortana.cfg
 e2e_start_x
 
-at_menu() { e2e_board_at_menu; }
 # The world table: its title, and the rows of rank 1 and 2.
 table_shown() { e2e_picture now && [ "$(e2e_count_colour now.png 40 36 240 16 230 190 70)" -gt 60 ]; }
 row_in() { [ "$(e2e_count_colour now.png 48 $(( 68 + 13 * $1 )) 224 8 "${@:2}")" -gt 20 ]; }
@@ -28,7 +27,7 @@ play() {
   shift
   e2e_board_first_game "$@"
   e2e_keep now.png "ranked-$name"
-  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
+  e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the result screen"
 }
 
 # The table of the day's cave, as the board has it.
@@ -38,7 +37,7 @@ table() { e2e_board_get "/v1/tables/$cave$1"; }
 
 e2e_run --cave board
 e2e_wait_window
-e2e_wait 30 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 30 e2e_at_menu || e2e_fail "the menu did not appear"
 play ACE shift+a shift+c shift+e
 [ "$(table "" | jq -r '.count, .entries[0].name' | tr '\n' ' ')" = "1 ACE " ] ||
   e2e_fail "the table is not ACE's alone: $(table "")"
@@ -67,7 +66,7 @@ done
 [ -n "$watched" ] || e2e_fail "the entry's run was not watched"
 e2e_keep now.png watched
 e2e_wait 20 table_shown || e2e_fail "the table did not come back after the run"
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the table"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the table"
 cmp -s runs/world.vrun ace.vrun || e2e_fail "the run watched is not the board's"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
@@ -80,7 +79,7 @@ printf '[FULLSCREEN] = NO\n' > second/vortana.cfg
 cd second || e2e_fail "no second folder"
 e2e_run --board "$E2E_BOARD_URL" --cave board
 e2e_wait_window
-e2e_wait 30 at_menu || e2e_fail "the menu did not appear for the second player"
+e2e_wait 30 e2e_at_menu || e2e_fail "the menu did not appear for the second player"
 play BOB shift+b shift+o shift+b
 [ "$(table "" | jq -r .count)" = 2 ] || e2e_fail "the table does not hold both players: $(table "")"
 bob=$(table "" | jq -r '.entries[] | select(.name == "BOB") | .player')
@@ -91,7 +90,7 @@ bobrank=$(echo "$around" | jq -r .player.rank)
 e2e_hold h 30 own_row_shown $(( bobrank - 1 )) || e2e_fail "BOB's table did not show BOB's row"
 other_row_shown $(( 2 - bobrank )) || e2e_fail "BOB's table did not show ACE's row"
 e2e_keep now.png table-bob
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the table"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the table"
 e2e_quit
 ! grep -q BOARD vortana.cfg || e2e_fail "--board was written to vortana.cfg"
 echo "PASS: ACE's run of score $score ranked on $cave, watched from the world table; BOB ranks $bobrank of 2"

@@ -13,7 +13,6 @@ e2e_board_start
 printf '[FULLSCREEN] = NO\n[BOARD] = %s\n' "$E2E_BOARD_URL" > vortana.cfg
 e2e_start_x
 
-at_menu() { e2e_board_at_menu; }
 # The main menu's note, in its own red above the help line.
 note_shown() { e2e_picture now && e2e_shows_menu now.png && [ "$(e2e_count_colour now.png 0 208 320 12 255 128 96)" -gt 30 ]; }
 unreachable_lines() { grep -c "cannot be reached" stderr.txt; }
@@ -26,9 +25,9 @@ more_accepted() { [ "$(accepted)" -gt "$first" ]; }
 # seed for the next game is kept with the day's cave.
 e2e_run --cave board
 e2e_wait_window
-e2e_wait 30 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 30 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_board_first_game shift+c shift+a shift+t
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the result screen"
 e2e_quit
 e2e_wait 10 grep -q "^attempt " boards/*.board || e2e_fail "no seed kept for the next game"
 first=$(accepted)
@@ -43,12 +42,12 @@ e2e_lose_game 90
 e2e_wait 30 e2e_board_not_sent || e2e_fail "the result screen did not say the run is kept to send later"
 e2e_keep now.png offline-result
 [ "$(outbox | wc -l)" = 1 ] || e2e_fail "the outbox does not hold the run: $(outbox)"
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the result screen"
 # No seed is left for another game: it is played, unranked, and not kept.
 e2e_lose_game 90
 e2e_wait 30 e2e_board_not_sent || e2e_fail "the result screen did not say the game is not ranked"
 e2e_keep now.png offline-unranked
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the result screen"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 [ "$(unreachable_lines)" = 1 ] || e2e_fail "stderr said $(unreachable_lines) times that the board cannot be reached"
@@ -61,7 +60,7 @@ e2e_run --cave board
 e2e_wait_window
 e2e_wait 30 outbox_empty || e2e_fail "the kept run was not sent: $(outbox)"
 e2e_wait 10 more_accepted || e2e_fail "the board did not accept the kept run"
-e2e_wait 30 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 30 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_quit
 [ "$(accepted)" = $(( first + 1 )) ] || e2e_fail "the board accepted $(( $(accepted) - first )) runs, not the kept one alone"
 ! grep -q "sent again" board.log || e2e_fail "a run was sent twice"

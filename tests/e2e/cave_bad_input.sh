@@ -40,7 +40,6 @@ grep -q -- '--board URL' out.txt || e2e_fail "--help does not show --board: $(ca
 [ ! -e scores.dat ] && [ ! -e caves ] || e2e_fail "a refused command line left files"
 
 e2e_start_x
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # A game or a demonstration on the screen, or the result of a game that
 # ended before it was seen.
 started() {
@@ -53,9 +52,9 @@ started() {
 demonstrate_and_quit() {
   e2e_run "$@"
   e2e_wait_window
-  e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
+  e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear"
   e2e_hold h 90 started || e2e_fail "no demonstration started with $*"
-  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not end the demonstration"
+  e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not end the demonstration"
   e2e_quit
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS with $*: $(cat stderr.txt)"
 }
@@ -83,10 +82,10 @@ rm -rf caves && printf 'mine' > caves
 mkdir tmp && export TMPDIR="$E2E_DIR/tmp"
 e2e_run --cave 4243
 e2e_wait_window
-e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear"
 for game in 1 2; do
   e2e_tap_until space 90 started || e2e_fail "game $game did not start without a cave folder"
-  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave game $game"
+  e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave game $game"
 done
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS without a cave folder"

@@ -16,7 +16,6 @@ cave=caves/cave4244.FMP
 sum=caves/cave4244.sum
 
 e2e_start_x
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 started() { [ "$(e2e_screen_now)" = play ]; }
 # demonstrate: the program on cave 4244, its high-score demonstration seen
 # and left, the program quit; sets TOOK, the seconds from the press of H to
@@ -25,11 +24,11 @@ demonstrate() {
   local start
   e2e_run --cave 4244
   e2e_wait_window
-  e2e_wait 60 at_menu || e2e_fail "$what: the menu did not appear"
+  e2e_wait 60 e2e_at_menu || e2e_fail "$what: the menu did not appear"
   start=$SECONDS
   e2e_hold h 90 started || e2e_fail "$what: no demonstration"
   TOOK=$(( SECONDS - start ))
-  e2e_hold Escape 20 at_menu || e2e_fail "$what: Escape did not end the demonstration"
+  e2e_hold Escape 20 e2e_at_menu || e2e_fail "$what: Escape did not end the demonstration"
   e2e_quit
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$what: exit status $E2E_STATUS"
 }
@@ -84,9 +83,9 @@ cp good.sum "$sum"
 rm -f "$cave" && mkfifo "$cave"
 e2e_run --cave 4244
 e2e_wait_window
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear for a game"
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear for a game"
 e2e_lose_game 90
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the result screen"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the result screen"
 e2e_quit
 [ -f runs/last.vrun ] || e2e_fail "no run of cave 4244 was saved"
 rm -f "$cave" && mkfifo "$cave"

@@ -17,14 +17,13 @@ classic_time=$(stat -c %Y scores.dat)
 
 e2e_start_x
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # A game seen with the cave's name in the playfield's top right corner, in
 # the HUD's gold. A game that ends before it is seen is left for the menu,
 # so that the next Space starts another.
 playing_named() {
   case $(e2e_screen_now) in
     play) [ "$(e2e_count_colour now.png 200 0 120 12 230 190 70)" -gt 20 ] ;;
-    result) e2e_hold Escape 20 at_menu; return 1 ;;
+    result) e2e_hold Escape 20 e2e_at_menu; return 1 ;;
     *) return 1 ;;
   esac
 }
@@ -41,16 +40,16 @@ fly() {
   cp classic.dat scores.dat && touch -d '2001-02-03 04:05:06' scores.dat
   e2e_run --cave "$argument"
   e2e_wait_window
-  e2e_wait 20 at_menu || e2e_fail "the menu did not appear with --cave $argument"
+  e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear with --cave $argument"
   e2e_lose_game 90
   e2e_enter_name shift+k 9
-  e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
+  e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not end the name entry"
   seed=""
   for s in "$@"; do [ -e "caves/cave$s.FMP" ] && seed=$s; done
   [ -n "$seed" ] || e2e_fail "no cave of seed $* kept: $(ls caves 2>&1)"
   cp "scores-cave$seed$newest.dat" entered.dat
   e2e_tap_until space 60 playing_named || e2e_fail "no game showed the name of cave $seed"
-  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the game"
+  e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the game"
   e2e_quit
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS for --cave $argument"
 }

@@ -12,18 +12,17 @@ e2e_setup
 printf '[FULLSCREEN] = NO\n[FLIGHTHINT] = NO\n' > vortana.cfg
 printf 'not a record\n' > scores.dat.ends
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 ends() { tail -n +3 scores.dat.ends | wc -l; }
 # A game started and left with Escape while the ship flies.
 play_and_leave() {
   e2e_start_thrusting 20 || e2e_fail "Space did not start game $1"
-  e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave game $1"
+  e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave game $1"
 }
 session() {
   local games=$1 g
   e2e_run
   e2e_wait_window
-  e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+  e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
   for g in $(seq "$games"); do play_and_leave "$g"; done
   e2e_quit
 }

@@ -47,8 +47,7 @@ mv tz_ctech.xm tz_ctech.xm.kept
 mkfifo tz_ctech.xm
 e2e_run
 e2e_wait_window
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-e2e_wait 20 at_menu || e2e_fail "with music off the menu did not appear"
+e2e_wait 20 e2e_at_menu || e2e_fail "with music off the menu did not appear"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "with music off: exit status $E2E_STATUS"
 rm tz_ctech.xm
@@ -60,7 +59,7 @@ rm tz_ctech.xm
 printf 'not a module' > tz_ctech.xm
 e2e_run
 e2e_wait_window
-e2e_wait 20 at_menu || e2e_fail "without a playable module the menu did not appear"
+e2e_wait 20 e2e_at_menu || e2e_fail "without a playable module the menu did not appear"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "without a playable module: exit status $E2E_STATUS"
 told=$(grep -c 'cannot play' stderr.txt)

@@ -42,20 +42,19 @@ mark_ahead() {
     [ "$(ghost_pixels now.png 270 0 40 222)" -gt 30 ] &&
     [ "$(ghost_pixels now.png 60 0 200 222)" -eq 0 ] && cp now.png check/ahead.png
 }
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 
 e2e_busy_loops 2
 e2e_start_x
 e2e_run
 e2e_wait_window
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
 
 # The first game: Space held from the menu to the wall.
 hold_start() { xdotool keydown space; }
 hold_flight() { e2e_wait 90 e2e_run_saved "$1"; xdotool keyup space; }
 e2e_lose_recorded_game hold_start hold_flight
 e2e_enter_name g
-e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the first name entry"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not end the first name entry"
 cp runs/classic-last.vrun check/first.vrun || e2e_fail "the first game was not kept as the cave's last"
 
 # The second game, against the first: a tap starts it, then the ship is
@@ -69,7 +68,7 @@ watch_flight() {
 e2e_lose_recorded_game tap_start watch_flight
 [ "$seen" = 1 ] || e2e_fail "no ghost over the ship's column at the top during the second game"
 e2e_enter_name h
-e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the second name entry"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not end the second name entry"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 
@@ -99,10 +98,10 @@ cmp -s runs/last.vrun check/flown.vrun ||
 [ -s check/fast.vrun ] || e2e_fail "the autopilot wrote no run: $(cat check/pilot.txt)"
 e2e_run --ghost check/fast.vrun
 e2e_wait_window
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear with --ghost"
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear with --ghost"
 e2e_start_thrusting 20 || e2e_fail "Space did not start a game with --ghost"
 e2e_wait 30 mark_ahead || e2e_fail "no mark at the right edge for the ghost ahead"
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not leave the game"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not leave the game"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS with --ghost"
 echo "PASS: the ghost over the ship's column at the top, the raced run of $raced ticks verified and the same without a ghost, the mark of a ghost ahead"

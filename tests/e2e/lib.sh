@@ -849,6 +849,21 @@ e2e_check_entry_run() {
   E2E_RUN_SUMMARY="score $score over $distance m in $seconds s and $(e2e_run_ticks runs/last.vrun) ticks"
 }
 
+# The main menu is on screen.
+e2e_at_menu() { [ "$(e2e_screen_now)" = menu ]; }
+# e2e_tap_start: Space, which starts a game from the menu and thrusts in it.
+e2e_tap_start() { e2e_key space 0.1; }
+# e2e_tap_flight RUN: short thrusts, half the time, until the game has saved
+# RUN (the cave's walls soon end a flight flown without a look).
+e2e_tap_flight() {
+  local pulse
+  for pulse in $(seq 60); do
+    e2e_run_saved "$1" && return 0
+    e2e_key space 0.1
+    sleep 0.1
+  done
+}
+
 # Boards (VORTANA_BOARD_BIN, set when the server is built): the real server
 # on loopback with its store in the test's folder. e2e_board_needed skips a
 # test without it.
@@ -898,7 +913,6 @@ e2e_board_result_says() {
 }
 e2e_board_ranked() { e2e_board_result_says 120 200 255; }
 e2e_board_not_sent() { e2e_board_result_says 250 200 60; }
-e2e_board_at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 
 # e2e_board_first_game KEY...: from the menu with the board's cave chosen
 # and no player yet, Space until the name is asked for, the name typed with

@@ -52,14 +52,13 @@ e2e_start_x
 e2e_run
 e2e_wait_window
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # The failure line: white text between the results and the name.
 failure_shown() {
   e2e_grab now && e2e_shows_result now.png && ! e2e_shows_name_entry now.png &&
     [ "$(e2e_count_colour now.png 0 158 320 12 255 255 255)" -gt 60 ]
 }
 
-e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
 e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name"
 [ "$(e2e_count_colour now.png 0 158 320 12 255 255 255)" -lt 10 ] ||
@@ -72,7 +71,7 @@ grep -q '^vortana: cannot save the high scores to scores.dat: ' stderr.txt ||
 # The Enter that confirmed the name is let go; the screen waits for a new one.
 sleep 1
 failure_shown || e2e_fail "the failure line did not stay"
-e2e_hold Return 10 at_menu || e2e_fail "Enter did not leave the failure line"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not leave the failure line"
 e2e_quit
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "exit status $E2E_STATUS instead of 1"
 grep -q '^vortana: cannot save the settings to vortana.cfg: ' stderr.txt ||

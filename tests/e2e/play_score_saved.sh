@@ -11,12 +11,11 @@ e2e_start_x
 e2e_run
 e2e_wait_window
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 
-e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_lose_game
 e2e_enter_name shift+k 9
-e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not end the name entry"
 kill -KILL "$E2E_PID"
 wait "$E2E_PID" 2>/dev/null
 E2E_PID=""
@@ -35,7 +34,7 @@ leftover=$(ls -A | grep '^scores\.dat\.' | grep -vx -e 'scores\.dat\.lock' -e 's
 cp scores.dat saved.dat
 e2e_run
 e2e_wait_window
-e2e_wait 20 at_menu || e2e_fail "the menu did not appear again"
+e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear again"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "second run's exit status $E2E_STATUS"
 cmp -s scores.dat saved.dat || e2e_fail "the next run did not keep the saved table"

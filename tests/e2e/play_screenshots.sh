@@ -15,7 +15,6 @@ earlier=$(md5sum dump0.bmp dump1.bmp)
 shots() { find . -maxdepth 1 -type f -name 'dump*.bmp' | sed 's|^\./||' | sort -V | tr '\n' ' '; }
 shot_count() { find . -maxdepth 1 -type f -name 'dump*.bmp' | wc -l; }
 more_shots() { [ "$(shot_count)" -gt "$1" ]; }
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # The menu's help line shimmers on every frame: a grab unlike the one before
 # shows that the program has drawn (and looked at the keys) since.
 frame_seen() {
@@ -57,7 +56,7 @@ whole_bmps() {
 e2e_start_x
 e2e_run
 e2e_wait_window
-e2e_wait 20 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear"
 press
 press
 press
@@ -71,7 +70,7 @@ first=$(md5sum dump2.bmp dump4.bmp dump5.bmp dump6.bmp)
 
 e2e_run
 e2e_wait_window
-e2e_wait 20 at_menu || e2e_fail "the menu did not appear in the second session"
+e2e_wait 20 e2e_at_menu || e2e_fail "the menu did not appear in the second session"
 press
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "second session's exit status $E2E_STATUS"

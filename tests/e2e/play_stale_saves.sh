@@ -19,20 +19,10 @@ done
 e2e_start_x
 e2e_run
 e2e_wait_window
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-start() { e2e_key space 0.1; }
-flight() {
-  local pulse
-  for pulse in $(seq 60); do
-    e2e_run_saved "$1" && return 0
-    e2e_key space 0.1
-    sleep 0.1
-  done
-}
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
-e2e_lose_recorded_game start flight
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
+e2e_lose_recorded_game e2e_tap_start e2e_tap_flight
 e2e_enter_name shift+s 1 0 0
-e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not end the name entry"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS: $(cat stderr.txt)"
 ! grep -q 'cannot save' stderr.txt || e2e_fail "a save failed: $(cat stderr.txt)"

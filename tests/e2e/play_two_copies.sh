@@ -17,14 +17,13 @@ two_copies_cleanup() {
 }
 trap two_copies_cleanup EXIT
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # start_copy NAME: a display and the program on it; its display, process
 # and window are kept under NAME.
 start_copy() {
   e2e_start_x
   e2e_run
   e2e_wait_window
-  e2e_wait 60 at_menu || e2e_fail "copy $1: the menu did not appear"
+  e2e_wait 60 e2e_at_menu || e2e_fail "copy $1: the menu did not appear"
   eval "DISPLAY_$1=\$DISPLAY PID_$1=\$E2E_PID WINDOW_$1=\$E2E_WINDOW XVFB_$1=\$E2E_XVFB_PID"
 }
 use_copy() {
@@ -43,10 +42,10 @@ e2e_wait 10 e2e_name_asked || e2e_fail "copy B did not ask for a name"
 
 use_copy A
 e2e_enter_name shift+a shift+a
-e2e_hold Return 10 at_menu || e2e_fail "copy A: Enter did not end the name entry"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "copy A: Enter did not end the name entry"
 use_copy B
 e2e_enter_name shift+b shift+b
-e2e_hold Return 10 at_menu || e2e_fail "copy B: Enter did not end the name entry"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "copy B: Enter did not end the name entry"
 for copy in A B; do
   use_copy "$copy"
   e2e_quit

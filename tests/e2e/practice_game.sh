@@ -15,10 +15,9 @@ printf 'vortana ends 1\nbest 36000 2260 10 0 0 0 0 0 0 0 0 0 0\n' > scores.dat.e
 mkdir check
 md5sum scores.dat > check/table.md5
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # From the menu to the practice item, the third, and Space.
 practice() {
-  e2e_wait 20 at_menu || return 1
+  e2e_wait 20 e2e_at_menu || return 1
   e2e_press_until Down 10 e2e_main_bar_is 1 || return 1
   e2e_press_until Down 10 e2e_main_bar_is 2 || return 1
   e2e_key space 0.1
@@ -40,7 +39,7 @@ e2e_busy_loops 2
 e2e_start_x
 e2e_run
 e2e_wait_window
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_press_until Down 10 e2e_main_bar_is 1 || e2e_fail "Down did not reach options"
 e2e_press_until Down 10 e2e_main_bar_is 2 || e2e_fail "Down did not reach the practice item"
 for step in 1 2 3; do
@@ -59,7 +58,7 @@ e2e_grab now && convert now.png -resize '320x240!' now.png
 practice_said || e2e_fail "the result screen does not say practice"
 e2e_shows_name_entry now.png && e2e_fail "a practice game asked for a name"
 cp now.png check/result.png
-e2e_hold Escape 10 at_menu || e2e_fail "Escape did not leave the result screen"
+e2e_hold Escape 10 e2e_at_menu || e2e_fail "Escape did not leave the result screen"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 

@@ -57,11 +57,10 @@ state() {
 e2e_start_x
 e2e_run --cave 4242
 e2e_wait_window
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 started() { [ "$(e2e_screen_now)" = play ]; }
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_hold h 90 started || e2e_fail "no demonstration on cave 4242"
-e2e_hold Escape 20 at_menu || e2e_fail "Escape did not end the demonstration"
+e2e_hold Escape 20 e2e_at_menu || e2e_fail "Escape did not end the demonstration"
 e2e_quit
 [ -f caves/cave4242.FMP ] || e2e_fail "the game kept no cave 4242"
 for seed in 11 12 13 14 15 16 17; do plant_cave $seed; done

@@ -15,7 +15,6 @@ e2e_start_x
 e2e_run
 e2e_wait_window
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # Space starts a game from the menu and thrusts in it: the flight's presses
 # follow at once, as a ship left alone for half a second is lost within the
 # first second, before a result screen; if the menu missed the first press,
@@ -34,10 +33,10 @@ flight() {
   done
 }
 
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_lose_recorded_game start flight
 e2e_enter_name shift+v shift+r 1
-e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
+e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not end the name entry"
 e2e_quit
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
 

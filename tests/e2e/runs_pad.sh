@@ -16,7 +16,6 @@ e2e_pad_setup
 # The buttons and axes of an Xbox-style pad under the Linux joystick API.
 A=0 B=1 STICK_X=0 STICK_Y=1 DPAD_X=6
 
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
 # A held on the menu starts a game, which then begins with the ship
 # thrusting: the flight's presses follow at once, as a ship left alone for
 # half a second is lost within the first second, before a result screen.
@@ -54,7 +53,7 @@ e2e_busy_loops 2
 e2e_start_x
 VORTANA_BIN=$PADDED_BIN e2e_run
 e2e_wait_window
-e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
 e2e_lose_recorded_game start flight
 e2e_wait 10 e2e_name_asked || e2e_fail "the result screen did not ask for a name"
 letter $STICK_Y -32767  # A
@@ -64,7 +63,7 @@ letter $STICK_Y 32767   # ! (down from blank)
 letter $STICK_Y -32767  # blank again
 letter $STICK_Y -32767  # A
 pad_tap $A
-e2e_wait 20 at_menu || e2e_fail "A did not take the name"
+e2e_wait 20 e2e_at_menu || e2e_fail "A did not take the name"
 pad_press_release $B
 e2e_wait_exit 20
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"

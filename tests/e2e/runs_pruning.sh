@@ -10,27 +10,17 @@ printf '[FULLSCREEN] = NO\n' > vortana.cfg
 e2e_low_scores
 
 e2e_start_x
-at_menu() { [ "$(e2e_screen_now)" = menu ]; }
-start() { e2e_key space 0.1; }
-flight() {
-  local pulse
-  for pulse in $(seq 60); do
-    e2e_run_saved "$1" && return 0
-    e2e_key space 0.1
-    sleep 0.1
-  done
-}
 # play_entry LOSE KEY...: one run of the program: a game lost by the
 # command LOSE, its score entered under the name typed with the keys, the
 # program quit.
 play_entry() {
   e2e_run
   e2e_wait_window
-  e2e_wait 60 at_menu || e2e_fail "the menu did not appear"
+  e2e_wait 60 e2e_at_menu || e2e_fail "the menu did not appear"
   "$1"
   shift
   e2e_enter_name "$@"
-  e2e_hold Return 10 at_menu || e2e_fail "Enter did not end the name entry"
+  e2e_hold Return 10 e2e_at_menu || e2e_fail "Enter did not end the name entry"
   e2e_quit
   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS: $(cat stderr.txt)"
 }
@@ -51,7 +41,7 @@ listing() {
 
 # Two games whose entries have runs the game keeps; the first game's entry
 # will be pushed down and the table's last entries out by the others.
-lose_recorded() { e2e_lose_recorded_game start flight; }
+lose_recorded() { e2e_lose_recorded_game e2e_tap_start e2e_tap_flight; }
 play_entry lose_recorded shift+a
 first=$(e2e_entry_run scores.dat classic 0)
 [ -f "$first" ] || e2e_fail "no run kept for the first entry: $(ls runs)"
