@@ -173,14 +173,19 @@ void BM_RaceTick(benchmark::State &state) {
 }
 BENCHMARK(BM_RaceTick)->Unit(benchmark::kMillisecond);
 
+// The longest golden run and the shipped level's cells it flies on; false
+// with the benchmark skipped when either cannot be read.
+bool LoadLongest(benchmark::State &state, RunRecord *slow, MapStore *cells) {
+  MapError error;
+  if (Load("slow-complete", slow) && MapLoad(kLevel.c_str(), MAPLOAD_CELLS, cells, &error) == 0) return true;
+  state.SkipWithError("the shipped level or the golden runs cannot be read");
+  return false;
+}
+
 void BM_GhostTrack(benchmark::State &state) {
   RunRecord slow;
   MapStore cells;
-  MapError error;
-  if (!Load("slow-complete", &slow) || MapLoad(kLevel.c_str(), MAPLOAD_CELLS, &cells, &error) != 0) {
-    state.SkipWithError("the shipped level or the golden runs cannot be read");
-    return;
-  }
+  if (!LoadLongest(state, &slow, &cells)) return;
   for (auto _ : state) {
     Track track;
     std::string why;
@@ -195,11 +200,7 @@ BENCHMARK(BM_GhostTrack)->Unit(benchmark::kMillisecond);
 void BM_JumpWatched(benchmark::State &state) {
   RunRecord slow;
   MapStore cells;
-  MapError error;
-  if (!Load("slow-complete", &slow) || MapLoad(kLevel.c_str(), MAPLOAD_CELLS, &cells, &error) != 0) {
-    state.SkipWithError("the shipped level or the golden runs cannot be read");
-    return;
-  }
+  if (!LoadLongest(state, &slow, &cells)) return;
   const size_t jump = 600;
   bool back = state.range(0) != 0;
   size_t from = back ? slow.inputs.size() : slow.inputs.size() / 2;
