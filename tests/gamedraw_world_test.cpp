@@ -146,4 +146,14 @@ TEST_F(DrawnWorld, ACopyOfAWorldDrawsTheFrameOfTheOriginal) {
   for (BITMAP *bmp : {original, copied, later, moved, shown}) destroy_bitmap(bmp);
 }
 
+// The mini-map is drawn from the level's main layer: a store of another
+// shape (one row short here) is refused with the reason, not read past.
+TEST_F(DrawnWorld, PicturesOfALevelOfAnotherShapeAreRefused) {
+  MapStore cut = shipped;
+  cut.layers[1].resize(cut.layers[1].size() - LEVEL_COLUMNS);
+  MapError error;
+  EXPECT_EQ(PrepareLevelPictures(cut, &error), -1);
+  EXPECT_NE(std::string(MapErrorText(error)), "");
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include "app/level.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/run/run.h"
@@ -29,10 +28,9 @@ int ReadLevel(int flags) {
   MapError error;
   int status = MapReadFile(gLevelFile, &bytes, &error);
   if (status == 0) gLevelHash = HashBytes(bytes.data(), bytes.size());
-  // The game library's packed ("slh!") and marked ("slh.") files are read
-  // through the library.
-  if (status == 0 && bytes.size() >= 4 && std::memcmp(bytes.data(), "slh", 3) == 0)
-    status = MapReadPackedFile(gLevelFile, &bytes, &error);
+  // The game library's packed ("slh!") and marked ("slh.") files are
+  // unpacked as the library writes them.
+  if (status == 0) status = MapUnpackBytes(gLevelFile, &bytes, &error);
   if (status == 0) status = MapDecode(bytes.data(), bytes.size(), flags, &gLevel, &error);
   if (status != 0) {
     std::snprintf(levelerror, sizeof levelerror, "%s", MapErrorText(error));

@@ -234,9 +234,10 @@ bool ControlClashes(const ControlMap &map, int control) {
 void StartPressWatch(PressWatch *watch) {
   watch->keys.fill(true);
   watch->buttons.fill(true);
+  // With everything taken as held before, nothing is a new press: the one
+  // call only records what is held now.
   int scancode, button;
-  while (NextPress(watch, &scancode, &button)) {
-  }
+  NextPress(watch, &scancode, &button);
 }
 
 // A key held now and not at the last look; every key's state is taken
@@ -310,13 +311,13 @@ bool MenuControlHeld(void) {
 
 bool PadAcceptHeld(void) { return PadButtonHeld(PAD_FIRST); }
 
-bool LetterUpHeld(void) { return key[KEY_UP] || PadPointsTo(DIR_UP); }
+bool LetterUpHeld(void) { return SelectUpHeld(); }
 
-bool LetterDownHeld(void) { return key[KEY_DOWN] || PadPointsTo(DIR_DOWN); }
+bool LetterDownHeld(void) { return SelectDownHeld(); }
 
 bool NextPlaceHeld(void) { return key[KEY_RIGHT] || PadPointsTo(DIR_RIGHT); }
 
-bool PreviousPlaceHeld(void) { return key[KEY_LEFT] || PadPointsTo(DIR_LEFT); }
+bool PreviousPlaceHeld(void) { return ChangeBackHeld(); }
 
 int TickInput(void) {
   return (ThrustHeld() ? INPUT_THRUST : 0) | (SlowerHeld() ? INPUT_SLOWER : 0) |

@@ -25,8 +25,9 @@ extern int speedreadout;   // non-zero: the ship's vertical speed is shown
 extern const char *gCaveLabel;  // the seeded cave's name for the top right corner, or ""
 
 // The pictures a level is drawn with: the tiles of its graphics and the
-// mini-map (one pixel per block of the main layer). The store must hold
-// its graphics and outlive the pictures. 0, or -1 with *error saying why.
+// mini-map (one pixel per block of the main layer), copied from the store,
+// which must hold its graphics and the level's shape. 0, or -1 with *error
+// saying why.
 int PrepareLevelPictures(const MapStore &store, MapError *error);
 void ReleaseLevelPictures(void);
 extern MapTiles gametiles;

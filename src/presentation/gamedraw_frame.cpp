@@ -69,6 +69,10 @@ void ShowStatus(const char *text, int now) {
 // One pixel per layer-1 block, over a mark every 5 % of the level.
 int PrepareLevelPictures(const MapStore &store, MapError *error) {
   ReleaseLevelPictures();
+  if (LevelShapeFault(store, error->text, sizeof error->text)) {
+    error->maperror = MER_MAPLOADERROR;
+    return -1;
+  }
   if (MakeMapTiles(store, &gametiles, error) != 0) return -1;
   mappanel = create_bitmap(LEVEL_COLUMNS, LEVEL_ROWS);
   if (!mappanel) return 0;

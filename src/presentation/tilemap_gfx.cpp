@@ -133,6 +133,10 @@ void FreeMapTiles(MapTiles *tiles) {
 
 int MapReadPackedFile(const char *path, std::vector<uint8_t> *bytes, MapError *error) {
   if (MapReadFile(path, bytes, error) != 0) return -1;
+  return MapUnpackBytes(path, bytes, error);
+}
+
+int MapUnpackBytes(const char *path, std::vector<uint8_t> *bytes, MapError *error) {
   // The library's mark of a file it wrote unpacked: the bytes follow it.
   if (bytes->size() >= 4 && std::memcmp(bytes->data(), "slh.", 4) == 0) {
     bytes->erase(bytes->begin(), bytes->begin() + 4);

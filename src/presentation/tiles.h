@@ -31,6 +31,10 @@ void FreeMapTiles(MapTiles *tiles);
 // of at most MAP_MAX_FILE_SIZE bytes (unpacked). 0, or -1 with *error
 // saying why.
 int MapReadPackedFile(const char *path, std::vector<uint8_t> *bytes, MapError *error);
+// The same for bytes already read from path: the library's mark is taken
+// off them, and a packed file is read again through the library, which
+// unpacks only from the file.
+int MapUnpackBytes(const char *path, std::vector<uint8_t> *bytes, MapError *error);
 // A map file read (packed or not), decoded with its graphics and made into
 // tiles. 0, or -1 with *error saying why.
 int MapLoadForDrawing(const char *path, MapStore *store, MapTiles *tiles, MapError *error);

@@ -77,6 +77,13 @@ const char *LevelShapeFault(const MapStore &m, char *why, int whysize) {
     std::snprintf(why, whysize, "it lacks its background or its main layer");
     return why;
   }
+  // A decoded file always holds a cell per block; a store made otherwise
+  // might not, and every reader of the cells counts on it.
+  const size_t cells = static_cast<size_t>(LEVEL_COLUMNS) * LEVEL_ROWS;
+  if (m.layers[0].size() != cells || m.layers[1].size() != cells) {
+    std::snprintf(why, whysize, "its background or its main layer does not hold a cell per block");
+    return why;
+  }
   return nullptr;
 }
 

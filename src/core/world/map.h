@@ -65,7 +65,7 @@ struct LevelState {
 
 // Why the game cannot fly a level, or null when it can: 5000 x 14 blocks of
 // 16 x 16 pixels, neither spaced nor staggered, with a background and a main
-// layer.
+// layer of a cell per block.
 const char *LevelShapeFault(const MapStore &map, char *why, int whysize);
 
 // Copies the level file's main layer and animations into *level and makes
