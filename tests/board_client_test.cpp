@@ -164,6 +164,9 @@ TEST(BoardClient, PlaysWithTheBoardsSeedAndSendsTheRun) {
     if (r.path == "/v1/runs") {
       EXPECT_NE(r.head.find("Authorization: Bearer " + kToken), std::string::npos);
     }
+  BoardPracticeGame();
+  EXPECT_FALSE(Board().game.board) << "a practice game after it is no game on the board";
+  EXPECT_EQ(Board().game.answer.rank, 0) << "nor shows the last game's rank";
 }
 
 TEST(BoardClient, KeepsTheRunUntilTheBoardSettlesIt) {

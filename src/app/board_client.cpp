@@ -408,6 +408,8 @@ uint64_t BoardSeedFor(uint64_t fresh) {
   return state.game.attempt.seed;
 }
 
+void BoardPracticeGame(void) { state.game = BoardGame{}; }
+
 void BoardGameEnded(const RunRecord &run) {
   BoardGame &game = state.game;
   if (!game.ranked || run.seed != game.attempt.seed) return;

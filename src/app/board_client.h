@@ -117,6 +117,9 @@ bool BoardAttemptReady(void);
 // cave and one is ready (it is then taken, and the next one asked for),
 // else the fresh seed given.
 uint64_t BoardSeedFor(uint64_t fresh);
+// A practice game starts: it is no game on the board, and the result screen
+// says nothing of the board's last one.
+void BoardPracticeGame(void);
 // After the game: its run put in the outbox and sent, with the others
 // waiting.
 void BoardGameEnded(const RunRecord &run);

@@ -301,6 +301,7 @@ namespace {
 // cave: it takes a seed of its own and its run is not sent.
 int PlayGame(int start, const RunRecord *raced, RunRecord *run, bool *again) {
   *again = false;
+  if (start) BoardPracticeGame();
   uint64_t seed = start ? FreshSeed() : BoardSeedFor(FreshSeed());
   if (StartWorld(seed, 0) != 0) return 1;
   if (start) StartPractice(gWorld, start);
