@@ -239,7 +239,7 @@ void KeepUp(void) {
 }
 
 bool IsTheDaysCave(const BoardDaily &d) {
-  return CaveIsSeeded() && CaveSeed() == d.seed && CaveGenerator() == d.generator;
+  return SeededCaveChosen(d.seed, d.generator);
 }
 
 }  // namespace

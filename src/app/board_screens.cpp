@@ -315,8 +315,7 @@ std::string BoardCaveHint(void) {
 
 bool WorldTableShown(void) {
   const BoardDaily *d = BoardDailyKnown();
-  return gHiScoreMode && Board().cavechosen && d && CaveIsSeeded() && CaveSeed() == d->seed &&
-         CaveGenerator() == d->generator;
+  return gHiScoreMode && Board().cavechosen && d && SeededCaveChosen(d->seed, d->generator);
 }
 
 unsigned WorldTableRuns(void) {

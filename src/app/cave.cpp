@@ -466,6 +466,9 @@ int ChooseCaveByName(const char *text, char *why, size_t whysize) {
 
 int CaveIsSeeded(void) { return chosen.seeded; }
 int CaveGenerator(void) { return chosen.version; }
+bool SeededCaveChosen(uint32_t seed, int version) {
+  return CaveIsSeeded() && chosen.seed == seed && chosen.version == version;
+}
 uint32_t CaveSeed(void) { return chosen.seed; }
 const char *CaveTableId(void) { return chosen.tableid; }
 const char *CaveLabel(void) { return chosen.label; }

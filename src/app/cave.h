@@ -43,6 +43,8 @@ int CaveIsSeeded(void);
 uint32_t CaveSeed(void);
 // The generator version of the chosen seeded cave; 0 for the classic cave.
 int CaveGenerator(void);
+// Whether the chosen cave is the one carved from seed by that version.
+bool SeededCaveChosen(uint32_t seed, int version);
 // The id of the chosen cave's table: "classic", "cave20261215" for a cave of
 // version 1, "cave20261215v2" for one of version 2.
 const char *CaveTableId(void);

@@ -75,8 +75,7 @@ std::string CaveOf(const RunRecord &run) {
 
 bool ChosenCaveIs(const RunRecord &run) {
   if (run.cave != RUN_CAVE_SEEDED) return !CaveIsSeeded();
-  return CaveIsSeeded() && CaveSeed() == run.caveseed &&
-         CaveGenerator() == static_cast<int>(run.generator);
+  return SeededCaveChosen(run.caveseed, static_cast<int>(run.generator));
 }
 
 // A ghost beside a replay flies the replayed run's cave, already made

@@ -217,10 +217,9 @@ std::string GhostFault(const RunRecord &ghost) {
   std::string fault = RunHeaderFault(ghost);
   if (fault.empty()) fault = RunCaveFault(ghost);
   if (!fault.empty()) return fault;
-  bool seeded = ghost.cave == RUN_CAVE_SEEDED;
-  bool samecave = seeded == (CaveIsSeeded() != 0) &&
-                  (!seeded || (ghost.caveseed == CaveSeed() &&
-                               static_cast<int>(ghost.generator) == CaveGenerator()));
+  bool samecave = ghost.cave == RUN_CAVE_SEEDED
+                      ? SeededCaveChosen(ghost.caveseed, static_cast<int>(ghost.generator))
+                      : !CaveIsSeeded();
   if (!samecave) return kOtherCave;
   if (ghost.levelhash != gLevelHash) return "it was flown on another level file of its cave";
   return "";
