@@ -113,7 +113,7 @@ HttpResponse NewAttempt(BoardState *board, const HttpRequest &request) {
   if (!db) return WaitAnswer(503, "the board cannot reach its store now", 5000);
   Player player;
   Json body;
-  if (!Authorise(*board, db, request, &player, &refusal)) return refusal;
+  if (!Authorise(db, request, &player, &refusal)) return refusal;
   int64_t wait = 0;
   if (!TakeRate(&board->tokens, "attempt " + std::to_string(player.id), SteadyMs(), &wait))
     return WaitAnswer(429, "too many attempts: wait a little", wait);
@@ -338,9 +338,7 @@ Db *ThreadDb(const BoardState &board, std::string *error) {
   return db.get();
 }
 
-bool Authorise(const BoardState &board, Db *db, const HttpRequest &request, Player *player,
-               HttpResponse *refusal) {
-  (void)board;
+bool Authorise(Db *db, const HttpRequest &request, Player *player, HttpResponse *refusal) {
   std::string header = HeaderOf(request, "authorization");
   const char kBearer[] = "bearer ";
   std::string scheme = header.substr(0, sizeof kBearer - 1);

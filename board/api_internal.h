@@ -33,8 +33,7 @@ Db *ThreadDb(const BoardState &board, std::string *error);
 
 // The player of the request's "Authorization: Bearer TOKEN", or false with
 // the answer to give.
-bool Authorise(const BoardState &board, Db *db, const HttpRequest &request, Player *player,
-               HttpResponse *refusal);
+bool Authorise(Db *db, const HttpRequest &request, Player *player, HttpResponse *refusal);
 
 // The cave of a day, under the board's secret.
 Cave DayCave(const BoardState &board, const std::string &day);

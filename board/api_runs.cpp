@@ -29,24 +29,15 @@ struct Submission {
   Attempt attempt;
 };
 
-std::string Sha256(const std::string &bytes) {
-  unsigned char hash[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(hash, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
-  char text[2 * sizeof hash + 1];
-  for (size_t i = 0; i < sizeof hash; i++) std::snprintf(text + 2 * i, 3, "%02x", hash[i]);
-  return text;
-}
-
 std::string Seconds(int64_t ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%" PRId64 ".%01" PRId64 " s", ms / 1000, (ms % 1000) / 100);
   return text;
 }
 
-HttpResponse RunAnswer(int status, const Json &body) { return JsonAnswer(status, body); }
 
 HttpResponse Refusal(int status, const std::string &reason) {
-  return RunAnswer(status, Json{{"accepted", false}, {"reason", reason}});
+  return JsonAnswer(status, Json{{"accepted", false}, {"reason", reason}});
 }
 
 // An error answer of the other routes as a run's refusal: the same status
@@ -109,7 +100,7 @@ void Accepted(Submission &s, Db *db, const std::vector<Board> &boards, int64_t i
       std::to_string(s.player.id) + " " + s.player.name + ", " + s.row.cave + ", score " +
       std::to_string(s.row.score) + ", " + boards.front().board + " rank " +
       (main.is_object() ? main["rank"].dump() + " of " + main["of"].dump() : std::string("?")));
-  s.reply(RunAnswer(200, answer));
+  s.reply(JsonAnswer(200, answer));
 }
 
 // The tables an accepted run enters: the day's when its attempt began on
@@ -237,7 +228,7 @@ void FillRow(Submission &s, const std::string &file) {
   row.distance = s.run.distance;
   row.ticks = static_cast<int>(s.run.inputs.size());
   row.seconds = s.run.seconds;
-  row.filehash = Sha256(file);
+  row.filehash = Sha256Hex(file);
   row.file = file;
 }
 
@@ -251,7 +242,7 @@ void PostRun(BoardState *board, HttpRequest &request, HttpReply reply) {
   s->board = board;
   s->reply = reply;
   HttpResponse refusal;
-  if (!Authorise(*board, db, request, &s->player, &refusal)) return reply(AsRefusal(refusal));
+  if (!Authorise(db, request, &s->player, &refusal)) return reply(AsRefusal(refusal));
   int64_t wait = 0;
   if (!TakeRate(&board->tokens, "run " + std::to_string(s->player.id), SteadyMs(), &wait))
     return reply(AsRefusal(WaitAnswer(429, "too many runs: wait a little", wait)));

@@ -32,7 +32,8 @@ struct HttpRequest {
 };
 // The value of the first header of that name (lower case), or "".
 std::string HeaderOf(const HttpRequest &request, const char *name);
-// The value of a query parameter (not decoded), or "" when it is missing.
+// The value of a query parameter (not decoded) in *value; false, with
+// *value untouched, when it is missing.
 bool QueryValue(const std::string &query, const char *name, std::string *value);
 
 struct HttpResponse {

@@ -90,11 +90,8 @@ bool ReadFileSecret(const std::string &path, std::string *secret, std::string *r
 // Writes a new secret into path unless another server did so first; the
 // file appears whole, or not at all.
 bool MakeSecret(const std::string &path, std::string *reason) {
-  unsigned char bytes[32];
-  randombytes_buf(bytes, sizeof bytes);
-  char text[2 * sizeof bytes + 2];
-  for (size_t i = 0; i < sizeof bytes; i++) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
-  std::strcat(text, "\n");
+  std::string secret = NewToken() + "\n";
+  const char *text = secret.c_str();
   std::string temporary = path + ".new." + std::to_string(getpid());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   bool ok = fd >= 0 && write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text)) &&

@@ -58,11 +58,13 @@ std::string NewToken(void) {
   return Hex(bytes, sizeof bytes);
 }
 
-std::string TokenHash(const std::string &token) {
+std::string Sha256Hex(const std::string &bytes) {
   unsigned char hash[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(hash, reinterpret_cast<const unsigned char *>(token.data()), token.size());
+  crypto_hash_sha256(hash, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
   return Hex(hash, sizeof hash);
 }
+
+std::string TokenHash(const std::string &token) { return Sha256Hex(token); }
 
 uint64_t NewWorldSeed(void) {
   uint64_t seed = 0;

@@ -17,6 +17,9 @@ bool ReadName(const std::string &text, std::string *name, std::string *key, std:
 
 // A new token: 32 random bytes in hexadecimal. Only its hash is stored.
 std::string NewToken(void);
+// SHA-256 of the bytes, in lower-case hexadecimal: a token's as it is
+// stored, and a run file's.
+std::string Sha256Hex(const std::string &bytes);
 // SHA-256 of the token, in hexadecimal.
 std::string TokenHash(const std::string &token);
 
