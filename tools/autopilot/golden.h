@@ -20,9 +20,9 @@
 
 namespace golden {
 
-// Ticks between checkpoints. Tick 0 (the world as InitWorld set it up) and
-// the run's last tick are checkpoints too.
-constexpr int kCheckEvery = 600;
+// Ticks between checkpoints, those of the run format. Tick 0 (the world as
+// InitWorld set it up) and the run's last tick are checkpoints too.
+constexpr int kCheckEvery = RUN_CHECKPOINT_TICKS;
 
 // What a run can be seen to do.
 enum Scenario {

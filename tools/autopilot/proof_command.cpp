@@ -27,14 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "core/cave/carve.h"
 #include "core/world/map.h"
 #include "options.h"
 #include "pilot.h"
 
 namespace {
 
-// Seeds run from 0 to eight digits, as the game's caves do.
-const long kCaveSeedMax = 99999999;
 
 struct Options {
   std::string dir = VORTANA_GAME_DIR;
@@ -77,7 +76,7 @@ bool ParseOptions(int argc, char **argv, Options &o) {
     else if (std::strcmp(argv[i], "--map") == 0) o.map = value;
     else if (std::strcmp(argv[i], "--jobs") == 0) ok = pilot::ReadNumber(value, 1, 64, &o.jobs);
     else if (std::strcmp(argv[i], "--seeds") == 0) ok = pilot::ReadList(value, 0, 2147483647, &o.seeds);
-    else if (std::strcmp(argv[i], "--caves") == 0) ok = pilot::ReadList(value, 0, kCaveSeedMax, &o.caves);
+    else if (std::strcmp(argv[i], "--caves") == 0) ok = pilot::ReadList(value, 0, level::kSeedMax, &o.caves);
     else return false;
     if (!ok) return false;
     i++;

@@ -34,8 +34,8 @@ struct Stretch {
 };
 
 // A run of columns at the cave's narrowest width, and how far after its end
-// the passage is wide again (kReliefRows or more); -1 when it is not before
-// the final straight.
+// the passage is wide again (ProfileBounds::reliefRows or more); -1 when it
+// is not before the final straight.
 struct Squeeze {
   int first, last;
   int relief;

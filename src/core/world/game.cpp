@@ -16,7 +16,7 @@ void ResetShip(World &w, int kind) {
   ship.kind = kind;
   ship.tilts = kShipKinds[kind].tilts;
   ship.y = kFrameHeight / 2 - 32;
-  ship.x = 20.0;
+  ship.x = kShipLeft;
   ship.vy = 0;
   ship.tilt = 0;
   ship.alive = 1;

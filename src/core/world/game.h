@@ -33,6 +33,9 @@
 // The frame the rules see: 320 x 240 pixels, the top 224 rows the playfield.
 constexpr int kFrameWidth = 320;
 constexpr int kFrameHeight = 240;
+// The ship's left edge on the frame: the world keeps it there for the whole
+// game, so that the distance flown says where the ship is in the level.
+constexpr int kShipLeft = 20;
 
 // Ship.bonus: the active bonus effect.
 enum {

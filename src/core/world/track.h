@@ -20,9 +20,6 @@
 #include "core/world/game.h"
 #include "core/world/map.h"
 
-// The ship's left edge on the frame: the world keeps it there for the whole
-// game, so that the distance flown says where the ship is in the level.
-constexpr int kShipLeft = 20;
 
 // Whether a ship at this distance (Map.scrollx) has passed the column: its
 // left edge is over the column or beyond.
