@@ -158,7 +158,10 @@ void BM_RaceTick(benchmark::State &state) {
   gLevel = cells;
   World start;
   std::string why;
-  StartRun(&start, hard, gLevel, &why);
+  if (StartRun(&start, hard, gLevel, &why) != 0) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
   double plain = 0, raced = 0;
   for (auto _ : state) {
     Race race;
@@ -206,14 +209,17 @@ void BM_JumpWatched(benchmark::State &state) {
   size_t from = back ? slow.inputs.size() : slow.inputs.size() / 2;
   std::string why;
   World middle;
-  StartRun(&middle, slow, cells, &why);
+  if (StartRun(&middle, slow, cells, &why) != 0) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
   for (size_t t = 0; t < from && !back; t++) PlayTick(middle, slow.inputs[t], nullptr);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     World w;
     size_t target = back ? from - jump : from + jump, next = back ? 0 : from;
     if (back)
-      StartRun(&w, slow, cells, &why);
+      StartRun(&w, slow, cells, &why);  // as `middle` was started, above
     else
       w = middle;
     while (next < target) PlayTick(w, slow.inputs[next++], nullptr);
