@@ -31,8 +31,7 @@ int Gold(void) { return makecol(250, 200, 60); }
 int Dark(void) { return makecol(20, 20, 20); }
 
 void Centred(const std::string &text, int y, int colour) {
-  FONT *f = DataFont();
-  OutlineText(text.c_str(), buffer, f, (RESX - text_length(f, text.c_str())) / 2, y, colour, Dark());
+  OutlineCentred(text.c_str(), buffer, DataFont(), y, colour, Dark());
 }
 
 // Lines of at most the screen's width, at most `most` of them.
@@ -49,12 +48,6 @@ int CentredWrapped(const std::string &text, int y, int colour, size_t most) {
 void DrawBack(void) {
   blit(DataBitmap(OBJ_MENU_BG), buffer, 0, 0, 0, 0, RESX, RESY);
   draw_sprite(buffer, DataBitmap(OBJ_LOGO), (RESX - 310) / 2, 10);
-}
-
-void DrawPanel(int x1, int y1, int x2, int y2, int colour) {
-  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-  rectfill(buffer, x1, y1, x2, y2, colour);
-  drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
 }
 
 // A press of Back begun on this screen: one held from before is let go

@@ -136,9 +136,7 @@ int SectionAt(int column) {
 }
 
 void Line(const std::string &text, int y, int colour) {
-  FONT *f = DataFont();
-  OutlineText(text.c_str(), buffer, f, (RESX - text_length(f, text.c_str())) / 2, y, colour,
-              makecol(0, 0, 0));
+  OutlineCentred(text.c_str(), buffer, DataFont(), y, colour, makecol(0, 0, 0));
 }
 
 void DrawFooter(const CaveEnds &ends, const Falls &falls) {

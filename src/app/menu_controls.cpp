@@ -46,9 +46,7 @@ void Say(ControlsScreen *s, const std::string &text) {
 }
 
 void DrawCentred(const std::string &text, int y, int colour) {
-  FONT *f = DataFont();
-  OutlineText(text.c_str(), buffer, f, (RESX - text_length(f, text.c_str())) / 2, y, colour,
-              makecol(0, 0, 0));
+  OutlineCentred(text.c_str(), buffer, DataFont(), y, colour, makecol(0, 0, 0));
 }
 
 // The keys as they fit before the pad's column; two long names show the

@@ -41,13 +41,6 @@ const std::array<GuideEntry, 5> kGuide = {{
     {9, OBJ_BONUS_REVGRAVITY, 173, "reverse gravity", 175},
 }};
 
-// A translucent panel, blended with whichever blender the frame left in force.
-void DrawPanel(int x1, int y1, int x2, int y2, int colour) {
-  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-  rectfill(buffer, x1, y1, x2, y2, colour);
-  drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
-}
-
 void DrawTitle(const char *title, int y) {
   FONT *f = DataFont();
   DrawText(title, buffer, f, (RESX - 2 * text_length(f, title)) / 2, y, 2, 0, nullptr,
@@ -123,6 +116,12 @@ void DrawGuideOverlay(int t) {
 const int kFlightHintTicks = 4 * 60;
 
 }  // namespace
+
+void DrawPanel(int x1, int y1, int x2, int y2, int colour) {
+  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+  rectfill(buffer, x1, y1, x2, y2, colour);
+  drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
+}
 
 void DrawFlightHint(const World &w) {
   if (w.demo || !Settings.flighthint || w.gameticks >= kFlightHintTicks) return;

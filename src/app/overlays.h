@@ -15,6 +15,8 @@ extern int gHiScoreMode;  // in a demonstration: 1 high scores, 0 bonus guide
 extern unsigned gHiScoreRuns;
 extern int gHiScorePick;
 
+// A translucent panel, blended with whichever blender the frame left in force.
+void DrawPanel(int x1, int y1, int x2, int y2, int colour);
 // The overlay of second t of the demonstration.
 void DrawDemoOverlay(int t);
 // Over the first seconds of a played game: how to thrust.

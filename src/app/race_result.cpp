@@ -16,9 +16,7 @@ const int kCellGapMost = 12;
 const int kTitleColour[3] = {250, 240, 230};
 
 void Centred(const std::string &text, int y, int colour) {
-  FONT *f = DataFont();
-  OutlineText(text.c_str(), buffer, f, (RESX - text_length(f, text.c_str())) / 2, y, colour,
-              makecol(0, 0, 0));
+  OutlineCentred(text.c_str(), buffer, DataFont(), y, colour, makecol(0, 0, 0));
 }
 
 std::string MarkText(const SplitMark &mark) {

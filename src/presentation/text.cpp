@@ -61,6 +61,10 @@ void OutlineText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int co
   textout_ex(bmp, font, text, x, y, color, -1);
 }
 
+void OutlineCentred(const char *text, BITMAP *bmp, FONT *font, int y, int color, int outlinecolor) {
+  OutlineText(text, bmp, font, (RESX - text_length(font, text)) / 2, y, color, outlinecolor);
+}
+
 void ReleaseTextScratch(void) {
   if (text_scratch) destroy_bitmap(text_scratch);
   text_scratch = nullptr;

@@ -14,6 +14,8 @@ void DrawText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int scale
 // Draws text with a one-pixel outline; leaves the text background transparent.
 void OutlineText(const char *text, BITMAP *bmp, FONT *font, int x, int y, int color,
                  int outlinecolor);
+// The same centred across the frame's width.
+void OutlineCentred(const char *text, BITMAP *bmp, FONT *font, int y, int color, int outlinecolor);
 // Releases the scratch bitmap DrawText keeps between calls (at shutdown).
 void ReleaseTextScratch(void);
 
