@@ -3,16 +3,11 @@
 // everyone, so the caves flown last stay in memory.
 #include "caves.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include "core/cave/carve.h"
+#include "core/level/tilemap.h"
 #include "core/run/run.h"
 
 namespace board {
@@ -28,30 +23,15 @@ std::shared_ptr<const Level> classic;
 std::mutex keeping;
 std::vector<std::pair<uint32_t, std::shared_ptr<const Level>>> kept;  // the latest first
 
+// The level file as the game reads it, held to the board's own bound.
 bool ReadLevelFile(const std::string &path, std::vector<uint8_t> *bytes, std::string *reason) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *reason = "cannot open " + path + ": " + std::strerror(errno);
+  MapError error;
+  if (MapReadFile(path.c_str(), bytes, &error) != 0) {
+    *reason = path + ": " + MapErrorText(error);
     return false;
   }
-  struct stat st;
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!regular || static_cast<uint64_t>(st.st_size) > kLevelMaxBytes) {
-    close(fd);
-    *reason = path + (regular ? " is larger than a level" : " is not a regular file");
-    return false;
-  }
-  bytes->resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < bytes->size()) {
-    ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(fd);
-  if (got != bytes->size()) {
-    *reason = "cannot read " + path;
+  if (bytes->size() > kLevelMaxBytes) {
+    *reason = path + " is larger than a level";
     return false;
   }
   return true;
