@@ -1,8 +1,6 @@
 // The race of the game or the run on screen (see race.h).
 #include "app/race.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -230,8 +228,7 @@ namespace {
 // A kept run that can race here: it reads, and it flew this cave.
 bool KeptGhost(const std::string &path, RunRecord *run) {
   std::string why;
-  return !path.empty() && access(path.c_str(), R_OK) == 0 && LoadRun(path.c_str(), run, &why) &&
-         GhostFault(*run).empty();
+  return !path.empty() && LoadRun(path.c_str(), run, &why) && GhostFault(*run).empty();
 }
 
 bool SameSettings(const RunRecord &run, const WorldSettings &player) {
