@@ -20,7 +20,10 @@ if [ "$store" = postgresql ]; then
   db=$PG_URL
   note "the store's unit tests on PostgreSQL"
   BOARD_TEST_POSTGRES=$PG_URL "$BOARD_UNIT" --gtest_filter='Engines/StoreTest.*/postgresql' | tee "$WORK/unit.txt"
-  grep -q "PASSED.* $("$BOARD_UNIT" --gtest_list_tests --gtest_filter='Engines/StoreTest.*/postgresql' | grep -c '^  ') tests" "$WORK/unit.txt" ||
+  # As many passed as there are (the PostgreSQL cases exist only with its URL).
+  stores=$(BOARD_TEST_POSTGRES=$PG_URL "$BOARD_UNIT" --gtest_list_tests \
+    --gtest_filter='Engines/StoreTest.*/postgresql' | grep -c '^  ')
+  [ "$stores" -gt 0 ] && grep -q "PASSED.* $stores tests" "$WORK/unit.txt" ||
     fail "the store's tests did not all run on PostgreSQL"
   head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$WORK/secret"
   chmod 600 "$WORK/secret"
